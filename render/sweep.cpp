@@ -1,0 +1,3 @@
+#include "sweep.h"
+
+unsigned char* g_pixel;
