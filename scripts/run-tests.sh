@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds with assembly and with portable kernels, and runs
+# every test of both builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh build tests
+jobs=$(nproc)
+status=0
+for preset in native portable; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs" || status=1
+done
+exit $status
