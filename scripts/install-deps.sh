@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, and only those missing.
-# Usage: install-deps.sh [build] [tests]    (default: both)
+# Usage: install-deps.sh [group ...]    (default: every group)
 set -euo pipefail
 
 groups=("$@")
-[ ${#groups[@]} -gt 0 ] || groups=(build tests)
+[ ${#groups[@]} -gt 0 ] || groups=(build emulator display png windows)
 
 packages=()
 for group in "${groups[@]}"; do
   case "$group" in
     build) packages+=(cmake ninja-build g++ libgtest-dev libbenchmark-dev) ;;
-    tests) packages+=() ;;
+    # qemu-user runs x86-64 programs on a modelled processor that has 3DNow!
+    emulator) packages+=() ;;
+    # SDL2 and what the end-to-end tests of the Linux programs need
+    display) packages+=() ;;
+    # PNG output of bench-suite
+    png) packages+=() ;;
+    # The 32-bit Windows build and Wine to run it
+    windows) packages+=() ;;
     *) echo "install-deps.sh: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh build tests
+bash scripts/install-deps.sh
 jobs=$(nproc)
 status=0
 for preset in native portable; do
