@@ -89,6 +89,8 @@ TEST(KernelContract, ResultShiftsWithTheBudget) {
     }
 }
 
+#if !defined(BENCH_PORTABLE_KERNELS)
+
 // Random points inside and around a region, the region widened by half its size on
 // every side.
 std::vector<std::pair<float, float>> PointsAround(const Region& r, int count, unsigned seed) {
@@ -100,8 +102,6 @@ std::vector<std::pair<float, float>> PointsAround(const Region& r, int count, un
     for (auto& p : points) p = {ux(rng), uy(rng)};
     return points;
 }
-
-#if !defined(BENCH_PORTABLE_KERNELS)
 
 extern "C" const unsigned char KernelX87A_Body[];
 extern "C" const unsigned char KernelX87B_Body[];
