@@ -17,7 +17,9 @@ for group in "${groups[@]}"; do
     # PNG output of bench-suite
     png) packages+=() ;;
     # The 32-bit Windows build and Wine to run it
-    windows) packages+=() ;;
+    windows) packages+=(g++-mingw-w64-i686 wine wine32 xvfb xdotool imagemagick locales fonts-ipafont-gothic)
+      # wine32 is an i386 package: register that architecture before the package lists are read
+      dpkg --print-foreign-architectures | grep -qx i386 || $([ "$(id -u)" -eq 0 ] || echo sudo) dpkg --add-architecture i386 ;;
     *) echo "install-deps.sh: unknown group '$group'" >&2; exit 2 ;;
   esac
 done
