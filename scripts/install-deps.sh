@@ -11,7 +11,7 @@ for group in "${groups[@]}"; do
   case "$group" in
     build) packages+=(cmake ninja-build g++ libgtest-dev libbenchmark-dev) ;;
     # qemu-user runs x86-64 programs on a modelled processor that has 3DNow!
-    emulator) packages+=() ;;
+    emulator) packages+=(qemu-user) ;;
     # SDL2 and what the end-to-end tests of the Linux programs need
     display) packages+=() ;;
     # PNG output of bench-suite

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "escape_kernel.h"
+#if defined(BENCH_HAS_3DNOW_KERNELS)
+#include "has3dnow.h"
+#endif
 
 struct NamedKernel {
     const char* name;
@@ -13,7 +16,8 @@ struct NamedKernel {
 };
 
 // Every kernel that runs on this build and processor: the portable forms and models
-// always, the assembly kernels where they were built.
+// always, the assembly kernels where they were built, the 3DNow! ones only where the
+// processor says it has 3DNow! (an emulated one, in the tests).
 inline std::vector<NamedKernel> RunnableKernels() {
     std::vector<NamedKernel> kernels = {
         {"KernelX87APortable", KernelX87APortable, KernelX87APortable, false},
@@ -24,6 +28,12 @@ inline std::vector<NamedKernel> RunnableKernels() {
 #if !defined(BENCH_PORTABLE_KERNELS)
     kernels.push_back({"KernelX87A", KernelX87A, KernelX87APortable, true});
     kernels.push_back({"KernelX87B", KernelX87B, KernelX87BPortable, true});
+#endif
+#if defined(BENCH_HAS_3DNOW_KERNELS)
+    if (Has3DNow()) {
+        kernels.push_back({"Kernel3DNowScalar", Kernel3DNowScalar, Kernel3DNowScalarModel, true});
+        kernels.push_back({"Kernel3DNowPacked", Kernel3DNowPacked, Kernel3DNowPackedModel, true});
+    }
 #endif
     return kernels;
 }
