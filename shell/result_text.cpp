@@ -1,0 +1,16 @@
+#include <cstdio>
+
+#include "driver.h"
+
+const char kWindowName[] = "Kalvorine";
+
+// Code page 932 bytes: 結果 / 実行時間.
+const char kResultCaption[] = "\x8c\x8b\x89\xca";
+const char kResultFormat[] = "\x8e\xc0\x8d\x73\x8e\x9e\x8a\xd4   %6.3fs    \n";
+
+void FormatResult(char* text, size_t size, DWORD t0, DWORD t1) {
+    const DWORD elapsed = t1 - t0;
+    // 0.001 as the single-precision constant, the product formed in double precision.
+    const double seconds = static_cast<double>(elapsed) * static_cast<double>(0.001f);
+    std::snprintf(text, size, kResultFormat, seconds);
+}
