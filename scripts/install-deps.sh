@@ -15,7 +15,7 @@ for group in "${groups[@]}"; do
     # SDL2 and what the end-to-end tests of the Linux programs need
     display) packages+=(libsdl2-dev xvfb xdotool x11-apps x11-utils x11-xserver-utils fonts-ipafont-gothic xfonts-utils) ;;
     # PNG output of bench-suite
-    png) packages+=() ;;
+    png) packages+=(libpng-dev) ;;
     # The 32-bit Windows build and Wine to run it
     windows) packages+=(g++-mingw-w64-i686 wine wine32 xvfb xdotool imagemagick locales fonts-ipafont-gothic)
       # wine32 is an i386 package: register that architecture before the package lists are read

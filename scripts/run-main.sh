@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh build
+bash scripts/install-deps.sh build png
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$(nproc)" --target bench-suite
 exec ./build/native/suite/bench-suite "$@"

@@ -1,0 +1,193 @@
+// The command line, and the checks on the output paths that run before any rendering.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "suite.h"
+
+const KernelName kKernelNames[kKernelCount] = {
+    {"x87a", "KernelX87A", "KernelX87APortable", false},
+    {"x87b", "KernelX87B", "KernelX87BPortable", false},
+    {"3dnow-scalar", "Kernel3DNowScalar", "Kernel3DNowScalarModel", true},
+    {"3dnow-packed", "Kernel3DNowPacked", "Kernel3DNowPackedModel", true},
+};
+
+const RegionName kRegionNames[kRegionCount] = {
+    {"detail", "kRegionDetail", kRegionDetail},
+    {"whole", "kRegionWhole", kRegionWhole},
+};
+
+const char* UsageText() {
+    return "Usage: bench-suite [options]\n"
+           "Draws both regions with every kernel this processor can execute, into memory,\n"
+           "with the programs' own sweep; times each render and checks its picture.\n"
+           "\n"
+           "  --runs N          timed runs per kernel and region (default 5; 1 when emulated)\n"
+           "  --warmup N        untimed runs before them (default 1; 0 when emulated)\n"
+           "  --kernels LIST    comma-separated: x87a, x87b, 3dnow-scalar, 3dnow-packed\n"
+           "                    (or KernelX87A, ...); default all\n"
+           "  --regions LIST    comma-separated: detail, whole (or kRegionDetail, ...);\n"
+           "                    default both\n"
+           "  --json FILE       write the results as JSON\n"
+           "  --markdown FILE   write the table as Markdown\n"
+           "  --images DIR      write each picture as a PNG, and per region the pixels\n"
+           "                    where kernels of one precision differ\n"
+           "  --help            show this text\n"
+           "\n"
+           "Exit status: 0 when every picture matches its reference, 1 when one does not\n"
+           "or an output could not be written, 2 for bad options or unwritable paths.\n";
+}
+
+// A whole decimal number from min upward, nothing else.
+static bool ParseCount(const std::string& text, int min, int* value) {
+    if (text.empty() || text.size() > 9) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    const int n = std::atoi(text.c_str());
+    if (n < min) return false;
+    *value = n;
+    return true;
+}
+
+static const char* EntryName(const KernelName& k) { return k.kernel; }
+static const char* EntryName(const RegionName& r) { return r.name; }
+
+// Marks each name of a comma-separated list in `chosen`; names are matched against
+// `count` entries by short name or full name.
+template <typename Entry>
+static std::string ParseList(const std::string& option, const std::string& list,
+                             const Entry* entries, int count, bool* chosen) {
+    for (int i = 0; i < count; ++i) chosen[i] = false;
+    size_t start = 0;
+    bool any = false;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        const std::string name = list.substr(start, end - start);
+        int found = -1;
+        for (int i = 0; i < count; ++i) {
+            if (name == entries[i].short_name || name == EntryName(entries[i])) found = i;
+        }
+        if (found < 0) {
+            std::string known;
+            for (int i = 0; i < count; ++i) known += std::string(i ? ", " : "") + entries[i].short_name;
+            return option + ": unknown name '" + name + "' (known: " + known + ")";
+        }
+        chosen[found] = true;
+        any = true;
+        start = end + 1;
+    }
+    if (!any) return option + ": empty list";
+    return "";
+}
+
+std::string ParseOptions(int argc, char** argv, Options* options) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            options->help = true;
+            continue;
+        }
+        std::string value;
+        bool has_value = false;
+        const size_t eq = arg.find('=');
+        if (arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            has_value = true;
+        }
+        const char* const valued[] = {"--runs", "--warmup", "--kernels", "--regions",
+                                      "--json", "--markdown", "--images"};
+        bool known = false;
+        for (const char* name : valued) known = known || arg == name;
+        if (!known) return "unknown option '" + std::string(argv[i]) + "' (see --help)";
+        if (!has_value) {
+            if (i + 1 >= argc) return arg + ": missing value";
+            value = argv[++i];
+        }
+        std::string error;
+        if (arg == "--runs") {
+            if (!ParseCount(value, 1, &options->runs))
+                return "--runs: '" + value + "' is not a positive integer";
+            options->runs_given = true;
+        } else if (arg == "--warmup") {
+            if (!ParseCount(value, 0, &options->warmup))
+                return "--warmup: '" + value + "' is not a non-negative integer";
+            options->warmup_given = true;
+        } else if (arg == "--kernels") {
+            error = ParseList(arg, value, kKernelNames, kKernelCount, options->kernels);
+        } else if (arg == "--regions") {
+            error = ParseList(arg, value, kRegionNames, kRegionCount, options->regions);
+        } else if (value.empty()) {
+            return arg + ": empty path";
+        } else if (arg == "--json") {
+            options->json = value;
+        } else if (arg == "--markdown") {
+            options->markdown = value;
+        } else {
+            options->images = value;
+        }
+        if (!error.empty()) return error;
+    }
+    if (!options->json.empty() && options->json == options->markdown)
+        return "--json and --markdown name the same file '" + options->json + "'";
+    return "";
+}
+
+static std::string ParentFolder(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const size_t slash = trimmed.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return trimmed.substr(0, slash);
+}
+
+// Creates and removes a file in `folder`: the one sure test that files can be made there.
+static std::string ProbeFolder(const std::string& folder, const std::string& what) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0)
+        return what + ": folder '" + folder + "' does not exist";
+    if (!S_ISDIR(st.st_mode)) return what + ": '" + folder + "' is not a folder";
+    const std::string probe = folder + "/.bench-suite-probe-" + std::to_string(getpid());
+    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0)
+        return what + ": cannot write in '" + folder + "': " + std::strerror(errno);
+    close(fd);
+    unlink(probe.c_str());
+    return "";
+}
+
+static std::string CheckFile(const std::string& path, const std::string& option) {
+    if (path.empty()) return "";
+    struct stat st;
+    if (path.back() == '/' || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        return option + ": '" + path + "' is a folder, not a file";
+    return ProbeFolder(ParentFolder(path), option);
+}
+
+std::string CheckOutputs(const Options& options) {
+    std::string error = CheckFile(options.json, "--json");
+    if (error.empty()) error = CheckFile(options.markdown, "--markdown");
+    if (error.empty() && !options.images.empty()) {
+        struct stat st;
+        if (stat(options.images.c_str(), &st) == 0) {
+            error = ProbeFolder(options.images, "--images");
+        } else {
+            // Made once every check has passed (MakeImageFolder); its parent must exist.
+            error = ProbeFolder(ParentFolder(options.images), "--images");
+        }
+    }
+    return error;
+}
+
+std::string MakeImageFolder(const std::string& folder) {
+    if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+        return "--images: cannot create '" + folder + "': " + std::strerror(errno);
+    return "";
+}

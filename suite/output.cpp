@@ -1,0 +1,309 @@
+// The suite's outputs: the table (plain and Markdown), the JSON results, the PNG pictures,
+// each written atomically.
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "suite.h"
+
+Seconds Summarize(std::vector<double> samples) {
+    Seconds s;
+    if (samples.empty()) return s;
+    std::sort(samples.begin(), samples.end());
+    const size_t n = samples.size();
+    s.min = samples.front();
+    s.max = samples.back();
+    s.median = n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+    return s;
+}
+
+std::string ProgramName(int kernel, int region) {
+    return std::string("bench-") + kKernelNames[kernel].short_name + "-" +
+           kRegionNames[region].short_name;
+}
+
+static std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static std::string Format(const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+static std::string RunsText(const Report& r) {
+    return Format("%d timed run%s after %d warm-up%s", r.options.runs, r.options.runs == 1 ? "" : "s",
+                  r.options.warmup, r.options.warmup == 1 ? "" : "s");
+}
+
+// The lines above the table.
+static std::vector<std::string> HeaderLines(const Report& r) {
+    const Machine& m = r.machine;
+    std::vector<std::string> lines;
+    lines.push_back(Format("bench-suite: %d x %d, %d iterations per point, %s, steady_clock",
+                           kScreenWidth, kScreenHeight, kMaxIterations, RunsText(r).c_str()));
+    lines.push_back("processor: " + m.processor + "; 3DNow!: " + (m.has_3dnow ? "yes" : "no") +
+                    " (" + m.probe + "); kernels: " + (m.assembly ? "assembly" : "portable C++"));
+    if (m.emulated)
+        lines.push_back("EMULATED PROCESSOR: the times are emulated, not comparable (" +
+                        m.emulation_evidence + ")");
+    return lines;
+}
+
+static const char* const kColumns[] = {"program", "median s", "min s", "max s", "iterations",
+                                       "ns/iter", "speed", "outside", "picture"};
+constexpr int kColumnCount = 9;
+
+// One row of cells per case; an unavailable kernel gets its reason in the second cell.
+static std::vector<std::vector<std::string>> Rows(const Report& r) {
+    std::vector<std::vector<std::string>> rows;
+    for (const CaseResult& c : r.cases) {
+        std::vector<std::string> row = {ProgramName(c.kernel, c.region)};
+        if (!c.available) {
+            row.push_back("unavailable: " + c.reason);
+        } else {
+            row.push_back(Format("%.4f", c.seconds.median));
+            row.push_back(Format("%.4f", c.seconds.min));
+            row.push_back(Format("%.4f", c.seconds.max));
+            row.push_back(Format("%" PRId64, c.iterations));
+            row.push_back(Format("%.3f", c.ns_per_iteration));
+            row.push_back(Format("%.3f", c.relative_speed));
+            row.push_back(Format("%.3f%%", 100.0 * c.outside_share));
+            row.push_back(c.matches_reference ? "matches" : "DIFFERS");
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+static std::vector<std::string> FooterLines(const Report& r) {
+    std::vector<std::string> lines;
+    lines.push_back("speed: the fastest median on the region divided by this one; outside: "
+                    "share of the render spent outside the kernel (the sweep timed with an "
+                    "empty kernel); picture: against the reference picture (" +
+                    std::string("x87: portable forms, 3DNow!: binary32 models)"));
+    std::string nothing = Format("empty-kernel sweep, median of %d:", r.nothing_runs);
+    for (int g = 0; g < kRegionCount; ++g) {
+        if (r.region_measured[g])
+            nothing += Format(" %s %.6f s", kRegionNames[g].short_name, r.nothing[g].median);
+    }
+    if (r.nothing_runs > 0) lines.push_back(nothing);
+    for (const PairDifference& d : r.differences) {
+        lines.push_back(Format("%s: %s and %s differ at %" PRId64 " pixels",
+                               kRegionNames[d.region].name, kKernelNames[d.first_kernel].kernel,
+                               kKernelNames[d.first_kernel + 1].kernel, d.pixels) +
+                        (d.note.empty() ? "" : " (" + d.note + ")"));
+    }
+    return lines;
+}
+
+std::string FormatTable(const Report& r) {
+    const auto rows = Rows(r);
+    size_t width[kColumnCount];
+    for (int i = 0; i < kColumnCount; ++i) width[i] = std::strlen(kColumns[i]);
+    for (const auto& row : rows) {
+        if (row.size() != kColumnCount) {
+            width[0] = std::max(width[0], row[0].size());
+            continue;
+        }
+        for (int i = 0; i < kColumnCount; ++i) width[i] = std::max(width[i], row[i].size());
+    }
+    std::string out;
+    for (const auto& line : HeaderLines(r)) out += line + "\n";
+    out += "\n";
+    auto add_row = [&](const std::vector<std::string>& row) {
+        std::string line;
+        for (size_t i = 0; i < row.size(); ++i) {
+            const std::string& cell = row[i];
+            const size_t pad = i < kColumnCount && row.size() == kColumnCount
+                                   ? width[i] - std::min(width[i], cell.size()) : 0;
+            if (i > 0) line += "  ";
+            // Names left-aligned, numbers right-aligned.
+            if (i == 0 || i == kColumnCount - 1) line += cell + std::string(pad, ' ');
+            else line += std::string(pad, ' ') + cell;
+            if (i == 0 && row.size() != kColumnCount)
+                line += std::string(width[0] - cell.size(), ' ');
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out += line + "\n";
+    };
+    add_row(std::vector<std::string>(kColumns, kColumns + kColumnCount));
+    for (const auto& row : rows) add_row(row);
+    out += "\n";
+    for (const auto& line : FooterLines(r)) out += line + "\n";
+    return out;
+}
+
+std::string FormatMarkdown(const Report& r) {
+    std::string out;
+    for (const auto& line : HeaderLines(r)) out += line + "  \n";
+    out += "\n|";
+    for (const char* c : kColumns) out += std::string(" ") + c + " |";
+    out += "\n|---|";
+    for (int i = 1; i < kColumnCount - 1; ++i) out += "---:|";
+    out += "---|\n";
+    for (auto row : Rows(r)) {
+        row.resize(kColumnCount);
+        out += "|";
+        for (const auto& cell : row) out += " " + cell + " |";
+        out += "\n";
+    }
+    out += "\n";
+    for (const auto& line : FooterLines(r)) out += "- " + line + "\n";
+    return out;
+}
+
+static std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char ch : text) {
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += static_cast<char>(ch);
+        } else if (ch < 0x20) {
+            out += Format("\\u%04x", ch);
+        } else {
+            out += static_cast<char>(ch);
+        }
+    }
+    return out + "\"";
+}
+
+static std::string JsonNumber(double value) { return Format("%.9g", value); }
+
+static std::string JsonSeconds(const Seconds& s) {
+    return "{\"median\": " + JsonNumber(s.median) + ", \"min\": " + JsonNumber(s.min) +
+           ", \"max\": " + JsonNumber(s.max) + "}";
+}
+
+std::string FormatJson(const Report& r) {
+    const Machine& m = r.machine;
+    std::string out = "{\n  \"machine\": {";
+    out += "\"processor\": " + JsonString(m.processor);
+    out += ", \"vendor\": " + JsonString(m.vendor);
+    out += std::string(", \"has_3dnow\": ") + (m.has_3dnow ? "true" : "false");
+    out += ", \"probe\": " + JsonString(m.probe);
+    out += std::string(", \"build\": ") + (m.assembly ? "\"assembly\"" : "\"portable\"");
+    out += std::string(", \"emulated\": ") + (m.emulated ? "true" : "false");
+    out += ", \"emulation_evidence\": " +
+           (m.emulated ? JsonString(m.emulation_evidence) : std::string("null"));
+    out += std::string(", \"timings\": ") +
+           (m.emulated ? "\"emulated, not comparable\"" : "\"native\"");
+    out += "},\n";
+    out += Format("  \"settings\": {\"width\": %d, \"height\": %d, \"max_iterations\": %d, "
+                  "\"runs\": %d, \"warmup\": %d, \"clock\": \"steady_clock\"},\n",
+                  kScreenWidth, kScreenHeight, kMaxIterations, r.options.runs, r.options.warmup);
+    out += "  \"results\": [";
+    for (size_t i = 0; i < r.cases.size(); ++i) {
+        const CaseResult& c = r.cases[i];
+        const KernelName& k = kKernelNames[c.kernel];
+        out += i ? ",\n    {" : "\n    {";
+        out += "\"program\": " + JsonString(ProgramName(c.kernel, c.region));
+        out += ", \"kernel\": " + JsonString(k.kernel);
+        out += ", \"region\": " + JsonString(kRegionNames[c.region].name);
+        out += ", \"reference\": " + JsonString(k.reference);
+        if (c.available) {
+            out += ", \"available\": true";
+            out += Format(", \"iterations\": %" PRId64, c.iterations);
+            out += ", \"seconds\": " + JsonSeconds(c.seconds);
+            out += ", \"ns_per_iteration\": " + JsonNumber(c.ns_per_iteration);
+            out += ", \"relative_speed\": " + JsonNumber(c.relative_speed);
+            out += ", \"outside_kernel_share\": " + JsonNumber(c.outside_share);
+            out += std::string(", \"picture_matches_reference\": ") +
+                   (c.matches_reference ? "true" : "false");
+        } else {
+            out += ", \"available\": false, \"reason\": " + JsonString(c.reason);
+            out += ", \"iterations\": null, \"seconds\": null, \"ns_per_iteration\": null";
+            out += ", \"relative_speed\": null, \"outside_kernel_share\": null";
+            out += ", \"picture_matches_reference\": null";
+        }
+        out += "}";
+    }
+    out += "\n  ],\n  \"empty_kernel_sweep\": [";
+    bool first = true;
+    for (int g = 0; g < kRegionCount; ++g) {
+        if (!r.region_measured[g]) continue;
+        out += first ? "\n    {" : ",\n    {";
+        first = false;
+        out += "\"region\": " + JsonString(kRegionNames[g].name);
+        out += Format(", \"runs\": %d", r.nothing_runs);
+        out += ", \"seconds\": " + JsonSeconds(r.nothing[g]) + "}";
+    }
+    out += "\n  ],\n  \"pixel_differences\": [";
+    for (size_t i = 0; i < r.differences.size(); ++i) {
+        const PairDifference& d = r.differences[i];
+        out += i ? ",\n    {" : "\n    {";
+        out += "\"region\": " + JsonString(kRegionNames[d.region].name);
+        out += ", \"kernels\": [" + JsonString(kKernelNames[d.first_kernel].kernel) + ", " +
+               JsonString(kKernelNames[d.first_kernel + 1].kernel) + "]";
+        out += Format(", \"pixels\": %" PRId64, d.pixels);
+        out += std::string(", \"drawn_by\": ") + (d.from_models ? "\"models\"" : "\"kernels\"");
+        out += ", \"note\": " + (d.note.empty() ? std::string("null") : JsonString(d.note)) + "}";
+    }
+    out += "\n  ]\n}\n";
+    return out;
+}
+
+Picture DifferencePicture(const Picture& first, const Picture& second, int64_t* differing) {
+    Picture out(kPictureBytes);
+    *differing = 0;
+    for (size_t p = 0; p < kPictureBytes; p += 3) {
+        if (std::memcmp(&first[p], &second[p], 3) != 0) {
+            out[p] = 0;        // blue
+            out[p + 1] = 0;    // green
+            out[p + 2] = 255;  // red
+            ++*differing;
+        } else {
+            for (int b = 0; b < 3; ++b) out[p + b] = static_cast<unsigned char>(first[p + b] / 4);
+        }
+    }
+    return out;
+}
+
+// A temporary name beside the target, so that the rename stays within one file system.
+static std::string TemporaryName(const std::string& path) {
+    return path + ".tmp-" + std::to_string(getpid());
+}
+
+static std::string Finish(FILE* f, bool written, const std::string& temp,
+                          const std::string& path) {
+    bool ok = written && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+    const int error = errno;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return "";
+    const std::string message = "cannot write '" + path + "': " + std::strerror(ok ? errno : error);
+    std::remove(temp.c_str());
+    return message;
+}
+
+std::string WriteFileAtomically(const std::string& path, const std::string& contents) {
+    const std::string temp = TemporaryName(path);
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return "cannot write '" + path + "': " + std::strerror(errno);
+    const bool written = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
+    return Finish(f, written, temp, path);
+}
+
+std::string WritePngAtomically(const std::string& path, const Picture& picture) {
+    const std::string temp = TemporaryName(path);
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return "cannot write '" + path + "': " + std::strerror(errno);
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = kScreenWidth;
+    image.height = kScreenHeight;
+    image.format = PNG_FORMAT_BGR;  // the display's byte order: blue first
+    const bool written = png_image_write_to_stdio(&image, f, 0, picture.data(),
+                                                  3 * kScreenWidth, nullptr) != 0;
+    std::string message = Finish(f, written, temp, path);
+    if (!message.empty() && image.warning_or_error) message += std::string(" (") + image.message + ")";
+    png_image_free(&image);
+    return message;
+}

@@ -1,0 +1,135 @@
+// bench-suite: every kernel the processor can execute, on both regions, drawn headless into
+// memory by the programs' own sweep, timed, checked against the reference pictures and
+// compared. Shared declarations of the suite's source files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "escape_kernel.h"
+#include "region.h"
+
+extern "C" EscapeKernel KernelNothing;
+
+// The four kernels, in the order the table lists them. The two of one precision sit next
+// to each other: x87 (0, 1) and 3DNow! (2, 3).
+constexpr int kKernelCount = 4;
+struct KernelName {
+    const char* short_name;      // the program's name without "bench-" and the region
+    const char* kernel;          // the kernel's name in code
+    const char* reference;       // the kernel whose picture this one must match
+    bool is_3dnow;
+};
+extern const KernelName kKernelNames[kKernelCount];
+
+constexpr int kRegionCount = 2;
+struct RegionName {
+    const char* short_name;  // "detail", "whole"
+    const char* name;        // "kRegionDetail", "kRegionWhole"
+    Region region;
+};
+extern const RegionName kRegionNames[kRegionCount];
+
+// Defaults: a full run on a current x86-64 processor stays under a minute. Under an
+// emulator every render is tens of times slower and the times mean nothing, so there a
+// run only draws and checks each picture once.
+constexpr int kDefaultRuns = 5;
+constexpr int kDefaultWarmup = 1;
+constexpr int kEmulatedRuns = 1;
+constexpr int kEmulatedWarmup = 0;
+// The empty-kernel sweep takes a few milliseconds; it is timed at least this many times.
+constexpr int kMinNothingRuns = 25;
+
+struct Options {
+    int runs = kDefaultRuns;
+    int warmup = kDefaultWarmup;
+    bool runs_given = false;
+    bool warmup_given = false;
+    bool kernels[kKernelCount] = {true, true, true, true};
+    bool regions[kRegionCount] = {true, true};
+    std::string json, markdown, images;
+    bool help = false;
+};
+
+// Parses the command line. Returns "" or a message naming what is wrong.
+std::string ParseOptions(int argc, char** argv, Options* options);
+// Checks that every output file and the image folder can be written, without leaving
+// anything behind. Returns "" or a message.
+std::string CheckOutputs(const Options& options);
+// Creates the image folder if it does not exist yet. Returns "" or a message.
+std::string MakeImageFolder(const std::string& folder);
+const char* UsageText();
+
+struct Machine {
+    std::string processor;  // the brand string
+    std::string vendor;
+    bool has_3dnow = false;
+    std::string probe;      // how has_3dnow was found
+    bool assembly = false;  // assembly kernels (false: portable C++ forms)
+    bool emulated = false;
+    std::string emulation_evidence;
+};
+Machine ReadMachine();
+
+// Decides from what CPUID and the operating system report whether the program runs on an
+// emulated processor. Returns "" when nothing points to emulation, else the evidence.
+std::string EmulationEvidence(const std::string& cpuid_vendor, bool hypervisor_bit,
+                              const std::string& hypervisor_signature,
+                              const std::string& os_vendor);
+
+struct Seconds {
+    double median = 0, min = 0, max = 0;
+};
+Seconds Summarize(std::vector<double> samples);
+
+// The picture as a 32-bit display shows it: 640 x 480 pixels of three bytes each, in
+// memory order (blue, green, red).
+typedef std::vector<unsigned char> Picture;
+constexpr size_t kPictureBytes = 3u * kScreenWidth * kScreenHeight;
+
+struct CaseResult {
+    int kernel = 0, region = 0;
+    bool available = false;
+    std::string reason;       // why not, when unavailable
+    int64_t iterations = 0;   // passes over the picture, from the reference results
+    Seconds seconds;
+    double ns_per_iteration = 0;
+    double relative_speed = 0;  // fastest median on the region / this median
+    double outside_share = 0;   // empty-kernel sweep median / this median
+    bool matches_reference = false;
+    Picture picture;            // the kernel's picture; the reference's when unavailable
+};
+
+struct PairDifference {
+    int region = 0;
+    int first_kernel = 0;  // the pair is first_kernel and first_kernel + 1
+    int64_t pixels = 0;
+    bool from_models = false;  // the 3DNow! pair drawn by the models
+    std::string note;
+};
+
+struct Report {
+    Machine machine;
+    Options options;
+    int nothing_runs = 0;
+    Seconds nothing[kRegionCount];  // the empty-kernel sweep per region
+    bool region_measured[kRegionCount] = {false, false};
+    std::vector<CaseResult> cases;
+    std::vector<PairDifference> differences;
+};
+
+std::string ProgramName(int kernel, int region);
+std::string FormatTable(const Report& report);
+std::string FormatMarkdown(const Report& report);
+std::string FormatJson(const Report& report);
+
+// Marks where two pictures differ: red where they differ, elsewhere the first picture at a
+// quarter of its brightness.
+Picture DifferencePicture(const Picture& first, const Picture& second, int64_t* differing);
+
+// Both write to a temporary file beside the target and rename it into place, so a failed
+// or interrupted write leaves no partial file under the target's name. Return "" or a
+// message.
+std::string WriteFileAtomically(const std::string& path, const std::string& contents);
+std::string WritePngAtomically(const std::string& path, const Picture& picture);

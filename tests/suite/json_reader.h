@@ -1,0 +1,136 @@
+// A small JSON reader for the tests: enough of the grammar to read bench-suite's results
+// back (objects, arrays, strings with the usual escapes, numbers, true, false, null), and
+// strict enough that malformed output fails to parse.
+#pragma once
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+struct Json {
+    enum Type { kNull, kBool, kNumber, kString, kArray, kObject } type = kNull;
+    bool boolean = false;
+    double number = 0;
+    std::string text;
+    std::vector<Json> items;
+    std::map<std::string, Json> members;
+
+    bool Has(const std::string& key) const { return members.count(key) != 0; }
+    const Json& operator[](const std::string& key) const {
+        static const Json missing;
+        const auto it = members.find(key);
+        return it == members.end() ? missing : it->second;
+    }
+};
+
+struct JsonCursor {
+    const std::string& s;
+    size_t i;
+    bool ok;
+};
+
+inline void JsonSkipSpace(JsonCursor& c) {
+    while (c.i < c.s.size() && (c.s[c.i] == ' ' || c.s[c.i] == '\n' || c.s[c.i] == '\t' ||
+                                c.s[c.i] == '\r'))
+        ++c.i;
+}
+
+inline bool JsonTake(JsonCursor& c, const char* word) {
+    const std::string w = word;
+    if (c.s.compare(c.i, w.size(), w) != 0) return false;
+    c.i += w.size();
+    return true;
+}
+
+inline std::string JsonParseString(JsonCursor& c) {
+    std::string out;
+    if (c.i >= c.s.size() || c.s[c.i] != '"') {
+        c.ok = false;
+        return out;
+    }
+    ++c.i;
+    while (c.i < c.s.size() && c.s[c.i] != '"') {
+        char ch = c.s[c.i++];
+        if (static_cast<unsigned char>(ch) < 0x20) c.ok = false;
+        if (ch == '\\' && c.i < c.s.size()) {
+            const char e = c.s[c.i++];
+            if (e == 'u' && c.i + 4 <= c.s.size()) {
+                ch = static_cast<char>(std::strtol(c.s.substr(c.i, 4).c_str(), nullptr, 16));
+                c.i += 4;
+            } else if (e == 'n') {
+                ch = '\n';
+            } else if (e == 't') {
+                ch = '\t';
+            } else if (e == '"' || e == '\\' || e == '/') {
+                ch = e;
+            } else {
+                c.ok = false;
+            }
+        }
+        out += ch;
+    }
+    if (c.i >= c.s.size()) c.ok = false;
+    ++c.i;
+    return out;
+}
+
+inline Json JsonParseValue(JsonCursor& c, int depth = 0) {
+    Json v;
+    JsonSkipSpace(c);
+    if (depth > 32 || c.i >= c.s.size()) {
+        c.ok = false;
+        return v;
+    }
+    const char ch = c.s[c.i];
+    if (ch == '{' || ch == '[') {
+        const bool object = ch == '{';
+        v.type = object ? Json::kObject : Json::kArray;
+        ++c.i;
+        JsonSkipSpace(c);
+        if (c.i < c.s.size() && c.s[c.i] == (object ? '}' : ']')) {
+            ++c.i;
+            return v;
+        }
+        while (c.ok) {
+            JsonSkipSpace(c);
+            if (object) {
+                const std::string key = JsonParseString(c);
+                JsonSkipSpace(c);
+                if (!JsonTake(c, ":") || v.members.count(key)) c.ok = false;
+                v.members[key] = JsonParseValue(c, depth + 1);
+            } else {
+                v.items.push_back(JsonParseValue(c, depth + 1));
+            }
+            JsonSkipSpace(c);
+            if (JsonTake(c, ",")) continue;
+            if (!JsonTake(c, object ? "}" : "]")) c.ok = false;
+            break;
+        }
+    } else if (ch == '"') {
+        v.type = Json::kString;
+        v.text = JsonParseString(c);
+    } else if (JsonTake(c, "true") || JsonTake(c, "false")) {
+        v.type = Json::kBool;
+        v.boolean = c.s[c.i - 1] == 'e' && c.s[c.i - 2] == 'u';
+    } else if (JsonTake(c, "null")) {
+        v.type = Json::kNull;
+    } else {
+        const char* start = c.s.c_str() + c.i;
+        char* end = nullptr;
+        v.number = std::strtod(start, &end);
+        if (end == start) c.ok = false;
+        v.type = Json::kNumber;
+        c.i += static_cast<size_t>(end - start);
+    }
+    return v;
+}
+
+// Parses a whole document; *ok tells whether it was well-formed with nothing after it.
+inline Json JsonParse(const std::string& text, bool* ok) {
+    JsonCursor c{text, 0, true};
+    Json v = JsonParseValue(c);
+    JsonSkipSpace(c);
+    *ok = c.ok && c.i == text.size();
+    return v;
+}

@@ -1,0 +1,487 @@
+// bench-suite: the iteration count it derives from a kernel's result, its emulator
+// detection, and the built program run on small inputs: its JSON, table, Markdown and
+// PNG files against references computed here, and its refusal of bad input.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "json_reader.h"
+#include "passes.h"
+#include "reference_pictures.h"
+#include "suite.h"
+#include "surface.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int32_t N = kMaxIterations;
+
+// Copies of the portable x87 loops that count every pass they complete (each pass that
+// forms a new z and counts the budget down), independently of the suite's formula.
+int64_t g_counted_passes;
+
+extern "C" int32_t CountedX87A(float x, float y, int32_t max_iter) {
+    const double cx = x, cy = y;
+    double zr = cx, zi = cy;
+    uint32_t m_prev = kEscapeBits;
+    int32_t budget = max_iter;
+    for (;;) {
+        const double zi2 = zi * zi;
+        const double zr2 = zr * zr;
+        const double zizr = zi * zr;
+        if (m_prev > kEscapeBits) return budget;
+        const float m = static_cast<float>(zr2 + zi2);
+        zr = zr2 - (zi2 + cx);
+        --budget;
+        zi = (zizr + zizr) - cy;
+        std::memcpy(&m_prev, &m, sizeof m_prev);
+        ++g_counted_passes;
+        if (budget == 0) return 0;
+    }
+}
+
+extern "C" int32_t CountedX87B(float x, float y, int32_t max_iter) {
+    const double cx = x, cy = y;
+    double zr = cx, zi = cy;
+    uint32_t m_prev = kEscapeBits;
+    int32_t budget = max_iter;
+    for (;;) {
+        const double zr2 = zr * zr;
+        const double zi2 = zi * zi;
+        const double re = zr2 - cx;
+        const double zizr = zi * zr;
+        const double m = zr2 + zi2;
+        const double new_zr = re - zi2;
+        const double twice = zizr + zizr;
+        if (m_prev > kEscapeBits) return budget;
+        zi = twice - cy;
+        const float m_single = static_cast<float>(m);
+        std::memcpy(&m_prev, &m_single, sizeof m_prev);
+        --budget;
+        zr = new_zr;
+        ++g_counted_passes;
+        if (budget == 0) return 0;
+    }
+}
+
+// The reference result's passes, by the suite's formula, summed over a picture.
+int64_t g_formula_passes;
+template <EscapeKernel Reference>
+int32_t FormulaCounted(float x, float y, int32_t max_iter) {
+    const int32_t r = Reference(x, y, max_iter);
+    g_formula_passes += PassesFromResult(r, max_iter);
+    return r;
+}
+
+TEST(SuitePasses, FormulaEqualsThePassesCountedInTheLoop) {
+    struct Point {
+        float x, y;
+        int32_t max_iter;
+    };
+    std::vector<Point> points = {
+        {0.0f, 0.0f, N},                          // never escapes: N passes
+        {-0.9f, 1.2f, N},                         // m1 > 4: escapes after two passes
+        {0.6f, 0.4f, N},                          // never escapes
+        {2.0f, 0.0001f, N},                       // m0 rounds to 4.0: three passes
+        {2.0f, 0.0f, N},                          // m stays 4.0
+        {std::nextafter(2.0f, 3.0f), 0.0f, N},    // m0 > 4: one pass
+        {3.0f, -1.0f, N},
+        {5.0f, 5.0f, 1}, {0.0f, 0.0f, 1},         // budget 1: one pass, result 0
+        {-0.9f, 1.2f, 2}, {-0.9f, 1.2f, 3},       // escape test on the last budget unit
+        {2.0f, 0.0001f, 3}, {2.0f, 0.0001f, 4},
+    };
+    std::mt19937 rng(6);
+    std::uniform_real_distribution<float> ux(-1.2f, 2.4f), uy(-1.5f, 1.5f);
+    for (int i = 0; i < 400; ++i) points.push_back({ux(rng), uy(rng), N});
+    int escaped = 0, stayed = 0;
+    for (const Point& p : points) {
+        for (EscapeKernelPtr counted : {CountedX87A, CountedX87B}) {
+            g_counted_passes = 0;
+            const int32_t r = counted(p.x, p.y, p.max_iter);
+            const int32_t reference = counted == CountedX87A
+                                          ? KernelX87APortable(p.x, p.y, p.max_iter)
+                                          : KernelX87BPortable(p.x, p.y, p.max_iter);
+            ASSERT_EQ(r, reference) << "the counting copy strays from the portable loop at "
+                                    << p.x << ", " << p.y;
+            EXPECT_EQ(PassesFromResult(r, p.max_iter), g_counted_passes)
+                << "c = (" << p.x << ", " << p.y << "), max_iter " << p.max_iter << ", result " << r;
+            (r == 0 ? stayed : escaped)++;
+        }
+    }
+    EXPECT_GT(escaped, 100);
+    EXPECT_GT(stayed, 100);
+}
+
+TEST(SuiteMachine, EmulationEvidenceFromCpuidAndTheSystem) {
+    const struct {
+        const char* what;
+        const char* vendor;
+        bool hypervisor_bit;
+        const char* signature;
+        const char* os_vendor;
+        bool emulated;
+    } cases[] = {
+        {"QEMU user-mode on an Intel host", "AuthenticAMD", true, "TCGTCGTCGTCG", "GenuineIntel", true},
+        {"QEMU software emulation, same vendor", "AuthenticAMD", true, "TCGTCGTCGTCG", "AuthenticAMD", true},
+        {"KVM guest: real processor", "GenuineIntel", true, "KVMKVMKVM", "GenuineIntel", false},
+        {"bare metal", "AuthenticAMD", false, "", "AuthenticAMD", false},
+        {"signature without the hypervisor bit is not read", "GenuineIntel", false, "TCGTCGTCGTCG", "GenuineIntel", false},
+        {"CPUID vendor differs from the system's", "AuthenticAMD", false, "", "GenuineIntel", true},
+        {"no /proc/cpuinfo", "GenuineIntel", false, "", "", false},
+        {"no CPUID", "", false, "", "GenuineIntel", false},
+    };
+    for (const auto& c : cases) {
+        const std::string evidence =
+            EmulationEvidence(c.vendor, c.hypervisor_bit, c.signature, c.os_vendor);
+        EXPECT_EQ(!evidence.empty(), c.emulated) << c.what << ": '" << evidence << "'";
+    }
+}
+
+// ---- The program itself ----
+
+struct RunResult {
+    int status;
+    std::string out, err;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Quoted(const std::string& arg) {
+    std::string q = "'";
+    for (char ch : arg) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    return q + "'";
+}
+
+fs::path MakeTempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "bench-suite-test-XXXXXX").string();
+    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+    return pattern;
+}
+
+// Runs bench-suite (under `emulator` when given), capturing its outputs in `folder`.
+RunResult RunSuite(const std::vector<std::string>& args, const fs::path& folder,
+                   const std::string& emulator = "") {
+    std::string command = emulator.empty() ? "" : emulator + " ";
+    command += Quoted(BENCH_SUITE_PATH);
+    for (const auto& a : args) command += " " + Quoted(a);
+    const fs::path out = folder / "stdout.txt", err = folder / "stderr.txt";
+    command += " >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
+    const int raw = std::system(command.c_str());
+    RunResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
+    fs::remove(out);
+    fs::remove(err);
+    return r;
+}
+
+// A PNG read back in the display's byte order (blue first), as 640 x 480 x 3 bytes.
+bool DecodePng(const fs::path& path, Picture* picture) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_BGR;
+    if (image.width != kScreenWidth || image.height != kScreenHeight) {
+        png_image_free(&image);
+        return false;
+    }
+    picture->assign(PNG_IMAGE_SIZE(image), 0);
+    return png_image_finish_read(&image, nullptr, picture->data(), 0, nullptr) != 0;
+}
+
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Json ParseJsonFile(const fs::path& path) {
+    bool ok = false;
+    const Json json = JsonParse(ReadFile(path), &ok);
+    EXPECT_TRUE(ok) << "not well-formed JSON: " << path;
+    return json;
+}
+
+const Json* FindResult(const Json& results, const std::string& program) {
+    for (const Json& r : results.items) {
+        if (r["program"].text == program) return &r;
+    }
+    return nullptr;
+}
+
+int64_t CountDifferences(const Picture& a, const Picture& b) {
+    int64_t n = 0;
+    for (size_t p = 0; p < a.size(); p += 3) n += std::memcmp(&a[p], &b[p], 3) != 0;
+    return n;
+}
+
+// The x87 kernels on the whole region: every field of every output against the
+// reference pictures and pass counts computed here.
+TEST(SuiteRun, SmallRunWritesEveryOutput) {
+    const fs::path folder = MakeTempFolder();
+    const fs::path json = folder / "results.json", markdown = folder / "table.md",
+                   images = folder / "pictures";
+    // A longer file already in place must be replaced as a whole.
+    std::ofstream(json) << std::string(100000, 'x');
+    const RunResult run = RunSuite({"--kernels", "x87a,x87b", "--regions", "whole", "--runs", "2",
+                                    "--warmup=0", "--json", json.string(), "--markdown",
+                                    markdown.string(), "--images", images.string()},
+                                   folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    // References: the counting copies draw the portable forms' pictures.
+    g_counted_passes = 0;
+    const Picture reference_a = DrawPicture<CountedX87A>(kRegionWhole);
+    const int64_t passes_a = g_counted_passes;
+    g_counted_passes = 0;
+    const Picture reference_b = DrawPicture<CountedX87B>(kRegionWhole);
+    const int64_t passes_b = g_counted_passes;
+    ASSERT_EQ(PictureHash(reference_a), kHashX87AWhole);
+    ASSERT_EQ(PictureHash(reference_b), kHashX87BWhole);
+
+    const Json doc = ParseJsonFile(json);
+    const Json& machine = doc["machine"];
+    EXPECT_EQ(machine["processor"].type, Json::kString);
+    EXPECT_FALSE(machine["processor"].text.empty());
+    EXPECT_EQ(machine["has_3dnow"].type, Json::kBool);
+    EXPECT_EQ(machine["emulated"].type, Json::kBool);
+#if defined(BENCH_PORTABLE_KERNELS)
+    EXPECT_EQ(machine["build"].text, "portable");
+#else
+    EXPECT_EQ(machine["build"].text, "assembly");
+#endif
+    EXPECT_EQ(doc["settings"]["runs"].number, 2);
+    EXPECT_EQ(doc["settings"]["warmup"].number, 0);
+
+    const Json& results = doc["results"];
+    ASSERT_EQ(results.items.size(), 2u);
+    double nothing_median = 0;
+    ASSERT_EQ(doc["empty_kernel_sweep"].items.size(), 1u);
+    nothing_median = doc["empty_kernel_sweep"].items[0]["seconds"]["median"].number;
+    EXPECT_GT(nothing_median, 0);
+    const struct {
+        const char* program;
+        const char* kernel;
+        int64_t passes;
+    } expected[] = {{"bench-x87a-whole", "KernelX87A", passes_a},
+                    {"bench-x87b-whole", "KernelX87B", passes_b}};
+    double best_speed = 0;
+    for (const auto& e : expected) {
+        const Json* r = FindResult(results, e.program);
+        ASSERT_NE(r, nullptr) << e.program;
+        EXPECT_EQ((*r)["kernel"].text, e.kernel);
+        EXPECT_EQ((*r)["region"].text, "kRegionWhole");
+        EXPECT_EQ((*r)["available"].type, Json::kBool);
+        EXPECT_TRUE((*r)["available"].boolean);
+        EXPECT_EQ((*r)["iterations"].number, static_cast<double>(e.passes)) << e.program;
+        const Json& s = (*r)["seconds"];
+        EXPECT_GT(s["min"].number, 0);
+        EXPECT_LE(s["min"].number, s["median"].number);
+        EXPECT_LE(s["median"].number, s["max"].number);
+        EXPECT_NEAR((*r)["ns_per_iteration"].number, 1e9 * s["median"].number / e.passes,
+                    1e-6 * (*r)["ns_per_iteration"].number);
+        EXPECT_NEAR((*r)["outside_kernel_share"].number, nothing_median / s["median"].number,
+                    1e-6);
+        EXPECT_GT((*r)["outside_kernel_share"].number, 0);
+        EXPECT_LT((*r)["outside_kernel_share"].number, 1);
+        EXPECT_GT((*r)["relative_speed"].number, 0);
+        EXPECT_LE((*r)["relative_speed"].number, 1);
+        best_speed = std::max(best_speed, (*r)["relative_speed"].number);
+        EXPECT_EQ((*r)["picture_matches_reference"].type, Json::kBool);
+        EXPECT_TRUE((*r)["picture_matches_reference"].boolean);
+    }
+    EXPECT_EQ(best_speed, 1.0);
+
+    const int64_t differing = CountDifferences(reference_a, reference_b);
+    ASSERT_EQ(doc["pixel_differences"].items.size(), 1u);
+    const Json& d = doc["pixel_differences"].items[0];
+    EXPECT_EQ(d["region"].text, "kRegionWhole");
+    EXPECT_EQ(d["pixels"].number, static_cast<double>(differing));
+    EXPECT_EQ(d["drawn_by"].text, "kernels");
+    EXPECT_GT(differing, 0);
+
+    // The pictures as a 32-bit display shows them, and the marked differences.
+    EXPECT_EQ(FolderEntries(images),
+              (std::vector<std::string>{"x87-diff-whole.png", "x87a-whole.png", "x87b-whole.png"}));
+    Picture picture;
+    ASSERT_TRUE(DecodePng(images / "x87a-whole.png", &picture));
+    EXPECT_EQ(PictureHash(picture), kHashX87AWhole);
+    ASSERT_TRUE(DecodePng(images / "x87b-whole.png", &picture));
+    EXPECT_EQ(PictureHash(picture), kHashX87BWhole);
+    ASSERT_TRUE(DecodePng(images / "x87-diff-whole.png", &picture));
+    int64_t marked = 0, wrong = 0;
+    for (size_t p = 0; p < picture.size(); p += 3) {
+        const bool differs = std::memcmp(&reference_a[p], &reference_b[p], 3) != 0;
+        const bool red = picture[p] == 0 && picture[p + 1] == 0 && picture[p + 2] == 255;
+        marked += red;
+        const bool dimmed = picture[p] == reference_a[p] / 4 &&
+                            picture[p + 1] == reference_a[p + 1] / 4 &&
+                            picture[p + 2] == reference_a[p + 2] / 4;
+        wrong += differs ? !red : !dimmed;
+    }
+    EXPECT_EQ(marked, differing);
+    EXPECT_EQ(wrong, 0);
+
+    // The table on standard output and in Markdown, progress on standard error.
+    EXPECT_NE(run.out.find("bench-x87a-whole"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("matches"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(std::to_string(passes_b)), std::string::npos) << run.out;
+    const std::string md = ReadFile(markdown);
+    EXPECT_NE(md.find("| bench-x87a-whole | "), std::string::npos) << md;
+    EXPECT_NE(md.find("| bench-x87b-whole | "), std::string::npos) << md;
+    EXPECT_NE(run.err.find("bench-x87b-whole: run 2/2"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("warm-up"), std::string::npos) << run.err;
+
+    // Nothing else is left in the folder: no temporary files.
+    EXPECT_EQ(FolderEntries(folder),
+              (std::vector<std::string>{"pictures", "results.json", "table.md"}));
+    fs::remove_all(folder);
+}
+
+// Kernels this processor cannot execute are listed with their reason, without failing,
+// and their pair is still compared through the models.
+TEST(SuiteRun, UnavailableKernelsAreListedWithTheirReason) {
+    const fs::path folder = MakeTempFolder();
+    const fs::path json = folder / "r.json", images = folder / "img";
+    const RunResult run =
+        RunSuite({"--kernels", "3dnow-scalar,3dnow-packed", "--regions", "whole", "--runs", "1",
+                  "--warmup", "0", "--json", json.string(), "--images", images.string()},
+                 folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json doc = ParseJsonFile(json);
+    if (doc["machine"]["has_3dnow"].boolean) {
+        fs::remove_all(folder);
+        GTEST_SKIP() << "this processor has 3DNow!; the emulated run covers it";
+    }
+    for (const char* program : {"bench-3dnow-scalar-whole", "bench-3dnow-packed-whole"}) {
+        const Json* r = FindResult(doc["results"], program);
+        ASSERT_NE(r, nullptr) << program;
+        EXPECT_FALSE((*r)["available"].boolean);
+        EXPECT_EQ((*r)["available"].type, Json::kBool);
+        EXPECT_FALSE((*r)["reason"].text.empty());
+        EXPECT_EQ((*r)["seconds"].type, Json::kNull);
+        EXPECT_NE(run.out.find(std::string(program) + "  unavailable: " + (*r)["reason"].text),
+                  std::string::npos)
+            << run.out;
+    }
+    const int64_t differing = CountDifferences(DrawPicture<Kernel3DNowScalarModel>(kRegionWhole),
+                                               DrawPicture<Kernel3DNowPackedModel>(kRegionWhole));
+    ASSERT_EQ(doc["pixel_differences"].items.size(), 1u);
+    const Json& d = doc["pixel_differences"].items[0];
+    EXPECT_EQ(d["drawn_by"].text, "models");
+    EXPECT_EQ(d["pixels"].number, static_cast<double>(differing));
+    EXPECT_GT(differing, 0);
+    // No picture for a program that did not draw; the models' differences only.
+    EXPECT_EQ(FolderEntries(images), std::vector<std::string>{"3dnow-diff-whole.png"});
+    fs::remove_all(folder);
+}
+
+TEST(SuiteRun, HelpListsEveryOption) {
+    const fs::path folder = MakeTempFolder();
+    const RunResult run = RunSuite({"--help"}, folder);
+    EXPECT_EQ(run.status, 0);
+    for (const char* option : {"--runs", "--warmup", "--kernels", "--regions", "--json",
+                               "--markdown", "--images", "--help"}) {
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    }
+    EXPECT_TRUE(FolderEntries(folder).empty());
+    fs::remove_all(folder);
+}
+
+// Bad input: a message naming the problem, a non-zero exit, no rendering started and no
+// file left behind, whatever else the command line asked for.
+TEST(SuiteRun, BadInputFailsBeforeAnyWorkAndLeavesNoFile) {
+    const fs::path folder = MakeTempFolder();
+    const std::string dir = folder.string();
+    const std::string plain_file = dir + "/plain";
+    std::ofstream(plain_file) << "not a folder";
+    const std::string ok_json = dir + "/ok.json";
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"--runs", "2", "extra"}, "unknown option 'extra'"},
+        {{"--kernels", "x87c"}, "unknown name 'x87c'"},
+        {{"--kernels", "x87a,,x87b"}, "unknown name ''"},
+        {{"--regions", "detail,middle"}, "unknown name 'middle'"},
+        {{"--runs", "0"}, "not a positive integer"},
+        {{"--runs", "-3"}, "not a positive integer"},
+        {{"--runs", "2.5"}, "not a positive integer"},
+        {{"--runs", "abc"}, "not a positive integer"},
+        {{"--runs=1e3"}, "not a positive integer"},
+        {{"--runs", "99999999999"}, "not a positive integer"},
+        {{"--runs"}, "--runs: missing value"},
+        {{"--warmup", "-1"}, "not a non-negative integer"},
+        {{"--json", ok_json, "--json", dir + "/missing/r.json"}, "does not exist"},
+        {{"--json", dir}, "is a folder"},
+        {{"--markdown", plain_file + "/t.md"}, "is not a folder"},
+        {{"--json", ok_json, "--images", plain_file}, "is not a folder"},
+        {{"--json", ok_json, "--images", dir + "/a/b"}, "does not exist"},
+        {{"--json", ok_json, "--markdown", ok_json}, "same file"},
+        {{"--json", ok_json, "--runs", "0"}, "not a positive integer"},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = RunSuite(c.args, folder);
+        std::string shown;
+        for (const auto& a : c.args) shown += a + " ";
+        EXPECT_EQ(run.status, 2) << shown;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << shown << "\n" << run.err;
+        EXPECT_EQ(run.err.find("reference picture"), std::string::npos) << shown << run.err;
+        EXPECT_TRUE(run.out.empty()) << shown << run.out;
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"plain"}) << shown;
+    }
+    fs::remove_all(folder);
+}
+
+// Under the emulator of a processor with 3DNow!, the 3DNow! kernels draw and their
+// pictures are checked; the times are labelled as emulated.
+TEST(SuiteRun, EmulatedRunDrawsWith3DNowAndSaysSo) {
+    const std::string emulator = BENCH_QEMU_X86_64;
+    if (emulator.empty()) GTEST_SKIP() << "qemu-x86_64 not found; scripts/install-deps.sh emulator";
+    const fs::path folder = MakeTempFolder();
+    const fs::path json = folder / "r.json";
+    const RunResult run = RunSuite({"--kernels", "3dnow-packed", "--regions", "whole", "--json",
+                                    json.string()},
+                                   folder, emulator + " -cpu phenom");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json doc = ParseJsonFile(json);
+    EXPECT_TRUE(doc["machine"]["emulated"].boolean);
+    EXPECT_EQ(doc["machine"]["timings"].text, "emulated, not comparable");
+    EXPECT_TRUE(doc["machine"]["has_3dnow"].boolean);
+    EXPECT_NE(run.out.find("emulated, not comparable"), std::string::npos) << run.out;
+    // Emulated runs draw once unless asked for more.
+    EXPECT_EQ(doc["settings"]["runs"].number, kEmulatedRuns);
+    EXPECT_EQ(doc["settings"]["warmup"].number, kEmulatedWarmup);
+    const Json* r = FindResult(doc["results"], "bench-3dnow-packed-whole");
+    ASSERT_NE(r, nullptr);
+#if defined(BENCH_HAS_3DNOW_KERNELS)
+    EXPECT_TRUE((*r)["available"].boolean) << (*r)["reason"].text;
+    EXPECT_TRUE((*r)["picture_matches_reference"].boolean);
+    g_formula_passes = 0;
+    DrawPicture<FormulaCounted<Kernel3DNowPackedModel>>(kRegionWhole);
+    EXPECT_EQ((*r)["iterations"].number, static_cast<double>(g_formula_passes));
+#else
+    EXPECT_FALSE((*r)["available"].boolean);
+    EXPECT_NE((*r)["reason"].text.find("not built"), std::string::npos) << (*r)["reason"].text;
+#endif
+    fs::remove_all(folder);
+}
+
+}  // namespace
