@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# One end-to-end run of a benchmark program under Wine, in a 640 x 480 X server of its own
+# (Xvfb) and the prefix's 640 x 480 virtual desktop: waits for the program's message box,
+# reads the box through e2e_helper, takes a screenshot, dismisses the box with a key press
+# and checks the whole run with check-run.py.
+# Usage: run-program.sh PREFIX_DIR OUT_DIR HELPER_EXE PROGRAM_EXE result PICTURE_NAME
+#        run-program.sh PREFIX_DIR OUT_DIR HELPER_EXE PROGRAM_EXE refusal
+# Every step is time-limited; whatever the run started is ended before the script exits.
+set -uo pipefail
+
+prefix=$1 out=$2 helper=$3 program=$4 which=$5 picture=${6:-}
+here=$(cd "$(dirname "$0")" && pwd)
+name=$(basename "$program" .exe)
+mkdir -p "$out"
+rm -f "$out/$name".*
+
+[ -r "$prefix/env" ] || { echo "run-program.sh: no prepared prefix in $prefix" >&2; exit 1; }
+# Wine's processes get the prefix's environment (and its Japanese locale); this shell
+# keeps its own.
+wine_env=(env WINEDEBUG=-all)
+while IFS= read -r line; do wine_env+=("$line"); done < "$prefix/env"
+
+xvfb_pid="" program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill -9 "$program_pid" 2>/dev/null
+  timeout 20 "${wine_env[@]}" wineserver -k 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+}
+trap cleanup EXIT
+
+if [ "$which" = result ]; then
+  timeout 120 "${wine_env[@]}" wine "$helper" picture "$picture" "$out/$name.reference" </dev/null ||
+    { echo "run-program.sh: reference picture $picture not made" >&2; exit 1; }
+fi
+
+# A server left over (from the step above or an earlier run) may hold a desktop without a
+# display or on one that is gone; the run starts with a new server on its own display.
+timeout 20 "${wine_env[@]}" wineserver -k 2>/dev/null
+timeout 20 "${wine_env[@]}" wineserver -w 2>/dev/null
+
+# The X server picks a free display number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$out/$name.display" >"$out/$name.xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$out/$name.display" ] && break; sleep 0.1; done
+[ -s "$out/$name.display" ] || { echo "run-program.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$out/$name.display")"
+
+# The ddraw trace records the display calls the program made.
+start=$(date +%s%N)
+timeout -k 5 180 "${wine_env[@]}" WINEDEBUG=trace+ddraw wine "$program" </dev/null >"$out/$name.stdout" 2>"$out/$name.ddraw.log" &
+program_pid=$!
+
+timeout 150 "${wine_env[@]}" wine "$helper" box "$which" 140 </dev/null >"$out/$name.box" ||
+  { echo "run-program.sh: no box from $name" >&2; exit 1; }
+shown=$(date +%s%N)
+sleep 1  # let the box finish painting
+import -display "$DISPLAY" -window root "$out/$name.png" ||
+  { echo "run-program.sh: no screenshot" >&2; exit 1; }
+
+# Dismiss the box as a user would: a key press on the X server, which Wine gives to the box.
+xdotool key Return
+for _ in $(seq 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$program_pid" 2>/dev/null; then
+  echo "run-program.sh: $name still running 20 s after the key press" >&2
+  exit 1
+fi
+wait "$program_pid"
+status=$?
+program_pid=""
+ended=$(date +%s%N)
+echo "run-program.sh: $name: box after $(( (shown - start) / 1000000 )) ms, exit code $status $(( (ended - shown) / 1000000 )) ms after the box"
+
+python3 "$here/check-run.py" --which "$which" --name "$name" --exit-code "$status" \
+  --box "$out/$name.box" --screenshot "$out/$name.png" --ddraw-log "$out/$name.ddraw.log" \
+  ${picture:+--reference "$out/$name.reference"}
