@@ -83,25 +83,36 @@ static std::vector<std::vector<std::string>> Rows(const Report& r) {
     return rows;
 }
 
-static std::vector<std::string> FooterLines(const Report& r) {
-    std::vector<std::string> lines;
-    lines.push_back("speed: the fastest median on the region divided by this one; outside: "
-                    "share of the render spent outside the kernel (the sweep timed with an "
-                    "empty kernel); picture: against the reference picture (" +
-                    std::string("x87: portable forms, 3DNow!: binary32 models)"));
-    std::string nothing = Format("empty-kernel sweep, median of %d:", r.nothing_runs);
+// What the columns mean, and the empty-kernel sweep the outside share comes from.
+static std::vector<std::string> NoteLines(const Report& r) {
+    std::vector<std::string> lines = {
+        "speed: the fastest median on the region / this median; outside: share of the render",
+        "spent outside the kernel (the same sweep with an empty kernel); picture: byte for byte",
+        "against the reference (x87: the portable forms; 3DNow!: the binary32 models)"};
+    std::string nothing = Format("empty-kernel sweep, median of %d runs:", r.nothing_runs);
+    const char* separator = " ";
     for (int g = 0; g < kRegionCount; ++g) {
-        if (r.region_measured[g])
-            nothing += Format(" %s %.6f s", kRegionNames[g].short_name, r.nothing[g].median);
+        if (!r.region_measured[g]) continue;
+        nothing += Format("%s%s %.6f s", separator, kRegionNames[g].name, r.nothing[g].median);
+        separator = ", ";
     }
     if (r.nothing_runs > 0) lines.push_back(nothing);
-    for (const PairDifference& d : r.differences) {
-        lines.push_back(Format("%s: %s and %s differ at %" PRId64 " pixels",
-                               kRegionNames[d.region].name, kKernelNames[d.first_kernel].kernel,
-                               kKernelNames[d.first_kernel + 1].kernel, d.pixels) +
-                        (d.note.empty() ? "" : " (" + d.note + ")"));
-    }
     return lines;
+}
+
+static const char* const kDifferenceTitle =
+    "pixels that differ between the kernels of one precision:";
+
+// Region, pair, pixel count and note, per compared pair.
+static std::vector<std::vector<std::string>> DifferenceRows(const Report& r) {
+    std::vector<std::vector<std::string>> rows;
+    for (const PairDifference& d : r.differences) {
+        rows.push_back({kRegionNames[d.region].name,
+                        std::string(kKernelNames[d.first_kernel].kernel) + " vs " +
+                            kKernelNames[d.first_kernel + 1].kernel,
+                        Format("%" PRId64, d.pixels), d.note});
+    }
+    return rows;
 }
 
 std::string FormatTable(const Report& r) {
@@ -137,7 +148,21 @@ std::string FormatTable(const Report& r) {
     add_row(std::vector<std::string>(kColumns, kColumns + kColumnCount));
     for (const auto& row : rows) add_row(row);
     out += "\n";
-    for (const auto& line : FooterLines(r)) out += line + "\n";
+    for (const auto& line : NoteLines(r)) out += line + "\n";
+    const auto differences = DifferenceRows(r);
+    if (differences.empty()) return out;
+    out += std::string("\n") + kDifferenceTitle + "\n";
+    size_t w[3] = {0, 0, 0};
+    for (const auto& row : differences) {
+        for (int i = 0; i < 3; ++i) w[i] = std::max(w[i], row[i].size());
+    }
+    for (const auto& row : differences) {
+        std::string line = "  " + row[0] + std::string(w[0] - row[0].size() + 2, ' ') + row[1] +
+                           std::string(w[1] - row[1].size() + 2 + w[2] - row[2].size(), ' ') +
+                           row[2];
+        if (!row[3].empty()) line += "  (" + row[3] + ")";
+        out += line + "\n";
+    }
     return out;
 }
 
@@ -156,7 +181,13 @@ std::string FormatMarkdown(const Report& r) {
         out += "\n";
     }
     out += "\n";
-    for (const auto& line : FooterLines(r)) out += "- " + line + "\n";
+    for (const auto& line : NoteLines(r)) out += line + "\n";
+    const auto differences = DifferenceRows(r);
+    if (differences.empty()) return out;
+    out += std::string("\n") + kDifferenceTitle + "\n\n| region | kernels | pixels | note |\n|---|---|---:|---|\n";
+    for (const auto& row : differences) {
+        out += "| " + row[0] + " | " + row[1] + " | " + row[2] + " | " + row[3] + " |\n";
+    }
     return out;
 }
 
