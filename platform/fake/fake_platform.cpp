@@ -1,5 +1,6 @@
 #include "fake_platform.h"
 
+#include <cstdio>
 #include <deque>
 
 struct PlatformWindow {
@@ -45,7 +46,11 @@ std::string MessageName(UINT message) {
         case WM_DESTROY: return "WM_DESTROY";
         case WM_CLOSE: return "WM_CLOSE";
         case WM_QUIT: return "WM_QUIT";
-        default: return "0x" + std::to_string(message);
+        default: {
+            char hex[16];
+            std::snprintf(hex, sizeof(hex), "0x%04X", message);
+            return hex;
+        }
     }
 }
 

@@ -1,0 +1,265 @@
+// The driver and the display layer on the test double: the order of the calls, every
+// failure path with its exit code and what it released, the cursor count, the messages
+// waiting before the render, both pixel depths and the result text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "display.h"
+#include "display_state.h"
+#include "driver.h"
+#include "fake_kernel.h"
+#include "fake_platform.h"
+#include "region.h"
+
+long g_fake_kernel_calls;
+static int g_fake_has_3dnow = 1;
+
+// Every pixel gets N - 2: low byte 254, so the colour bytes 254, 224, 15.
+extern "C" int32_t FakeKernel(float, float, int32_t max_iter) {
+    if (g_fake_kernel_calls++ == 0) FakeRecord("kernel");
+    return max_iter - 2;
+}
+
+int Has3DNow() {
+    FakeRecord("Has3DNow");
+    return g_fake_has_3dnow;
+}
+
+namespace {
+
+// Code page 932 bytes of the texts.
+const std::string kCaptionResult = "\x8c\x8b\x89\xca";
+const std::string kLabel = "\x8e\xc0\x8d\x73\x8e\x9e\x8a\xd4";
+const std::string kCaptionNo3DNow = "\x82\xbf\x82\xe5\x82\xa2\x82\xdc\x82\xbf";
+const std::string kTextNo3DNow =
+    "CPU\x82\xaa"
+    "3DNow!\x82\xc9\x91\xce\x89\x9e\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82\xf1\x81\x42\n";
+
+int RunProgram(const FakeScript& script, int has_3dnow = 1) {
+    FakeReset(script);
+    g_fake_kernel_calls = 0;
+    g_fake_has_3dnow = has_3dnow;
+    return WinMain(nullptr, nullptr, nullptr, 1);
+}
+
+size_t IndexOf(const std::string& call) {
+    const auto& calls = FakeCalls();
+    return static_cast<size_t>(std::find(calls.begin(), calls.end(), call) - calls.begin());
+}
+
+bool Called(const std::string& call) { return IndexOf(call) < FakeCalls().size(); }
+
+std::string Joined(const std::vector<std::string>& calls) {
+    std::string s;
+    for (const auto& c : calls) s += c + "\n";
+    return s;
+}
+
+TEST(Driver, SuccessPathMakesItsCallsInOrder) {
+    FakeScript script;
+    script.refuse_24 = true;
+    script.ticks = {1000, 2234};
+    EXPECT_EQ(RunProgram(script), kExitDone);
+    const std::vector<std::string> expected = {
+        "LoadIconA", "LoadCursorA", "RegisterClassA", "GetSystemMetrics", "GetSystemMetrics",
+        "CreateWindowExA", "ShowWindow", "UpdateWindow", "SetFocus", "ShowCursor(FALSE)",
+        "Has3DNow",
+        "DirectDrawCreate", "SetCooperativeLevel(17)", "SetDisplayMode(640,480,24)",
+        "SetDisplayMode(640,480,32)", "CreateSurface(primary)", "Lock(0)", "Unlock",
+        "PeekMessageA(none)", "Lock(DDLOCK_WAIT)", "GetTickCount", "kernel", "GetTickCount",
+        "Unlock", "ShowCursor(TRUE)", "MessageBoxA", "DestroyWindow", "Release(surface)",
+        "Release(DirectDraw)", "ShowCursor(TRUE)", "PostQuitMessage(0)",
+        "PeekMessageA(WM_QUIT)", "GetMessageA(WM_QUIT)"};
+    EXPECT_EQ(Joined(FakeCalls()), Joined(expected));
+    EXPECT_EQ(g_fake_kernel_calls, 640L * 427);
+    ASSERT_EQ(FakeBoxes().size(), 1u);
+    EXPECT_EQ(FakeBoxes()[0].caption, kCaptionResult);
+    EXPECT_EQ(FakeBoxes()[0].text, kLabel + "    1.234s    \n");
+    EXPECT_EQ(FakeBoxes()[0].cursor_count, 0);  // shown again before the box
+    EXPECT_FALSE(FakeFullScreen());             // the desktop's mode is back
+}
+
+// Every way the run can stop early: exit code, what was released and the cursor.
+struct FailureCase {
+    const char* name;
+    void (*arrange)(FakeScript&);
+    int has_3dnow;
+    int exit_code;
+    const char* last_call_made;  // the step that failed, or the refusal box
+    int surface_releases;
+    int directdraw_releases;
+    int show_cursor_calls;  // hidden once, then shown once (twice with a box)
+};
+
+const FailureCase kFailures[] = {
+    {"window", [](FakeScript& s) { s.fail_create_window = true; }, 1, kExitDisplayFailed,
+     "CreateWindowExA", 0, 0, 0},
+    {"no3dnow", [](FakeScript&) {}, 0, kExitNo3DNow, "MessageBoxA", 0, 0, 3},
+    {"create", [](FakeScript& s) { s.fail_directdraw_create = true; }, 1, kExitDisplayFailed,
+     "DirectDrawCreate", 0, 0, 2},
+    {"cooperation", [](FakeScript& s) { s.fail_cooperative_level = true; }, 1,
+     kExitDisplayFailed, "SetCooperativeLevel(17)", 0, 1, 2},
+    {"both_modes", [](FakeScript& s) { s.refuse_24 = s.refuse_32 = true; }, 1,
+     kExitDisplayFailed, "SetDisplayMode(640,480,32)", 0, 1, 2},
+    {"surface", [](FakeScript& s) { s.fail_create_surface = true; }, 1, kExitDisplayFailed,
+     "CreateSurface(primary)", 0, 1, 2},
+    {"clear_lock", [](FakeScript& s) { s.fail_lock_nowait = true; }, 1, kExitDisplayFailed,
+     "Lock(0)", 1, 1, 2},
+    {"frame_lock", [](FakeScript& s) { s.fail_lock_wait = true; }, 1, kExitDisplayFailed,
+     "Lock(DDLOCK_WAIT)", 1, 1, 2},
+};
+
+class DriverFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(DriverFailure, EndsWithItsCodeAndReleasesWhatExists) {
+    const FailureCase& c = GetParam();
+    FakeScript script;
+    c.arrange(script);
+    EXPECT_EQ(RunProgram(script, c.has_3dnow), c.exit_code);
+    const std::string& failed = c.last_call_made;
+    ASSERT_TRUE(Called(failed)) << Joined(FakeCalls());
+    EXPECT_EQ(FakeSurfaceReleases(), c.surface_releases);
+    EXPECT_EQ(FakeDirectDrawReleases(), c.directdraw_releases);
+    EXPECT_EQ(FakeShowCursorCalls(), c.show_cursor_calls);
+    EXPECT_FALSE(FakeFullScreen());
+    EXPECT_EQ(g_fake_kernel_calls, 0);
+    EXPECT_FALSE(Called("GetTickCount"));
+    if (c.show_cursor_calls > 0) {
+        // The window is destroyed, which shows the cursor and posts the quit message.
+        EXPECT_EQ(FakeCalls().back(), "PostQuitMessage(0)");
+        EXPECT_EQ(FakeCursorCount(), c.show_cursor_calls == 3 ? 1 : 0);
+    } else {
+        EXPECT_EQ(FakeCalls().back(), "CreateWindowExA");
+    }
+    if (c.exit_code == kExitNo3DNow) {
+        ASSERT_EQ(FakeBoxes().size(), 1u);
+        EXPECT_EQ(FakeBoxes()[0].caption, kCaptionNo3DNow);
+        EXPECT_EQ(FakeBoxes()[0].text, kTextNo3DNow);
+        EXPECT_EQ(FakeBoxes()[0].cursor_count, 0);
+        EXPECT_FALSE(Called("DirectDrawCreate"));  // the screen mode never changes
+    } else {
+        EXPECT_TRUE(FakeBoxes().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DriverFailure, ::testing::ValuesIn(kFailures),
+                         [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
+
+TEST(Driver, WaitingMessagesAreAllDispatchedBeforeTheRender) {
+    FakeScript script;
+    script.waiting = {0x0006, 0x0007, 0x000F};  // activation, focus, painting
+    EXPECT_EQ(RunProgram(script), kExitDone);
+    const size_t lock = IndexOf("Lock(DDLOCK_WAIT)");
+    ASSERT_LT(lock, FakeCalls().size());
+    for (const char* m : {"DispatchMessageA(0x0006)", "DispatchMessageA(0x0007)", "DispatchMessageA(0x000F)"}) {
+        EXPECT_LT(IndexOf(m), lock) << m;
+    }
+    EXPECT_EQ(FakeCalls()[lock - 1], "PeekMessageA(none)");
+}
+
+TEST(Driver, CloseBeforeTheRenderEndsTheRunWithoutDrawing) {
+    FakeScript script;
+    script.close_when_shown = true;
+    EXPECT_EQ(RunProgram(script), kExitDone);
+    EXPECT_TRUE(Called("DefWindowProcA(WM_CLOSE)"));
+    EXPECT_FALSE(Called("Lock(DDLOCK_WAIT)"));
+    EXPECT_EQ(g_fake_kernel_calls, 0);
+    EXPECT_TRUE(FakeBoxes().empty());
+    EXPECT_EQ(FakeSurfaceReleases(), 1);
+    EXPECT_EQ(FakeDirectDrawReleases(), 1);
+    EXPECT_EQ(FakeCursorCount(), 0);
+}
+
+// The clear and the render at both depths, on a surface whose rows are padded.
+struct DepthCase {
+    bool refuse_24;
+    int bytes_per_pixel;
+    int is24bpp;
+};
+
+class DriverDepth : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(DriverDepth, ClearsAndDrawsAtTheDepthTheDisplayAccepts) {
+    const DepthCase& c = GetParam();
+    FakeScript script;
+    script.refuse_24 = c.refuse_24;
+    script.extra_pitch = 13;
+    EXPECT_EQ(RunProgram(script), kExitDone);
+    EXPECT_EQ(g_is24bpp, c.is24bpp);
+    ASSERT_EQ(FakeBytesPerPixel(), c.bytes_per_pixel);
+    const std::vector<unsigned char>& m = FakeSurfaceMemory();
+    const long pitch = FakeSurfacePitch();
+    ASSERT_EQ(pitch, 640L * c.bytes_per_pixel + 13);
+    long drawn = 0, cleared = 0, untouched = 0;
+    for (long row = 0; row < 480; ++row) {
+        for (long col = 0; col < 640; ++col) {
+            const unsigned char* p = m.data() + row * pitch + col * c.bytes_per_pixel;
+            if (row < 427) {
+                drawn += p[0] == 254 && p[1] == 224 && p[2] == 15;
+            } else {
+                cleared += p[0] == 0 && p[1] == 0 && p[2] == 0;
+            }
+            if (c.bytes_per_pixel == 4) untouched += p[3] == script.fill;
+        }
+        for (long b = 640L * c.bytes_per_pixel; b < pitch; ++b) {
+            untouched += m[static_cast<size_t>(row * pitch + b)] == script.fill;
+        }
+    }
+    EXPECT_EQ(drawn, 640L * 427);
+    EXPECT_EQ(cleared, 640L * (480 - 427));
+    EXPECT_EQ(untouched, 480L * 13 + (c.bytes_per_pixel == 4 ? 640L * 480 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, DriverDepth,
+                         ::testing::Values(DepthCase{false, 3, 1}, DepthCase{true, 4, 0}),
+                         [](const ::testing::TestParamInfo<DepthCase>& i) {
+                             return std::to_string(i.param.bytes_per_pixel * 8) + "_bits";
+                         });
+
+// The result text: label, three spaces, a six-wide field growing as needed, "s", four
+// spaces and a line feed; the tick difference is unsigned, so a wrap is harmless.
+struct TextCase {
+    DWORD t0, t1;
+    const char* number;
+};
+
+const TextCase kTexts[] = {
+    {5000, 5000, " 0.000"},
+    {0, 1, " 0.001"},
+    {100, 1334, " 1.234"},
+    {0, 9999, " 9.999"},
+    {0, 10000, "10.000"},
+    {7, 12352, "12.345"},
+    {0, 99999, "99.999"},
+    {0, 100000, "100.000"},
+    {0, 1234567, "1234.567"},
+    {0xFFFFFF00u, 0x00000100u, " 0.512"},
+};
+
+class ResultText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ResultText, FormatsTheElapsedSeconds) {
+    const TextCase& c = GetParam();
+    char text[256];
+    FormatResult(text, sizeof(text), c.t0, c.t1);
+    EXPECT_EQ(std::string(text), kLabel + "   " + c.number + "s    \n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ResultText, ::testing::ValuesIn(kTexts),
+                         [](const ::testing::TestParamInfo<TextCase>& i) {
+                             return "from_" + std::to_string(i.param.t0) + "_to_" +
+                                    std::to_string(i.param.t1);
+                         });
+
+TEST(Driver, TimesAcrossATickCounterWrap) {
+    FakeScript script;
+    script.ticks = {0xFFFFFFF0u, 0x00000FA0u};  // 16 ms before the wrap, 4000 after
+    EXPECT_EQ(RunProgram(script), kExitDone);
+    ASSERT_EQ(FakeBoxes().size(), 1u);
+    EXPECT_EQ(FakeBoxes()[0].text, kLabel + "    4.016s    \n");
+}
+
+}  // namespace
