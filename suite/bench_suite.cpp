@@ -237,12 +237,14 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The same sweep with a kernel that does nothing: the cost outside the kernel.
-    report.nothing_runs = std::max(options.runs, kMinNothingRuns);
+    // The same sweep with a kernel that does nothing: the cost outside the kernel, on each
+    // region where a kernel was timed.
+    for (const CaseResult& c : report.cases) {
+        if (c.available) report.region_measured[c.region] = true;
+    }
+    if (report.region_measured[0] || report.region_measured[1])
+        report.nothing_runs = std::max(options.runs, kMinNothingRuns);
     for (int g = 0; g < kRegionCount; ++g) {
-        for (const CaseResult& c : report.cases) {
-            report.region_measured[g] = report.region_measured[g] || (c.available && c.region == g);
-        }
         if (!report.region_measured[g]) continue;
         std::fprintf(stderr, "empty-kernel sweep, %s: %d runs\n", kRegionNames[g].name,
                      options.warmup + report.nothing_runs);
@@ -253,8 +255,6 @@ int main(int argc, char** argv) {
         }
         report.nothing[g] = Summarize(samples);
     }
-    if (report.nothing_runs > 0 && !report.region_measured[0] && !report.region_measured[1])
-        report.nothing_runs = 0;
     CompareCases(&report);
 
     int status = 0;
