@@ -19,7 +19,7 @@
 #include "sdl_platform.h"
 
 #if !defined(BENCH_PRESENT_INTERVAL_MS)
-#define BENCH_PRESENT_INTERVAL_MS 40
+#define BENCH_PRESENT_INTERVAL_MS 100
 #endif
 
 namespace {
