@@ -1,14 +1,7 @@
 // KernelX87A in portable C++: the same operation order as the assembly, in binary64.
 #include "escape_kernel.h"
 
-#include <cstring>
-
-static inline uint32_t SingleBits(double m) {
-    const float single = static_cast<float>(m);  // m rounded to single, as the 32-bit slot does
-    uint32_t bits;
-    std::memcpy(&bits, &single, sizeof bits);
-    return bits;
-}
+#include "single_bits.h"
 
 extern "C" int32_t KernelX87APortable(float x, float y, int32_t max_iter) {
     const double cx = x, cy = y;
