@@ -28,15 +28,3 @@ set(CMAKE_ASM_FLAGS_INIT "-march=pentium")
 # The compiler's own runtime is linked in, so that neither Wine nor Windows looks for its
 # DLLs beside the program.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
-# The start-up sets the x87 precision control to 53 bits, rounding to nearest, before
-# main or WinMain runs: mingw-w64's start-up calls _fpreset first thing, and the CRT_fp8
-# object makes that the C runtime's _fpreset (control word 0x027F) instead of a bare
-# FNINIT (0x037F, 64 bits).
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=CRT_fp8.o
-                OUTPUT_VARIABLE BENCH_CRT_FP8 OUTPUT_STRIP_TRAILING_WHITESPACE
-                RESULT_VARIABLE crt_fp8_result)
-if(NOT crt_fp8_result EQUAL 0 OR NOT EXISTS "${BENCH_CRT_FP8}")
-  message(FATAL_ERROR "CRT_fp8.o of ${CMAKE_CXX_COMPILER} not found")
-endif()
-string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " ${BENCH_CRT_FP8}")

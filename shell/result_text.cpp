@@ -12,5 +12,13 @@ void FormatResult(char* text, size_t size, DWORD t0, DWORD t1) {
     const DWORD elapsed = t1 - t0;
     // 0.001 as the single-precision constant, the product formed in double precision.
     const double seconds = static_cast<double>(elapsed) * static_cast<double>(0.001f);
+#ifdef _WIN32
+    // The C runtime's own formatter (msvcrt.dll). snprintf would link in mingw-w64's
+    // formatter, whose code needs a processor newer than the Pentium. _snprintf leaves the
+    // text unterminated only when it does not fit.
+    _snprintf(text, size, kResultFormat, seconds);
+    text[size - 1] = '\0';
+#else
     std::snprintf(text, size, kResultFormat, seconds);
+#endif
 }

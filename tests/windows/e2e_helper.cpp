@@ -22,6 +22,7 @@
 
 #include "reference_pictures.h"
 #include "surface.h"
+#include "x87_control.h"
 
 namespace {
 
@@ -76,8 +77,16 @@ int Box(const char* which, int seconds) {
                      Utf8(caption, -1).c_str(), seconds);
         return 1;
     }
-    RECT r;
-    GetWindowRect(box, &r);
+    // The box exists before it has its final size and place: wait until it is visible and
+    // its rectangle has stayed the same for 300 ms.
+    RECT r = {0, 0, 0, 0}, last = {0, 0, 0, 0};
+    for (int steady = 0, waited = 0; steady < 3 && waited < seconds * 10; ++waited) {
+        Sleep(100);
+        GetWindowRect(box, &r);
+        const bool same = std::memcmp(&r, &last, sizeof r) == 0;
+        steady = IsWindowVisible(box) && same ? steady + 1 : 0;
+        last = r;
+    }
     std::printf("box %ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
 
     // The message is the box's static control 0xFFFF, as in every message box.
@@ -118,6 +127,8 @@ int Box(const char* which, int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The reference pictures are drawn with binary64 arithmetic, as in the programs.
+    X87SetDoublePrecision();
     if (argc == 4 && std::strcmp(argv[1], "picture") == 0) return Picture(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "box") == 0) return Box(argv[2], std::atoi(argv[3]));
     std::fprintf(stderr, "usage: e2e_helper picture NAME FILE | box result|refusal SECONDS\n");

@@ -4,10 +4,14 @@
 file:          PE32 (pei-i386), GUI subsystem, imports only from KERNEL32, USER32, DDRAW
                and the C runtime (msvcrt.dll), no resources, no exports; exactly its own
                kernel; the 3DNow! probe and the refusal texts exactly in the 3DNow! programs.
-instructions:  the program's own code (the functions of OWN libraries and objects) uses no
-               instruction newer than the Pentium/K6 class: no CMOV/FCMOV/FCOMI, no SSE,
-               no long NOP, and MMX/3DNow! only inside the 3DNow! kernels. What the
-               statically linked C runtime brings in is listed, not failed.
+               The program's own start-up is its entry point and nothing of the toolchain's
+               start-up is left: no TLS directory, no C runtime initialiser tables, empty
+               constructor and destructor lists, no pseudo-relocations, and from the C
+               runtime only plain library functions.
+instructions:  all code of the program (every executable section) runs on a Pentium or a
+               K6-2: every instruction is one of the Pentium's integer or x87 set (no
+               CMOV/FCMOV/FCOMI, no long NOP, no SSE or later), and MMX and 3DNow!
+               instructions of the K6-2 appear only inside the 3DNow! kernels.
 """
 import argparse
 import re
@@ -16,15 +20,52 @@ import sys
 
 KERNELS = ["KernelX87A", "KernelX87B", "Kernel3DNowScalar", "Kernel3DNowPacked"]
 ALLOWED_DLLS = {"kernel32.dll", "user32.dll", "ddraw.dll", "msvcrt.dll"}
+# What the programs may take from the C runtime DLL: the formatter of the result text and
+# the memory and string functions the compiler may call on its own.
+C_RUNTIME_FUNCTIONS = {"_snprintf", "memcpy", "memmove", "memset", "memcmp", "strlen"}
 # Code page 932 bytes of the refusal box: caption ちょいまち, text CPUが3DNow!に対応していません。
 REFUSAL_TEXTS = ["ちょいまち".encode("cp932"), "CPUが3DNow!に対応していません。\n".encode("cp932")]
-# Newer than the Pentium/K6 class: P6 conditional moves and compares, long NOPs, UD2,
-# SYSENTER, and the SSE-era and later integer additions.
-NEWER = re.compile(r"^(cmov\w+|fcmov\w+|f(u)?comip?|nopw|nopl|ud2|sysenter|sysexit|rdpmc|endbr32|"
-                   r"tzcnt|lzcnt|popcnt|movbe|prefetch\w*|sfence|lfence|mfence|clflush|fxsave|fxrstor|"
-                   r"movnti)$")
-SSE_OPERAND = re.compile(r"%[xy]mm")
-MMX_3DNOW = re.compile(r"^(pf\w+|pi2f\w|femms|emms|movd|movq|punpck\w+|pxor|psllq|psrlq|por|pand\w*)$|%mm\d")
+ENTRY = "WinMainCRTStartup"
+
+# The Pentium's instructions, in objdump's Intel syntax: the 8086 to Pentium integer set
+# (with CPUID, RDTSC, CMPXCHG8B) and the x87 set up to the 387. Everything the P6 and
+# later added (CMOVcc, FCMOVcc, FCOMI/FUCOMI, long NOP, UD2, SYSENTER, FXSAVE, SSE...) is
+# missing from it and fails the check.
+PENTIUM = set("""
+aaa aad aam aas adc add and arpl bound bsf bsr bswap bt btc btr bts call cbw cdq clc cld
+cli clts cmc cmp cmps cmpsb cmpsd cmpsw cmpxchg cmpxchg8b cpuid cwd cwde daa das dec div
+enter hlt idiv imul in inc ins insb insd insw int int3 into invd invlpg iret iretd ja jae
+jb jbe jcxz je jecxz jg jge jl jle jmp jne jno jnp jns jo jp js lahf lar lcall lds lea
+leave les lfs lgdt lgs lidt ljmp lldt lmsw lods lodsb lodsd lodsw loop loope loopne lret
+lsl lss ltr mov movs movsb movsd movsw movsx movzx mul neg nop not or out outs outsb outsd
+outsw pop popa popad popf popfd push pusha pushad pushf pushfd rcl rcr rdmsr rdtsc ret
+retf rol ror rsm sahf sal sar sbb scas scasb scasd scasw seta setae setb setbe sete setg
+setge setl setle setne setno setnp setns seto setp sets sgdt shl shld shr shrd sidt sldt
+smsw stc std sti stos stosb stosd stosw str sub test verr verw fwait wait wbinvd wrmsr
+xadd xchg xlat xlatb xor
+f2xm1 fabs fadd faddp fbld fbstp fchs fclex fcom fcomp fcompp fcos fdecstp fdiv fdivp
+fdivr fdivrp ffree fiadd ficom ficomp fidiv fidivr fild fimul fincstp finit fist fistp
+fisub fisubr fld fld1 fldcw fldenv fldl2e fldl2t fldlg2 fldln2 fldpi fldz fmul fmulp
+fnclex fninit fnop fnsave fnstcw fnstenv fnstsw fpatan fprem fprem1 fptan frndint frstor
+fsave fscale fsin fsincos fsqrt fst fstcw fstenv fstp fstsw fsub fsubp fsubr fsubrp ftst
+fucom fucomp fucompp fxam fxch fxtract fyl2x fyl2xp1
+""".split())
+# MMX (Pentium MMX, K6) and the 3DNow! set of the K6-2 (not the Athlon's additions).
+MMX_3DNOW = set("""
+emms movd movq packssdw packsswb packuswb paddb paddd paddsb paddsw paddusb paddusw paddw
+pand pandn pcmpeqb pcmpeqd pcmpeqw pcmpgtb pcmpgtd pcmpgtw pmaddwd pmulhw pmullw por
+pslld psllq psllw psrad psraw psrld psrlq psrlw psubb psubd psubsb psubsw psubusb psubusw
+psubw punpckhbw punpckhdq punpckhwd punpcklbw punpckldq punpcklwd pxor
+femms pavgusb pf2id pfacc pfadd pfcmpeq pfcmpge pfcmpgt pfmax pfmin pfmul pfrcp pfrcpit1
+pfrcpit2 pfrsqit1 pfrsqrt pfsub pfsubr pi2fd pmulhrw prefetch prefetchw
+""".split())
+PREFIXES = {"rep", "repz", "repe", "repnz", "repne", "lock", "data16", "addr16",
+            "cs", "ds", "es", "ss", "fs", "gs"}
+# Registers of SSE and later; MMX registers outside the 3DNow! kernels.
+SSE_REGISTER = re.compile(r"\b([xyz]mm\d+|k[0-7]|mxcsr)\b")
+MMX_REGISTER = re.compile(r"\bmm\d\b")
+# Data the linker puts into .text: the constructor and destructor lists.
+TEXT_DATA = {"CTOR_LIST__", "DTOR_LIST__"}
 
 failures = []
 
@@ -48,6 +89,48 @@ def defined_symbols(nm, path, demangle=False):
         if len(parts) == 3 and parts[1] in "tT":
             names.add(parts[2].split("(")[0].lstrip("_"))
     return names
+
+
+def symbol_addresses(nm, path):
+    """Address of every defined symbol in path, by its name as the object file spells it."""
+    addresses = {}
+    for line in run(nm, "--defined-only", path).splitlines():
+        parts = line.split(None, 2)
+        if len(parts) == 3:
+            addresses[parts[2]] = int(parts[0], 16)
+    return addresses
+
+
+def section_flags(objdump, path):
+    """Each section's name with its flags line."""
+    lines = run(objdump, "-h", path).splitlines()
+    flags = {}
+    for i, line in enumerate(lines):
+        m = re.match(r"^\s+\d+\s+(\S+)\s+[0-9a-f]{8}\s", line)
+        if m:
+            flags[m.group(1)] = lines[i + 1] if i + 1 < len(lines) else ""
+    return flags
+
+
+def imported_functions(private, dll):
+    """The functions the program imports from dll, from objdump -p's import tables."""
+    m = re.search(r"DLL Name: %s\n\s+vma:.*?\n(.*?)(?:\n\s*\n|$)" % re.escape(dll), private,
+                  re.S | re.I)
+    return [] if m is None else [line.split()[-1] for line in m.group(1).splitlines() if line.strip()]
+
+
+def words_at(objdump, path, address, count):
+    """count little-endian 32-bit words of .text from address."""
+    dump = run(objdump, "-s", "-j", ".text", "--start-address=0x%x" % address,
+               "--stop-address=0x%x" % (address + 4 * count), path)
+    # Each line: address, up to four groups of eight hex digits (35 columns), the bytes as text.
+    hexes = ""
+    for line in dump.splitlines():
+        m = re.match(r"^ ([0-9a-f]+) (.{1,35})", line)
+        if m:
+            hexes += m.group(2).replace(" ", "")
+    raw = bytes.fromhex(hexes)
+    return [int.from_bytes(raw[i:i + 4], "little") for i in range(0, len(raw), 4)]
 
 
 def inspect_file(a):
@@ -78,39 +161,87 @@ def inspect_file(a):
     else:
         check(not has_probe and not texts, "neither the 3DNow! probe nor the refusal text bytes present")
 
+    # The program's own start-up, and nothing left that only the toolchain's would serve.
+    addresses = symbol_addresses(a.nm, a.program)
+    m = re.search(r"^start address 0x([0-9a-f]+)", header, re.M)
+    check(m is not None and int(m.group(1), 16) == addresses.get("_" + ENTRY),
+          "entry point is the program's own start-up, %s" % ENTRY)
+    names = section_flags(a.objdump, a.program)
+    check(re.search(r"Entry 9 00000000 00000000 Thread Storage Directory", private) is not None
+          and ".tls" not in names, "no TLS directory (no thread-local data, no TLS callbacks)")
+    check(".CRT" not in names, "no C runtime initialiser tables (.CRT)")
+    for lst in ("CTOR", "DTOR"):
+        address = addresses.get("___%s_LIST__" % lst)
+        words = [] if address is None else words_at(a.objdump, a.program, address, 2)
+        check(words == [0xFFFFFFFF, 0], "%s list empty: no global %sstructors to run (words %s)"
+              % (lst.lower(), "con" if lst == "CTOR" else "de", " ".join("%08x" % w for w in words)))
+    begin = addresses.get("___RUNTIME_PSEUDO_RELOC_LIST__")
+    check(begin is not None and begin == addresses.get("___RUNTIME_PSEUDO_RELOC_LIST_END__"),
+          "no pseudo-relocations for the runtime to apply")
+    crt = imported_functions(private, "msvcrt.dll")
+    check(set(crt) <= C_RUNTIME_FUNCTIONS, "from the C runtime only plain library functions: %s"
+          % (", ".join(crt) or "none"))
+
+
+def instruction_problem(mnemonic, operands, in_3dnow_kernel):
+    """Why the instruction would not run on a Pentium or a K6-2, or None."""
+    if SSE_REGISTER.search(operands):
+        return "SSE or later registers"
+    if mnemonic == "nop" and operands:
+        return "long NOP (0F 1F)"
+    if mnemonic in PENTIUM:
+        return None
+    if mnemonic in MMX_3DNOW:
+        return None if in_3dnow_kernel else "MMX/3DNow! outside the 3DNow! kernels"
+    return "not a Pentium instruction"
+
 
 def inspect_instructions(a):
     own = set()
     for path in a.own:
         own |= defined_symbols(a.nm, path)
     kernel_3dnow = {k for k in own if k.startswith("Kernel3DNow") and "Model" not in k}
-    listing = run(a.objdump, "-d", "--no-show-raw-insn", "-j", ".text", a.program)
+    code = sorted(name for name, flags in section_flags(a.objdump, a.program).items() if "CODE" in flags)
+    check(code == [".text"], "code only in .text (code sections: %s)" % ", ".join(code))
+    listing = run(a.objdump, "-d", "-M", "intel", "--no-show-raw-insn",
+                  *[arg for name in code for arg in ("-j", name)], a.program)
     function = None
-    counted = {}
-    own_bad, runtime_bad = {}, {}
+    scanned = {}      # function -> instructions
+    mnemonics = {}    # function -> set of mnemonics
+    bad = {}          # function -> set of "mnemonic (why)"
     for line in listing.splitlines():
         m = re.match(r"^[0-9a-f]+ <(.*)>:$", line)
         if m:
             function = m.group(1).lstrip("_")
             continue
-        m = re.match(r"^\s+[0-9a-f]+:\t(\S+)\s*(.*)$", line)
-        if not m or function is None:
+        m = re.match(r"^\s+[0-9a-f]+:\t(.*)$", line)
+        if not m or function is None or function in TEXT_DATA:
             continue
-        mnemonic, operands = m.group(1), m.group(2)
-        mine = function in own
-        counted[mine] = counted.get(mine, 0) + 1
-        newer = NEWER.match(mnemonic) or SSE_OPERAND.search(operands)
-        if mine and function not in kernel_3dnow and MMX_3DNOW.search(mnemonic + " " + operands):
-            newer = True
-        if newer:
-            (own_bad if mine else runtime_bad).setdefault(function, set()).add(mnemonic)
-    check(counted.get(True, 0) > 0, "%d instructions of the program's own code found" % counted.get(True, 0))
-    check(not own_bad, "own code: nothing newer than Pentium/K6 outside the 3DNow! kernels%s"
-          % "".join("\n     %s: %s" % (f, " ".join(sorted(s))) for f, s in sorted(own_bad.items())))
-    print("note: statically linked runtime code, %d instructions; functions with instructions "
-          "newer than Pentium/K6:" % counted.get(False, 0))
-    for f, s in sorted(runtime_bad.items()):
-        print("     %s: %s" % (f, " ".join(sorted(s))))
+        words = m.group(1).split()
+        while words and words[0] in PREFIXES:
+            words = words[1:]
+        mnemonic, operands = (words[0], " ".join(words[1:])) if words else ("", "")
+        scanned[function] = scanned.get(function, 0) + 1
+        mnemonics.setdefault(function, set()).add(mnemonic)
+        why = instruction_problem(mnemonic, operands, function in kernel_3dnow)
+        if why:
+            bad.setdefault(function, set()).add("%s (%s)" % (mnemonic, why))
+    total = sum(scanned.values())
+    check(total > 0 and ENTRY in scanned and "WinMain@16" in scanned,
+          "%d instructions in %d functions scanned, the start-up and WinMain among them"
+          % (total, len(scanned)))
+    check(not bad, "every instruction runs on a Pentium or a K6-2; MMX/3DNow! only in the 3DNow! "
+          "kernels%s" % "".join("\n     %s: %s" % (f, ", ".join(sorted(s)))
+                               for f, s in sorted(bad.items())))
+    # What is not the program's own code: import thunks (one jump through the import
+    # table) and alignment padding, or else whatever a library brought in.
+    others = []
+    for f in sorted(set(scanned) - own):
+        kinds = mnemonics[f] - {"nop", "xchg"}
+        kind = ("import thunk" if kinds == {"jmp"} else "padding" if not kinds
+                else "%d instructions" % scanned[f])
+        others.append("%s (%s)" % (f, kind))
+    print("note: code not from the program's own objects: %s" % (", ".join(others) or "none"))
 
 
 def main():

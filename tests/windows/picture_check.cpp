@@ -2,7 +2,7 @@
 // and the sweep's fitting and point arithmetic compiled for the x87 unit, draw the
 // reference pictures byte for byte; the portable forms and the 3DNow! models compiled for
 // the x87 unit draw theirs too. The kernels leave the x87 stack empty and the control
-// word as the start-up set it.
+// word as the program set it.
 #include <cstdint>
 #include <cstdio>
 
@@ -53,6 +53,8 @@ struct KernelCase {
 }  // namespace
 
 int main() {
+    // 53-bit precision, as the programs' start-up sets it.
+    X87SetDoublePrecision();
     const uint16_t start_word = X87ControlWord();
 
     CheckPicture<KernelX87A>("KernelX87A detail", kRegionDetail, kHashX87ADetail);
