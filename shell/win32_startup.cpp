@@ -40,7 +40,10 @@ int ShowCommand() {
 }  // namespace
 
 // The entry point named in the program's header (linked with -nostartfiles and this entry).
-extern "C" void WinMainCRTStartup() {
+// Windows promises only 4-byte stack alignment here; aligning to the 16 bytes the compiled
+// code assumes keeps the doubles in the stack frames of the render aligned, as the x87 unit
+// loads them fastest.
+extern "C" __attribute__((force_align_arg_pointer)) void WinMainCRTStartup() {
     // Precision 53 bits, rounding to nearest; the exception masks stay as the system set
     // them (all masked).
     const uint16_t word = X87ControlWord();
