@@ -64,24 +64,38 @@ dismiss() {
 }
 
 # 1. An x87 program: the picture appears while it renders, and stays under the result box.
+# Whether a screenshot lands inside the render depends on the scheduling of three
+# processes on a loaded machine, so a run in which none did is repeated, up to three
+# times; the result box, the exit code and the screen mode are checked on every run.
 name=$(basename "$x87")
-"$x87" >"$work/out" 2>"$work/err" &
-pid=$!
-box=""
-shot=0
-# Screenshots every tenth of a second until the box appears; looked at afterwards.
-for _ in $(seq 300); do
-  box=$(find_window "結果") && break
-  xwd -root -silent >"$work/during-$shot.xwd" 2>/dev/null && shot=$((shot + 1))
-  sleep 0.1
+for attempt in 1 2 3; do
+  "$x87" >"$work/out" 2>"$work/err" &
+  pid=$!
+  box=""
+  shot=0
+  rm -f "$work"/during-*.xwd
+  # Screenshots every tenth of a second until the box appears; looked at afterwards.
+  for _ in $(seq 300); do
+    box=$(find_window "結果") && break
+    xwd -root -silent >"$work/during-$shot.xwd" 2>/dev/null && shot=$((shot + 1))
+    sleep 0.1
+  done
+  [ -n "$box" ] || { kill "$pid"; cat "$work/err"; fail "no result box from $name"; }
+  echo "result box: $box"
+  during=()
+  for ((i = 0; i < shot; ++i)); do during+=("$work/during-$i.xwd"); done
+  [ "$shot" -gt 0 ] || fail "no screenshot was taken while $name rendered"
+  if "$check" x87a detail partial "${during[@]}" >"$shots/$name-during.txt"; then
+    cat "$shots/$name-during.txt"
+    break
+  fi
+  cat "$shots/$name-during.txt"
+  echo "run $attempt: none of $shot screenshots caught the render in progress"
+  [ "$attempt" -lt 3 ] || fail "in three runs no screenshot showed the picture being drawn"
+  dismiss "${box%% *}"
+  wait "$pid" || fail "$name ended with $?, expected 0"
+  [ "$(xrandr -q | head -n 2)" = "$mode_before" ] || fail "the screen mode changed"
 done
-[ -n "$box" ] || { kill "$pid"; cat "$work/err"; fail "no result box from $name"; }
-echo "result box: $box"
-during=()
-for ((i = 0; i < shot; ++i)); do during+=("$work/during-$i.xwd"); done
-[ "$shot" -gt 0 ] || fail "no screenshot was taken while $name rendered"
-"$check" x87a detail partial "${during[@]}" | tee "$shots/$name-during.txt" ||
-  fail "none of $shot screenshots showed the picture being drawn"
 # Keep the last screenshot that shows the picture in progress.
 last=$(grep -B0 "still black" "$shots/$name-during.txt" | grep -v " 0 still black" |
   awk -F: '$0 ~ /differ/ {f=$1} END {print f}')
