@@ -192,6 +192,11 @@ HRESULT IDirectDraw_SetDisplayMode(LPDIRECTDRAW dd, DWORD width, DWORD height, D
     SDL_DisplayMode desktop;
     bool scaled = false;
     if (FindMode(static_cast<int>(width), static_cast<int>(height), bytes, &mode)) {
+        // The window was made to cover the desktop. Where no window manager fits it to the
+        // new mode, it would keep the desktop's size, and SDL, drawing for a window of the
+        // mode's size, would put the picture partly off the screen (at its bottom, with a
+        // texture framebuffer). So the window takes the mode's size first.
+        SDL_SetWindowSize(sdl, mode.w, mode.h);
         if (SDL_SetWindowDisplayMode(sdl, &mode) != 0 ||
             SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) != 0) {
             return refuse(SDL_GetError());
