@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "result_text_cases.h"
 #include "display.h"
 #include "display_state.h"
 #include "driver.h"
@@ -219,37 +220,19 @@ INSTANTIATE_TEST_SUITE_P(Depths, DriverDepth,
                              return std::to_string(i.param.bytes_per_pixel * 8) + "_bits";
                          });
 
-// The result text: label, three spaces, a six-wide field growing as needed, "s", four
-// spaces and a line feed; the tick difference is unsigned, so a wrap is harmless.
-struct TextCase {
-    DWORD t0, t1;
-    const char* number;
-};
-
-const TextCase kTexts[] = {
-    {5000, 5000, " 0.000"},
-    {0, 1, " 0.001"},
-    {100, 1334, " 1.234"},
-    {0, 9999, " 9.999"},
-    {0, 10000, "10.000"},
-    {7, 12352, "12.345"},
-    {0, 99999, "99.999"},
-    {0, 100000, "100.000"},
-    {0, 1234567, "1234.567"},
-    {0xFFFFFF00u, 0x00000100u, " 0.512"},
-};
-
-class ResultText : public ::testing::TestWithParam<TextCase> {};
+// The result text: label, three spaces, the number field, "s", four spaces and a line
+// feed.
+class ResultText : public ::testing::TestWithParam<ResultTextCase> {};
 
 TEST_P(ResultText, FormatsTheElapsedSeconds) {
-    const TextCase& c = GetParam();
+    const ResultTextCase& c = GetParam();
     char text[256];
     FormatResult(text, sizeof(text), c.t0, c.t1);
     EXPECT_EQ(std::string(text), kLabel + "   " + c.number + "s    \n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ResultText, ::testing::ValuesIn(kTexts),
-                         [](const ::testing::TestParamInfo<TextCase>& i) {
+INSTANTIATE_TEST_SUITE_P(Table, ResultText, ::testing::ValuesIn(kResultTextCases),
+                         [](const ::testing::TestParamInfo<ResultTextCase>& i) {
                              return "from_" + std::to_string(i.param.t0) + "_to_" +
                                     std::to_string(i.param.t1);
                          });

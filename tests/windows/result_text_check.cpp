@@ -1,37 +1,15 @@
 // A windowed program linked like the benchmark programs (their start-up, the C runtime
-// DLL's formatter): formats a table of tick differences with FormatResult and compares
-// each text byte for byte with the one the programs must show. The numbers include
-// values a few 1e-11 either side of a rounding tie in the third decimal, which only a
-// formatter that converts the binary64 value exactly enough gets right.
+// DLL's formatter): formats the shared table of tick differences with FormatResult and
+// compares each text byte for byte with the one the programs must show.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "driver.h"
+#include "result_text_cases.h"
 
 namespace {
-
-struct TextCase {
-    DWORD t0, t1;
-    const char* number;  // the six-wide (or wider) field
-};
-
-const TextCase kTexts[] = {
-    {5000, 5000, " 0.000"},
-    {0, 1, " 0.001"},
-    {100, 1334, " 1.234"},
-    {0, 9999, " 9.999"},
-    {0, 10000, "10.000"},
-    {7, 12352, "12.345"},
-    {0, 99999, "99.999"},
-    {0, 100000, "100.000"},
-    {0, 1234567, "1234.567"},
-    {0xFFFFFF00u, 0x00000100u, " 0.512"},
-    {0, 10526880, "10526.880"},  // 10526.8804999999702
-    {0, 10526881, "10526.882"},  // 10526.8815000000177
-    {1, 0, "4294967.499"},       // the longest elapsed time: 0xFFFFFFFF ms
-};
 
 // The text after the label, its line feed written as \n.
 void Shown(const char* text, char* out, size_t size) {
@@ -53,7 +31,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Code page 932 bytes of the label 実行時間.
     const char label[] = "\x8e\xc0\x8d\x73\x8e\x9e\x8a\xd4";
     int failures = 0;
-    for (const TextCase& c : kTexts) {
+    for (const ResultTextCase& c : kResultTextCases) {
         char expected[64];
         _snprintf(expected, sizeof expected, "%s   %ss    \n", label, c.number);
         expected[sizeof expected - 1] = '\0';
