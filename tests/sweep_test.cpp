@@ -45,17 +45,22 @@ struct Fit {
 };
 const Fit kFits[] = {{"detail", kRegionDetail, 640, 427}, {"whole", kRegionWhole, 600, 480}};
 
+// Sweeps a region into a scratch 32-bit surface, recording every kernel call in g_calls.
+int RecordSweep(const Region& r) {
+    static std::vector<unsigned char> memory(4u * kScreenWidth * kScreenHeight);
+    g_ddsd = DDSURFACEDESC{};
+    g_ddsd.lpSurface = memory.data();
+    g_ddsd.lPitch = 4 * kScreenWidth;
+    g_is24bpp = 0;
+    g_calls.clear();
+    return SweepRegion<RecordingKernel>(r.x0, r.x1, r.y0, r.y1, kMaxIterations);
+}
+
 // Columns outermost, top row first, and the edges where the fitting puts them.
 TEST(Sweep, VisitsColumnsOutermostAndEndsOnTheFittedEdges) {
-    std::vector<unsigned char> memory(4u * kScreenWidth * kScreenHeight);
     for (const Fit& fit : kFits) {
-        g_ddsd = DDSURFACEDESC{};
-        g_ddsd.lpSurface = memory.data();
-        g_ddsd.lPitch = 4 * kScreenWidth;
-        g_is24bpp = 0;
-        g_calls.clear();
         const Region& r = fit.region;
-        EXPECT_EQ(SweepRegion<RecordingKernel>(r.x0, r.x1, r.y0, r.y1, kMaxIterations), 1);
+        EXPECT_EQ(RecordSweep(r), 1);
         ASSERT_EQ(g_calls.size(), static_cast<size_t>(fit.columns) * fit.rows) << fit.name;
         EXPECT_EQ(g_calls.front(), std::make_pair(r.x0, r.y1)) << fit.name;
         // The second call is one row further down the first column.
@@ -76,15 +81,8 @@ TEST(Sweep, VisitsColumnsOutermostAndEndsOnTheFittedEdges) {
 }
 
 TEST(Sweep, DetailStepsAgreeAndWholeStepsDiffer) {
-    std::vector<unsigned char> memory(4u * kScreenWidth * kScreenHeight);
     for (const Fit& fit : kFits) {
-        g_ddsd = DDSURFACEDESC{};
-        g_ddsd.lpSurface = memory.data();
-        g_ddsd.lPitch = 4 * kScreenWidth;
-        g_is24bpp = 0;
-        g_calls.clear();
-        const Region& r = fit.region;
-        SweepRegion<RecordingKernel>(r.x0, r.x1, r.y0, r.y1, kMaxIterations);
+        RecordSweep(fit.region);
         // Average steps over the whole extent: single neighbours are too coarse.
         const double stepy =
             (static_cast<double>(g_calls.front().second) - g_calls.back().second) / (fit.rows - 1);

@@ -19,18 +19,13 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/x11_common.sh"
 
 for tool in Xvfb xwd xdotool xwininfo xrandr mkfontscale mkfontdir; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh display)"
 done
 
-# The message box draws with the X server's own fonts: give it one with Japanese glyphs.
-font=""
-for f in /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf /usr/share/fonts/truetype/fonts-japanese-gothic.ttf; do
-  [ -f "$f" ] && { font=$f; break; }
-done
-[ -n "$font" ] || fail "no Japanese font (fonts-ipafont-gothic)"
-mkdir "$work/fonts" && ln -s "$font" "$work/fonts/" && mkfontscale "$work/fonts" && mkfontdir "$work/fonts"
+japanese_font_dir "$work/fonts"
 
 exec 5>"$work/displayfd"
 Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp -fp "built-ins,$work/fonts" \
@@ -42,16 +37,6 @@ export DISPLAY=":$(head -n 1 "$work/displayfd")"
 export LANG=C.UTF-8
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 mode_before=$(xrandr -q | head -n 2)
-
-# The top-level window whose title is $1, as "id x y width height", or nothing.
-find_window() {
-  local id
-  id=$(xwininfo -root -children | awk -v t="\"$1\":" '$2 == t {print $1; exit}')
-  [ -n "$id" ] || return 1
-  xwininfo -id "$id" | awk -v id="$id" '
-    /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-    /Width:/ {w=$NF} /Height:/ {h=$NF} END {print id, x, y, w, h}'
-}
 
 # Waits up to $2 tenths of a second for the window titled $1.
 wait_window() {

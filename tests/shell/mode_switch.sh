@@ -23,6 +23,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/x11_common.sh"
 
 xorg=/usr/lib/xorg/Xorg
 [ -x "$xorg" ] || xorg=$(command -v Xorg) || fail "Xorg is missing (scripts/install-deps.sh display)"
@@ -71,13 +72,7 @@ Section "ServerFlags"
 EndSection
 EOF
 
-# The result box draws with the server's own fonts: give it one with Japanese glyphs.
-font=""
-for f in /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf /usr/share/fonts/truetype/fonts-japanese-gothic.ttf; do
-  [ -f "$f" ] && { font=$f; break; }
-done
-[ -n "$font" ] || fail "no Japanese font (fonts-ipafont-gothic)"
-mkdir "$work/fonts" && ln -s "$font" "$work/fonts/" && mkfontscale "$work/fonts" && mkfontdir "$work/fonts"
+japanese_font_dir "$work/fonts"
 
 # -sharevts and -novtswitch: the server leaves the console's virtual terminals alone.
 exec 5>"$work/displayfd"
@@ -107,16 +102,6 @@ screen_mode() {
     /^Screen 0:/ {for (i = 1; i <= NF; ++i) if ($i == "current") s = $(i+1) "x" $(i+3); sub(",", "", s)}
     / connected/ {for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9]+x[0-9]+\+/) m = $i}
     END {print s, m}'
-}
-
-# The top-level window whose title is $1, as "id x y width height", or nothing.
-find_window() {
-  local id
-  id=$(xwininfo -root -children | awk -v t="\"$1\":" '$2 == t {print $1; exit}')
-  [ -n "$id" ] || return 1
-  xwininfo -id "$id" | awk -v id="$id" '
-    /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-    /Width:/ {w=$NF} /Height:/ {h=$NF} END {print id, x, y, w, h}'
 }
 
 # Waits up to $1 tenths of a second for the program to end; its exit code in $code.
