@@ -9,6 +9,7 @@
 #include "passes.h"
 #include "suite.h"
 #include "sweep.h"
+#include "tsc.h"
 #include "x87_control.h"
 
 namespace {
@@ -34,13 +35,24 @@ Picture SurfacePicture() {
     return picture;
 }
 
+typedef std::chrono::steady_clock Clock;
+
+// One timed render: the clock's seconds and the time-stamp counter's ticks. The counter
+// is read inside the clock's interval, right next to the sweep.
+struct Timing {
+    double seconds;
+    double ticks;
+};
+
 template <EscapeKernel Kernel>
-double TimedSweep(const Region& r) {
+Timing TimedSweep(const Region& r) {
     ClearAndLockSurface();
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = Clock::now();
+    const uint64_t c0 = ReadTsc();
     SweepRegion<Kernel>(r.x0, r.x1, r.y0, r.y1, kMaxIterations);
-    const auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(t1 - t0).count();
+    const uint64_t c1 = ReadTsc();
+    const auto t1 = Clock::now();
+    return {std::chrono::duration<double>(t1 - t0).count(), static_cast<double>(c1 - c0)};
 }
 
 // The reference kernel, with the passes it made added up over the picture.
@@ -61,7 +73,7 @@ int64_t ReferenceSweep(const Region& r) {
 }
 
 struct KernelCode {
-    double (*timed)(const Region&);  // null when the kernel is not built into this program
+    Timing (*timed)(const Region&);  // null when the kernel is not built into this program
     int64_t (*reference)(const Region&);
 };
 
@@ -119,15 +131,18 @@ CaseResult MeasureCase(int kernel, int region, const Options& options, const Mac
         return c;
     }
     c.matches_reference = true;
-    std::vector<double> samples;
     const int total = options.warmup + options.runs;
     for (int run = 0; run < total; ++run) {
-        const double seconds = kKernelCode[kernel].timed(r);
+        const Timing timing = kKernelCode[kernel].timed(r);
+        const double seconds = timing.seconds;
         c.picture = SurfacePicture();
         const bool matches = c.picture == reference;
         c.matches_reference = c.matches_reference && matches;
         const bool warmup = run < options.warmup;
-        if (!warmup) samples.push_back(seconds);
+        if (!warmup) {
+            c.samples.push_back(seconds);
+            c.tick_samples.push_back(timing.ticks);
+        }
         char text[96];
         std::snprintf(text, sizeof text, "%s %d/%d: %.4f s%s", warmup ? "warm-up" : "run",
                       warmup ? run + 1 : run - options.warmup + 1,
@@ -135,8 +150,10 @@ CaseResult MeasureCase(int kernel, int region, const Options& options, const Mac
                       matches ? "" : ", picture differs from the reference");
         Progress(program, text);
     }
-    c.seconds = Summarize(samples);
+    c.seconds = Summarize(c.samples);
     c.ns_per_iteration = c.iterations > 0 ? 1e9 * c.seconds.median / c.iterations : 0;
+    if (machine.has_tsc && c.iterations > 0)
+        c.ticks_per_iteration = Median(c.tick_samples) / static_cast<double>(c.iterations);
     return c;
 }
 
@@ -186,10 +203,42 @@ std::string CompareKernelPairs(Report* report, const std::string& images) {
     return "";
 }
 
+// The programs this run will time: selected, and executable here.
+std::vector<std::string> ProgramsToTime(const Options& options, const Machine& machine) {
+    std::vector<std::string> programs;
+    for (int k = 0; k < kKernelCount; ++k) {
+        for (int g = 0; g < kRegionCount; ++g) {
+            if (options.kernels[k] && options.regions[g] && Unavailability(k, machine).empty())
+                programs.push_back(ProgramName(k, g));
+        }
+    }
+    return programs;
+}
+
+// The pictures for the HTML report, encoded in memory: what --images writes.
+std::vector<NamedPng> HtmlPictures(const Report& report) {
+    std::vector<NamedPng> pictures;
+    for (const CaseResult& c : report.cases) {
+        if (c.available) pictures.push_back({ProgramName(c.kernel, c.region), EncodePng(c.picture)});
+    }
+    for (const PairDifference& d : report.differences) {
+        const CaseResult* a = FindCase(report, d.first_kernel, d.region);
+        const CaseResult* b = FindCase(report, d.first_kernel + 1, d.region);
+        int64_t pixels = 0;
+        const Picture marked = DifferencePicture(a->picture, b->picture, &pixels);
+        pictures.push_back({std::string("pixels that differ: ") + kKernelNames[d.first_kernel].kernel +
+                                " vs " + kKernelNames[d.first_kernel + 1].kernel + ", " +
+                                kRegionNames[d.region].name + (d.from_models ? " (models)" : ""),
+                            EncodePng(marked)});
+    }
+    return pictures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     X87SetDoublePrecision();
+    RemoveTemporaryFileOnInterrupt();
     Options options;
     std::string error = ParseOptions(argc, argv, &options);
     if (error.empty() && options.help) {
@@ -204,7 +253,15 @@ int main(int argc, char** argv) {
 
     Report report;
     report.machine = ReadMachine();
-    const Machine& machine = report.machine;
+    Machine& machine = report.machine;
+    Baseline base;
+    if (!options.compare.empty()) {
+        error = LoadBaseline(options.compare, ProgramsToTime(options, machine), &base);
+        if (!error.empty()) {
+            std::fprintf(stderr, "bench-suite: --compare: %s\n", error.c_str());
+            return 2;
+        }
+    }
     if (machine.emulated) {
         // Emulated times mean nothing; draw and check each picture once unless asked.
         if (!options.runs_given) options.runs = kEmulatedRuns;
@@ -221,6 +278,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The counter's rate against the clock, over every render of the run.
+    const auto run_start = Clock::now();
+    const uint64_t run_start_ticks = ReadTsc();
     g_case_count = 0;
     for (int k = 0; k < kKernelCount; ++k) {
         for (int g = 0; g < kRegionCount; ++g) g_case_count += options.kernels[k] && options.regions[g];
@@ -250,12 +310,16 @@ int main(int argc, char** argv) {
                      options.warmup + report.nothing_runs);
         std::vector<double> samples;
         for (int run = 0; run < options.warmup + report.nothing_runs; ++run) {
-            const double seconds = TimedSweep<KernelNothing>(kRegionNames[g].region);
+            const double seconds = TimedSweep<KernelNothing>(kRegionNames[g].region).seconds;
             if (run >= options.warmup) samples.push_back(seconds);
         }
         report.nothing[g] = Summarize(samples);
     }
+    const uint64_t run_ticks = ReadTsc() - run_start_ticks;
+    const double run_seconds = std::chrono::duration<double>(Clock::now() - run_start).count();
+    if (machine.has_tsc && run_seconds > 0) machine.tsc_hz = static_cast<double>(run_ticks) / run_seconds;
     CompareCases(&report);
+    if (!options.compare.empty()) report.comparison = CompareWithBaseline(report, base);
 
     int status = 0;
     for (const CaseResult& c : report.cases) {
@@ -282,6 +346,10 @@ int main(int argc, char** argv) {
     }
     if (!options.markdown.empty()) {
         error = WriteFileAtomically(options.markdown, FormatMarkdown(report));
+        if (!error.empty()) errors.push_back(error);
+    }
+    if (!options.html.empty()) {
+        error = WriteFileAtomically(options.html, FormatHtml(report, HtmlPictures(report)));
         if (!error.empty()) errors.push_back(error);
     }
     for (const std::string& e : errors) std::fprintf(stderr, "bench-suite: %s\n", e.c_str());

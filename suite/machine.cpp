@@ -1,9 +1,17 @@
-// What the suite reports about the machine: the processor, 3DNow!, the build, and whether
-// the processor is emulated (then the times say nothing about real hardware).
+// What the suite reports about the machine: the processor, 3DNow!, the time-stamp
+// counter, the operating system, the build, and whether the processor is emulated (then
+// the times say nothing about real hardware).
 #include <cstring>
 #include <fstream>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/utsname.h>
+#endif
+
 #include "suite.h"
+#include "tsc.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
@@ -35,6 +43,65 @@ static std::string Trimmed(std::string text) {
     if (start == std::string::npos) return "";
     const size_t end = text.find_last_not_of(' ');
     return text.substr(start, end - start + 1);
+}
+
+bool HasTsc() {
+#if defined(SUITE_X86)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(1, &a, &b, &c, &d) && ((d >> 4) & 1u);
+#else
+    return false;
+#endif
+}
+
+// The value of a "KEY=value" line of /etc/os-release, without its quotes.
+static std::string OsReleaseField(const char* key) {
+    std::ifstream in("/etc/os-release");
+    std::string line;
+    const std::string prefix = std::string(key) + "=";
+    while (std::getline(in, line)) {
+        if (line.compare(0, prefix.size(), prefix) != 0) continue;
+        std::string value = line.substr(prefix.size());
+        if (value.size() >= 2 && (value[0] == '"' || value[0] == '\''))
+            value = value.substr(1, value.size() - 2);
+        return value;
+    }
+    return "";
+}
+
+static std::string OperatingSystem() {
+#if defined(_WIN32)
+    OSVERSIONINFOA v;
+    std::memset(&v, 0, sizeof v);
+    v.dwOSVersionInfoSize = sizeof v;
+    if (!GetVersionExA(&v)) return "Windows";
+    char text[160];
+    // Windows 95, 98 and ME report their build in the low word only.
+    const unsigned long build =
+        v.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS ? (v.dwBuildNumber & 0xFFFFu) : v.dwBuildNumber;
+    _snprintf(text, sizeof text - 1, "Windows %s%lu.%lu build %lu %s",
+              v.dwPlatformId == VER_PLATFORM_WIN32_NT ? "NT " : "", v.dwMajorVersion,
+              v.dwMinorVersion, build, v.szCSDVersion);
+    text[sizeof text - 1] = '\0';
+    return Trimmed(text);
+#else
+    struct utsname u;
+    std::string kernel = uname(&u) == 0
+                             ? std::string(u.sysname) + " " + u.release + " " + u.machine
+                             : "unknown";
+    const std::string name = OsReleaseField("PRETTY_NAME");
+    return name.empty() ? kernel : name + ", " + kernel;
+#endif
+}
+
+static std::string Compiler() {
+#if defined(__clang__)
+    return "clang " __clang_version__;
+#elif defined(__GNUC__)
+    return "GCC " __VERSION__;
+#else
+    return "unknown";
+#endif
 }
 
 std::string EmulationEvidence(const std::string& cpuid_vendor, bool hypervisor_bit,
@@ -104,5 +171,8 @@ Machine ReadMachine() {
     m.emulation_evidence = EmulationEvidence(vendor, hypervisor, signature,
                                              CpuinfoField("vendor_id"));
     m.emulated = !m.emulation_evidence.empty();
+    m.os = OperatingSystem();
+    m.compiler = Compiler();
+    m.has_tsc = HasTsc();
     return m;
 }

@@ -36,10 +36,14 @@ const char* UsageText() {
            "  --markdown FILE   write the table as Markdown\n"
            "  --images DIR      write each picture as a PNG, and per region the pixels\n"
            "                    where kernels of one precision differ\n"
+           "  --html FILE       write a self-contained HTML report: table, chart, pictures\n"
+           "  --compare FILE    compare with a saved result (the --json file of an earlier\n"
+           "                    run, from this machine or another) after the table\n"
            "  --help            show this text\n"
            "\n"
            "Exit status: 0 when every picture matches its reference, 1 when one does not\n"
-           "or an output could not be written, 2 for bad options or unwritable paths.\n";
+           "or an output could not be written, 2 for bad options, unwritable paths or a\n"
+           "base file that cannot be compared with.\n";
 }
 
 // A whole decimal number from min upward, nothing else.
@@ -101,8 +105,8 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
             arg = arg.substr(0, eq);
             has_value = true;
         }
-        const char* const valued[] = {"--runs", "--warmup", "--kernels", "--regions",
-                                      "--json", "--markdown", "--images"};
+        const char* const valued[] = {"--runs",   "--warmup", "--kernels", "--regions", "--json",
+                                      "--markdown", "--images", "--html", "--compare"};
         bool known = false;
         for (const char* name : valued) known = known || arg == name;
         if (!known) return "unknown option '" + std::string(argv[i]) + "' (see --help)";
@@ -129,13 +133,27 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
             options->json = value;
         } else if (arg == "--markdown") {
             options->markdown = value;
+        } else if (arg == "--html") {
+            options->html = value;
+        } else if (arg == "--compare") {
+            options->compare = value;
         } else {
             options->images = value;
         }
         if (!error.empty()) return error;
     }
-    if (!options->json.empty() && options->json == options->markdown)
-        return "--json and --markdown name the same file '" + options->json + "'";
+    const struct {
+        const char* name;
+        const std::string& path;
+    } files[] = {{"--json", options->json}, {"--markdown", options->markdown},
+                 {"--html", options->html}, {"--compare", options->compare}};
+    for (size_t a = 0; a < 4; ++a) {
+        for (size_t b = a + 1; b < 4; ++b) {
+            if (!files[a].path.empty() && files[a].path == files[b].path)
+                return std::string(files[a].name) + " and " + files[b].name +
+                       " name the same file '" + files[a].path + "'";
+        }
+    }
     return "";
 }
 
@@ -155,11 +173,15 @@ static std::string ProbeFolder(const std::string& folder, const std::string& wha
         return what + ": folder '" + folder + "' does not exist";
     if (!S_ISDIR(st.st_mode)) return what + ": '" + folder + "' is not a folder";
     const std::string probe = folder + "/.bench-suite-probe-" + std::to_string(getpid());
+    SetTemporaryFile(probe);
     const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0)
-        return what + ": cannot write in '" + folder + "': " + std::strerror(errno);
-    close(fd);
-    unlink(probe.c_str());
+    const int error = errno;
+    if (fd >= 0) {
+        close(fd);
+        unlink(probe.c_str());
+    }
+    SetTemporaryFile("");
+    if (fd < 0) return what + ": cannot write in '" + folder + "': " + std::strerror(error);
     return "";
 }
 
@@ -174,6 +196,7 @@ static std::string CheckFile(const std::string& path, const std::string& option)
 std::string CheckOutputs(const Options& options) {
     std::string error = CheckFile(options.json, "--json");
     if (error.empty()) error = CheckFile(options.markdown, "--markdown");
+    if (error.empty()) error = CheckFile(options.html, "--html");
     if (error.empty() && !options.images.empty()) {
         struct stat st;
         if (stat(options.images.c_str(), &st) == 0) {

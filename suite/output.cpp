@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
+#include "output_format.h"
 #include "suite.h"
 
 Seconds Summarize(std::vector<double> samples) {
@@ -23,13 +25,14 @@ Seconds Summarize(std::vector<double> samples) {
     return s;
 }
 
+double Median(std::vector<double> samples) { return Summarize(std::move(samples)).median; }
+
 std::string ProgramName(int kernel, int region) {
     return std::string("bench-") + kKernelNames[kernel].short_name + "-" +
            kRegionNames[region].short_name;
 }
 
-static std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-static std::string Format(const char* format, ...) {
+std::string Format(const char* format, ...) {
     char buffer[512];
     va_list args;
     va_start(args, format);
@@ -43,26 +46,33 @@ static std::string RunsText(const Report& r) {
                   r.options.warmup, r.options.warmup == 1 ? "" : "s");
 }
 
+std::string TscRateText(const Machine& m) {
+    return m.tsc_hz > 0 ? Format("%.1f MHz", m.tsc_hz / 1e6) : std::string("none");
+}
+
 // The lines above the table.
-static std::vector<std::string> HeaderLines(const Report& r) {
+std::vector<std::string> HeaderLines(const Report& r) {
     const Machine& m = r.machine;
     std::vector<std::string> lines;
     lines.push_back(Format("bench-suite: %d x %d, %d iterations per point, %s, steady_clock",
                            kScreenWidth, kScreenHeight, kMaxIterations, RunsText(r).c_str()));
     lines.push_back("processor: " + m.processor + "; 3DNow!: " + (m.has_3dnow ? "yes" : "no") +
-                    " (" + m.probe + "); kernels: " + (m.assembly ? "assembly" : "portable C++"));
+                    " (" + m.probe + "); kernels: " + (m.assembly ? "assembly" : "portable C++") +
+                    "; time-stamp counter: " + TscRateText(m));
+    lines.push_back("system: " + m.os + "; built with " + m.compiler);
     if (m.emulated)
         lines.push_back("EMULATED PROCESSOR: the times are emulated, not comparable (" +
                         m.emulation_evidence + ")");
     return lines;
 }
 
-static const char* const kColumns[] = {"program", "median s", "min s", "max s", "iterations",
-                                       "ns/iter", "speed", "outside", "picture"};
-constexpr int kColumnCount = 9;
+const char* const kColumns[kColumnCount] = {"program", "median s", "min s", "max s",
+                                            "iterations", "ns/iter", "ticks/iter", "speed",
+                                            "outside", "picture"};
 
 // One row of cells per case; an unavailable kernel gets its reason in the second cell.
-static std::vector<std::vector<std::string>> Rows(const Report& r) {
+// `none` stands where a figure does not exist (no time-stamp counter).
+std::vector<std::vector<std::string>> Rows(const Report& r, const char* none) {
     std::vector<std::vector<std::string>> rows;
     for (const CaseResult& c : r.cases) {
         std::vector<std::string> row = {ProgramName(c.kernel, c.region)};
@@ -74,6 +84,7 @@ static std::vector<std::vector<std::string>> Rows(const Report& r) {
             row.push_back(Format("%.4f", c.seconds.max));
             row.push_back(Format("%" PRId64, c.iterations));
             row.push_back(Format("%.3f", c.ns_per_iteration));
+            row.push_back(c.ticks_per_iteration > 0 ? Format("%.3f", c.ticks_per_iteration) : none);
             row.push_back(Format("%.3f", c.relative_speed));
             row.push_back(Format("%.3f%%", 100.0 * c.outside_share));
             row.push_back(c.matches_reference ? "matches" : "DIFFERS");
@@ -84,11 +95,15 @@ static std::vector<std::vector<std::string>> Rows(const Report& r) {
 }
 
 // What the columns mean, and the empty-kernel sweep the outside share comes from.
-static std::vector<std::string> NoteLines(const Report& r) {
+std::vector<std::string> NoteLines(const Report& r) {
     std::vector<std::string> lines = {
         "speed: the fastest median on the region / this median; outside: share of the render",
         "spent outside the kernel (the same sweep with an empty kernel); picture: byte for byte",
-        "against the reference (x87: the portable forms; 3DNow!: the binary32 models)"};
+        "against the reference (x87: the portable forms; 3DNow!: the binary32 models)",
+        "ticks/iter: time-stamp counter ticks per iteration (median). Where the counter runs at",
+        "the core clock (K6-2, K6-III, Athlon, Athlon XP, or any processor held at a fixed",
+        "clock) these are clock cycles per iteration; current processors count at a constant",
+        "reference rate, which differs from the core clock whenever the clock changes."};
     std::string nothing = Format("empty-kernel sweep, median of %d runs:", r.nothing_runs);
     const char* separator = " ";
     for (int g = 0; g < kRegionCount; ++g) {
@@ -100,11 +115,10 @@ static std::vector<std::string> NoteLines(const Report& r) {
     return lines;
 }
 
-static const char* const kDifferenceTitle =
-    "pixels that differ between the kernels of one precision:";
+const char* const kDifferenceTitle = "pixels that differ between the kernels of one precision:";
 
 // Region, pair, pixel count and note, per compared pair.
-static std::vector<std::vector<std::string>> DifferenceRows(const Report& r) {
+std::vector<std::vector<std::string>> DifferenceRows(const Report& r) {
     std::vector<std::vector<std::string>> rows;
     for (const PairDifference& d : r.differences) {
         rows.push_back({kRegionNames[d.region].name,
@@ -115,8 +129,74 @@ static std::vector<std::vector<std::string>> DifferenceRows(const Report& r) {
     return rows;
 }
 
+const char* const kComparisonColumns[kComparisonColumnCount] = {
+    "program", "base ns/iter", "ns/iter", "ratio", "base ticks/iter", "ticks/iter", "ratio",
+    "verdict"};
+
+static std::string Ratio(double current, double base, const char* none) {
+    return current > 0 && base > 0 ? Format("%.3f", current / base) : std::string(none);
+}
+
+static std::string Figure(double value, const char* none) {
+    return value > 0 ? Format("%.3f", value) : std::string(none);
+}
+
+std::vector<std::string> ComparisonLines(const Comparison& c) {
+    std::vector<std::string> lines;
+    lines.push_back("compared with " + c.file + ": processor " + c.base_processor +
+                    (c.same_processor ? " (the same as this run's)"
+                                      : " (ANOTHER PROCESSOR than this run's)") +
+                    (c.base_os.empty() ? "" : "; system " + c.base_os));
+    return lines;
+}
+
+std::vector<std::vector<std::string>> ComparisonRows(const Comparison& c, const char* none) {
+    std::vector<std::vector<std::string>> rows;
+    for (const ComparedProgram& p : c.programs) {
+        rows.push_back({p.program, Figure(p.base_ns, none), Figure(p.ns, none),
+                        Ratio(p.ns, p.base_ns, none), Figure(p.base_ticks, none),
+                        Figure(p.ticks, none), Ratio(p.ticks, p.base_ticks, none), p.verdict});
+    }
+    return rows;
+}
+
+std::vector<std::string> ComparisonNotes(const Comparison& c) {
+    std::vector<std::string> lines = {
+        "ratio: this run / the base (below 1: this run is faster); faster or slower only where",
+        "the two runs' ranges of ns per iteration (minimum to maximum) do not overlap"};
+    auto list = [](const std::vector<std::string>& names) {
+        std::string text;
+        for (const auto& n : names) text += (text.empty() ? "" : ", ") + n;
+        return text;
+    };
+    if (!c.only_in_base.empty()) lines.push_back("only in the base: " + list(c.only_in_base));
+    if (!c.only_in_run.empty()) lines.push_back("not in the base: " + list(c.only_in_run));
+    return lines;
+}
+
+// Columns two spaces apart; the first and the last left-aligned, the others right-aligned.
+static std::string AlignedTable(const std::vector<std::vector<std::string>>& rows) {
+    std::vector<size_t> width;
+    for (const auto& row : rows) {
+        width.resize(std::max(width.size(), row.size()), 0);
+        for (size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
+    }
+    std::string out;
+    for (const auto& row : rows) {
+        std::string line;
+        for (size_t i = 0; i < row.size(); ++i) {
+            const std::string pad(width[i] - row[i].size(), ' ');
+            if (i > 0) line += "  ";
+            line += i == 0 || i + 1 == width.size() ? row[i] + pad : pad + row[i];
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out += line + "\n";
+    }
+    return out;
+}
+
 std::string FormatTable(const Report& r) {
-    const auto rows = Rows(r);
+    const auto rows = Rows(r, "-");
     size_t width[kColumnCount];
     for (int i = 0; i < kColumnCount; ++i) width[i] = std::strlen(kColumns[i]);
     for (const auto& row : rows) {
@@ -150,7 +230,7 @@ std::string FormatTable(const Report& r) {
     out += "\n";
     for (const auto& line : NoteLines(r)) out += line + "\n";
     const auto differences = DifferenceRows(r);
-    if (differences.empty()) return out;
+    if (differences.empty()) return out + FormatComparisonTable(r);
     out += std::string("\n") + kDifferenceTitle + "\n";
     size_t w[3] = {0, 0, 0};
     for (const auto& row : differences) {
@@ -163,6 +243,19 @@ std::string FormatTable(const Report& r) {
         if (!row[3].empty()) line += "  (" + row[3] + ")";
         out += line + "\n";
     }
+    return out + FormatComparisonTable(r);
+}
+
+std::string FormatComparisonTable(const Report& r) {
+    const Comparison& c = r.comparison;
+    if (!c.given) return "";
+    std::string out = "\n";
+    for (const auto& line : ComparisonLines(c)) out += line + "\n";
+    auto rows = ComparisonRows(c, "-");
+    rows.insert(rows.begin(), std::vector<std::string>(kComparisonColumns,
+                                                       kComparisonColumns + kComparisonColumnCount));
+    out += AlignedTable(rows);
+    for (const auto& line : ComparisonNotes(c)) out += line + "\n";
     return out;
 }
 
@@ -174,7 +267,7 @@ std::string FormatMarkdown(const Report& r) {
     out += "\n|---|";
     for (int i = 1; i < kColumnCount - 1; ++i) out += "---:|";
     out += "---|\n";
-    for (auto row : Rows(r)) {
+    for (auto row : Rows(r, "\u2013")) {
         row.resize(kColumnCount);
         out += "|";
         for (const auto& cell : row) out += " " + cell + " |";
@@ -183,15 +276,33 @@ std::string FormatMarkdown(const Report& r) {
     out += "\n";
     for (const auto& line : NoteLines(r)) out += line + "\n";
     const auto differences = DifferenceRows(r);
-    if (differences.empty()) return out;
-    out += std::string("\n") + kDifferenceTitle + "\n\n| region | kernels | pixels | note |\n|---|---|---:|---|\n";
-    for (const auto& row : differences) {
-        out += "| " + row[0] + " | " + row[1] + " | " + row[2] + " | " + row[3] + " |\n";
+    if (!differences.empty()) {
+        out += std::string("\n") + kDifferenceTitle +
+               "\n\n| region | kernels | pixels | note |\n|---|---|---:|---|\n";
+        for (const auto& row : differences) {
+            out += "| " + row[0] + " | " + row[1] + " | " + row[2] + " | " + row[3] + " |\n";
+        }
     }
+    const Comparison& c = r.comparison;
+    if (!c.given) return out;
+    out += "\n";
+    for (const auto& line : ComparisonLines(c)) out += line + "\n";
+    out += "\n|";
+    for (const char* column : kComparisonColumns) out += std::string(" ") + column + " |";
+    out += "\n|---|";
+    for (int i = 1; i < kComparisonColumnCount - 1; ++i) out += "---:|";
+    out += "---|\n";
+    for (const auto& row : ComparisonRows(c, "\u2013")) {
+        out += "|";
+        for (const auto& cell : row) out += " " + cell + " |";
+        out += "\n";
+    }
+    out += "\n";
+    for (const auto& line : ComparisonNotes(c)) out += line + "\n";
     return out;
 }
 
-static std::string JsonString(const std::string& text) {
+std::string JsonString(const std::string& text) {
     std::string out = "\"";
     for (unsigned char ch : text) {
         if (ch == '"' || ch == '\\') {
@@ -208,9 +319,52 @@ static std::string JsonString(const std::string& text) {
 
 static std::string JsonNumber(double value) { return Format("%.9g", value); }
 
-static std::string JsonSeconds(const Seconds& s) {
-    return "{\"median\": " + JsonNumber(s.median) + ", \"min\": " + JsonNumber(s.min) +
-           ", \"max\": " + JsonNumber(s.max) + "}";
+// A figure that does not exist (0: no time-stamp counter) is null.
+static std::string JsonFigure(double value) {
+    return value > 0 ? JsonNumber(value) : std::string("null");
+}
+
+static std::string JsonSeconds(const Seconds& s, const std::vector<double>* samples = nullptr) {
+    std::string out = "{\"median\": " + JsonNumber(s.median) + ", \"min\": " +
+                      JsonNumber(s.min) + ", \"max\": " + JsonNumber(s.max);
+    if (samples) {
+        out += ", \"samples\": [";
+        for (size_t i = 0; i < samples->size(); ++i) out += (i ? ", " : "") + JsonNumber((*samples)[i]);
+        out += "]";
+    }
+    return out + "}";
+}
+
+static std::string JsonStrings(const std::vector<std::string>& texts) {
+    std::string out = "[";
+    for (size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + JsonString(texts[i]);
+    return out + "]";
+}
+
+static std::string JsonComparison(const Comparison& c) {
+    std::string out = "{\"base_file\": " + JsonString(c.file);
+    out += ", \"base_processor\": " + JsonString(c.base_processor);
+    out += ", \"base_os\": " + (c.base_os.empty() ? std::string("null") : JsonString(c.base_os));
+    out += std::string(", \"same_processor\": ") + (c.same_processor ? "true" : "false");
+    out += ", \"programs\": [";
+    for (size_t i = 0; i < c.programs.size(); ++i) {
+        const ComparedProgram& p = c.programs[i];
+        out += i ? ",\n      {" : "\n      {";
+        out += "\"program\": " + JsonString(p.program);
+        out += ", \"base_ns_per_iteration\": " + JsonNumber(p.base_ns);
+        out += ", \"ns_per_iteration\": " + JsonNumber(p.ns);
+        out += ", \"ns_ratio\": " + JsonFigure(p.base_ns > 0 ? p.ns / p.base_ns : 0);
+        out += ", \"base_ns_range\": [" + JsonNumber(p.base_ns_min) + ", " + JsonNumber(p.base_ns_max) + "]";
+        out += ", \"ns_range\": [" + JsonNumber(p.ns_min) + ", " + JsonNumber(p.ns_max) + "]";
+        out += ", \"base_tsc_ticks_per_iteration\": " + JsonFigure(p.base_ticks);
+        out += ", \"tsc_ticks_per_iteration\": " + JsonFigure(p.ticks);
+        out += ", \"ticks_ratio\": " +
+               JsonFigure(p.base_ticks > 0 && p.ticks > 0 ? p.ticks / p.base_ticks : 0);
+        out += ", \"verdict\": " + JsonString(p.verdict) + "}";
+    }
+    out += "\n    ], \"only_in_base\": " + JsonStrings(c.only_in_base);
+    out += ", \"only_in_run\": " + JsonStrings(c.only_in_run) + "}";
+    return out;
 }
 
 std::string FormatJson(const Report& r) {
@@ -226,6 +380,9 @@ std::string FormatJson(const Report& r) {
            (m.emulated ? JsonString(m.emulation_evidence) : std::string("null"));
     out += std::string(", \"timings\": ") +
            (m.emulated ? "\"emulated, not comparable\"" : "\"native\"");
+    out += ", \"os\": " + JsonString(m.os);
+    out += ", \"compiler\": " + JsonString(m.compiler);
+    out += ", \"tsc_hz\": " + JsonFigure(m.tsc_hz);
     out += "},\n";
     out += Format("  \"settings\": {\"width\": %d, \"height\": %d, \"max_iterations\": %d, "
                   "\"runs\": %d, \"warmup\": %d, \"clock\": \"steady_clock\"},\n",
@@ -242,8 +399,9 @@ std::string FormatJson(const Report& r) {
         if (c.available) {
             out += ", \"available\": true";
             out += Format(", \"iterations\": %" PRId64, c.iterations);
-            out += ", \"seconds\": " + JsonSeconds(c.seconds);
+            out += ", \"seconds\": " + JsonSeconds(c.seconds, &c.samples);
             out += ", \"ns_per_iteration\": " + JsonNumber(c.ns_per_iteration);
+            out += ", \"tsc_ticks_per_iteration\": " + JsonFigure(c.ticks_per_iteration);
             out += ", \"relative_speed\": " + JsonNumber(c.relative_speed);
             out += ", \"outside_kernel_share\": " + JsonNumber(c.outside_share);
             out += std::string(", \"picture_matches_reference\": ") +
@@ -251,6 +409,7 @@ std::string FormatJson(const Report& r) {
         } else {
             out += ", \"available\": false, \"reason\": " + JsonString(c.reason);
             out += ", \"iterations\": null, \"seconds\": null, \"ns_per_iteration\": null";
+            out += ", \"tsc_ticks_per_iteration\": null";
             out += ", \"relative_speed\": null, \"outside_kernel_share\": null";
             out += ", \"picture_matches_reference\": null";
         }
@@ -277,7 +436,9 @@ std::string FormatJson(const Report& r) {
         out += std::string(", \"drawn_by\": ") + (d.from_models ? "\"models\"" : "\"kernels\"");
         out += ", \"note\": " + (d.note.empty() ? std::string("null") : JsonString(d.note)) + "}";
     }
-    out += "\n  ]\n}\n";
+    out += "\n  ]";
+    if (r.comparison.given) out += ",\n  \"comparison\": " + JsonComparison(r.comparison);
+    out += "\n}\n";
     return out;
 }
 
@@ -297,44 +458,89 @@ Picture DifferencePicture(const Picture& first, const Picture& second, int64_t* 
     return out;
 }
 
+// The temporary or probe file that exists right now, for the signal handler: a fixed
+// buffer, since the handler may only make async-signal-safe calls.
+static char g_temporary_file[4096];
+
+void SetTemporaryFile(const std::string& path) {
+    if (path.size() >= sizeof g_temporary_file) return;  // fopen would fail on it anyway
+    g_temporary_file[0] = '\0';
+    std::memcpy(g_temporary_file, path.c_str(), path.size() + 1);
+}
+
+extern "C" void RemoveTemporaryFileAndStop(int signal_number) {
+    if (g_temporary_file[0]) unlink(g_temporary_file);
+    // End as the signal would have ended the program: its default action, raised again.
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void RemoveTemporaryFileOnInterrupt() {
+    std::signal(SIGINT, RemoveTemporaryFileAndStop);
+    std::signal(SIGTERM, RemoveTemporaryFileAndStop);
+#if defined(SIGHUP)
+    std::signal(SIGHUP, RemoveTemporaryFileAndStop);
+#endif
+}
+
 // A temporary name beside the target, so that the rename stays within one file system.
 static std::string TemporaryName(const std::string& path) {
     return path + ".tmp-" + std::to_string(getpid());
 }
 
-static std::string Finish(FILE* f, bool written, const std::string& temp,
-                          const std::string& path) {
-    bool ok = written && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
-    const int error = errno;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return "";
-    const std::string message = "cannot write '" + path + "': " + std::strerror(ok ? errno : error);
-    std::remove(temp.c_str());
+std::string WriteFileAtomically(const std::string& path, const std::string& contents) {
+    const std::string temp = TemporaryName(path);
+    SetTemporaryFile(temp);
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    std::string message;
+    if (!f) {
+        message = "cannot write '" + path + "': " + std::strerror(errno);
+    } else {
+        bool ok = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size() &&
+                  std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+        int error = errno;
+        if (std::fclose(f) != 0 && ok) {
+            ok = false;
+            error = errno;
+        }
+        if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+            ok = false;
+            error = errno;
+        }
+        if (!ok) {
+            message = "cannot write '" + path + "': " + std::strerror(error);
+            std::remove(temp.c_str());
+        }
+    }
+    SetTemporaryFile("");
     return message;
 }
 
-std::string WriteFileAtomically(const std::string& path, const std::string& contents) {
-    const std::string temp = TemporaryName(path);
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return "cannot write '" + path + "': " + std::strerror(errno);
-    const bool written = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
-    return Finish(f, written, temp, path);
-}
-
-std::string WritePngAtomically(const std::string& path, const Picture& picture) {
-    const std::string temp = TemporaryName(path);
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return "cannot write '" + path + "': " + std::strerror(errno);
+std::string EncodePng(const Picture& picture) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     image.width = kScreenWidth;
     image.height = kScreenHeight;
     image.format = PNG_FORMAT_BGR;  // the display's byte order: blue first
-    const bool written = png_image_write_to_stdio(&image, f, 0, picture.data(),
-                                                  3 * kScreenWidth, nullptr) != 0;
-    std::string message = Finish(f, written, temp, path);
-    if (!message.empty() && image.warning_or_error) message += std::string(" (") + image.message + ")";
+    // The first call measures, the second writes.
+    png_alloc_size_t size = 0;
+    std::string bytes;
+    if (png_image_write_to_memory(&image, nullptr, &size, 0, picture.data(), 3 * kScreenWidth,
+                                  nullptr)) {
+        bytes.resize(size);
+        if (png_image_write_to_memory(&image, &bytes[0], &size, 0, picture.data(),
+                                      3 * kScreenWidth, nullptr))
+            bytes.resize(size);
+        else
+            bytes.clear();
+    }
     png_image_free(&image);
-    return message;
+    return bytes;
+}
+
+std::string WritePngAtomically(const std::string& path, const Picture& picture) {
+    const std::string png = EncodePng(picture);
+    if (png.empty()) return "cannot write '" + path + "': PNG encoding failed";
+    return WriteFileAtomically(path, png);
 }

@@ -48,7 +48,8 @@ struct Options {
     bool warmup_given = false;
     bool kernels[kKernelCount] = {true, true, true, true};
     bool regions[kRegionCount] = {true, true};
-    std::string json, markdown, images;
+    std::string json, markdown, images, html;
+    std::string compare;  // a saved result to compare with
     bool help = false;
 };
 
@@ -69,6 +70,10 @@ struct Machine {
     bool assembly = false;  // assembly kernels (false: portable C++ forms)
     bool emulated = false;
     std::string emulation_evidence;
+    std::string os;        // the operating system, with its version
+    std::string compiler;  // the compiler that built this program
+    bool has_tsc = false;  // the processor has a time-stamp counter (RDTSC)
+    double tsc_hz = 0;     // its rate against the clock over the whole run; 0 when none
 };
 Machine ReadMachine();
 
@@ -82,6 +87,7 @@ struct Seconds {
     double median = 0, min = 0, max = 0;
 };
 Seconds Summarize(std::vector<double> samples);
+double Median(std::vector<double> samples);
 
 // The picture as a 32-bit display shows it: 640 x 480 pixels of three bytes each, in
 // memory order (blue, green, red).
@@ -94,7 +100,10 @@ struct CaseResult {
     std::string reason;       // why not, when unavailable
     int64_t iterations = 0;   // passes over the picture, from the reference results
     Seconds seconds;
+    std::vector<double> samples;       // every timed run's seconds, in run order
+    std::vector<double> tick_samples;  // the time-stamp counter's ticks over each of them
     double ns_per_iteration = 0;
+    double ticks_per_iteration = 0;    // median ticks / iterations; 0 without a counter
     double relative_speed = 0;  // fastest median on the region / this median
     double outside_share = 0;   // empty-kernel sweep median / this median
     bool matches_reference = false;
@@ -109,6 +118,44 @@ struct PairDifference {
     std::string note;
 };
 
+// One program of a comparison with a saved result: ns per iteration (median and the range
+// of the samples) and ticks per iteration on both sides.
+struct ComparedProgram {
+    std::string program;
+    double base_ns = 0, base_ns_min = 0, base_ns_max = 0;
+    double ns = 0, ns_min = 0, ns_max = 0;
+    double base_ticks = 0, ticks = 0;  // 0 where a side has no counter
+    std::string verdict;               // "faster", "slower" or "within noise"
+};
+
+struct Comparison {
+    bool given = false;
+    std::string file;
+    std::string base_processor, base_os;
+    bool same_processor = true;
+    std::vector<ComparedProgram> programs;
+    std::vector<std::string> only_in_base, only_in_run;
+};
+
+// A saved result (the JSON of an earlier run) as the comparison reads it.
+struct BaseProgram {
+    std::string program;
+    int64_t iterations = 0;
+    double median = 0, min = 0, max = 0;  // seconds
+    double ticks_per_iteration = 0;       // 0 when null or missing
+};
+struct Baseline {
+    std::string file, processor, os;
+    std::vector<BaseProgram> programs;  // the available ones
+};
+
+// Reads and checks a saved result. `programs` are the programs this run will time; a base
+// that shares none of them is refused. Returns "" or a message naming the problem.
+std::string LoadBaseline(const std::string& path, const std::vector<std::string>& programs,
+                         Baseline* base);
+// "faster" or "slower" only when the two ranges of ns per iteration do not overlap.
+const char* Verdict(double base_min, double base_max, double min, double max);
+
 struct Report {
     Machine machine;
     Options options;
@@ -117,19 +164,37 @@ struct Report {
     bool region_measured[kRegionCount] = {false, false};
     std::vector<CaseResult> cases;
     std::vector<PairDifference> differences;
+    Comparison comparison;
 };
+
+Comparison CompareWithBaseline(const Report& report, const Baseline& base);
 
 std::string ProgramName(int kernel, int region);
 std::string FormatTable(const Report& report);
 std::string FormatMarkdown(const Report& report);
 std::string FormatJson(const Report& report);
+// The pictures an HTML report embeds: each program's, then the marked differences.
+struct NamedPng {
+    std::string title;  // what the picture shows
+    std::string png;    // the encoded file
+};
+std::string FormatHtml(const Report& report, const std::vector<NamedPng>& pictures);
 
 // Marks where two pictures differ: red where they differ, elsewhere the first picture at a
 // quarter of its brightness.
 Picture DifferencePicture(const Picture& first, const Picture& second, int64_t* differing);
 
-// Both write to a temporary file beside the target and rename it into place, so a failed
-// or interrupted write leaves no partial file under the target's name. Return "" or a
+// The picture as a PNG file's bytes, blue first as the display stores it.
+std::string EncodePng(const Picture& picture);
+
+// Writes to a temporary file beside the target and renames it into place, so a failed or
+// interrupted write leaves no partial file under the target's name. Returns "" or a
 // message.
 std::string WriteFileAtomically(const std::string& path, const std::string& contents);
 std::string WritePngAtomically(const std::string& path, const Picture& picture);
+
+// Ctrl-C and termination remove the temporary file being written (or the probe file
+// being tried), then end the program as the signal would.
+void RemoveTemporaryFileOnInterrupt();
+void SetTemporaryFile(const std::string& path);  // "" when none exists
+

@@ -1,10 +1,13 @@
-// A small JSON reader for the tests: enough of the grammar to read bench-suite's results
-// back (objects, arrays, strings with the usual escapes, numbers, true, false, null), and
-// strict enough that malformed output fails to parse.
+// A small JSON reader: enough of the grammar to read bench-suite's results back (objects,
+// arrays, strings with the usual escapes, numbers, true, false, null), and strict enough
+// that malformed input fails to parse. The suite reads a saved result with it (--compare),
+// the tests read the suite's output. Written here rather than taken from a library
+// because the Windows suite must stay clear of the C++ library's compiled parts; members
+// are kept in a vector in file order for the same reason.
 #pragma once
 
 #include <cstdlib>
-#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -14,13 +17,20 @@ struct Json {
     double number = 0;
     std::string text;
     std::vector<Json> items;
-    std::map<std::string, Json> members;
+    std::vector<std::pair<std::string, Json>> members;
 
-    bool Has(const std::string& key) const { return members.count(key) != 0; }
+    const Json* Find(const std::string& key) const {
+        for (const auto& m : members) {
+            if (m.first == key) return &m.second;
+        }
+        return nullptr;
+    }
+    bool Has(const std::string& key) const { return Find(key) != nullptr; }
+    // A missing member reads as null.
     const Json& operator[](const std::string& key) const {
         static const Json missing;
-        const auto it = members.find(key);
-        return it == members.end() ? missing : it->second;
+        const Json* found = Find(key);
+        return found ? *found : missing;
     }
 };
 
@@ -97,8 +107,8 @@ inline Json JsonParseValue(JsonCursor& c, int depth = 0) {
             if (object) {
                 const std::string key = JsonParseString(c);
                 JsonSkipSpace(c);
-                if (!JsonTake(c, ":") || v.members.count(key)) c.ok = false;
-                v.members[key] = JsonParseValue(c, depth + 1);
+                if (!JsonTake(c, ":") || v.Has(key)) c.ok = false;
+                v.members.emplace_back(key, JsonParseValue(c, depth + 1));
             } else {
                 v.items.push_back(JsonParseValue(c, depth + 1));
             }
@@ -126,11 +136,13 @@ inline Json JsonParseValue(JsonCursor& c, int depth = 0) {
     return v;
 }
 
-// Parses a whole document; *ok tells whether it was well-formed with nothing after it.
-inline Json JsonParse(const std::string& text, bool* ok) {
+// Parses a whole document; *ok tells whether it was well-formed with nothing after it,
+// *where (when given) the byte at which reading stopped.
+inline Json JsonParse(const std::string& text, bool* ok, size_t* where = nullptr) {
     JsonCursor c{text, 0, true};
     Json v = JsonParseValue(c);
     JsonSkipSpace(c);
     *ok = c.ok && c.i == text.size();
+    if (where) *where = c.i;
     return v;
 }

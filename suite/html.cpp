@@ -1,0 +1,165 @@
+// The HTML report: one self-contained page (styles inline, pictures as data URIs, charts as
+// inline SVG, no script) with the machine, the settings, the table, a bar chart of ns and
+// ticks per iteration, the pictures and, when asked for, the comparison with a saved result.
+#include <algorithm>
+#include <cinttypes>
+
+#include "output_format.h"
+#include "suite.h"
+
+static std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        switch (ch) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += ch;
+        }
+    }
+    return out;
+}
+
+// Standard base64 with padding: twenty lines do not justify a library.
+static std::string Base64(const std::string& bytes) {
+    static const char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t n = std::min<size_t>(3, bytes.size() - i);
+        uint32_t v = 0;
+        for (size_t k = 0; k < 3; ++k)
+            v = v << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
+    }
+    return out;
+}
+
+static std::string TableHtml(const std::vector<const char*>& header,
+                             const std::vector<std::vector<std::string>>& rows) {
+    std::string out = "<table>\n<tr>";
+    for (const char* h : header) out += "<th>" + Escaped(h) + "</th>";
+    out += "</tr>\n";
+    for (const auto& row : rows) {
+        out += "<tr>";
+        // An unavailable program's reason spans the figures.
+        const size_t span = header.size() - row.size() + 1;
+        for (size_t i = 0; i < row.size(); ++i) {
+            out += i + 1 == row.size() && span > 1 ? Format("<td colspan=\"%d\">", static_cast<int>(span))
+                   : i == 0                       ? std::string("<td>")
+                                                  : std::string("<td class=\"n\">");
+            out += Escaped(row[i]) + "</td>";
+        }
+        out += "</tr>\n";
+    }
+    return out + "</table>\n";
+}
+
+static std::string Lines(const std::vector<std::string>& lines) {
+    std::string out = "<p>";
+    for (size_t i = 0; i < lines.size(); ++i) out += (i ? "<br>\n" : "") + Escaped(lines[i]);
+    return out + "</p>\n";
+}
+
+struct Bar {
+    std::string label;
+    double value;       // 0: none
+    double base_value;  // the saved result's, 0: none
+};
+
+// Horizontal bars, one per program, with the base's value as a thinner grey bar beneath.
+static std::string BarChart(const std::string& title, const std::vector<Bar>& bars, bool with_base) {
+    double top = 0;
+    for (const Bar& b : bars) top = std::max({top, b.value, b.base_value});
+    std::string out = "<h3>" + Escaped(title) + "</h3>\n";
+    if (top <= 0) return out + "<p>no figures (no time-stamp counter)</p>\n";
+    const int label_width = 200, bar_width = 420, row = with_base ? 34 : 24;
+    const int height = row * static_cast<int>(bars.size()) + 8;
+    out += Format("<svg class=\"chart\" width=\"%d\" "
+                  "height=\"%d\" role=\"img\" aria-label=\"%s\">\n",
+                  label_width + bar_width + 80, height, Escaped(title).c_str());
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const Bar& b = bars[i];
+        const int y = 4 + row * static_cast<int>(i);
+        out += Format("<text x=\"%d\" y=\"%d\" text-anchor=\"end\">%s</text>\n", label_width - 8,
+                      y + 14, Escaped(b.label).c_str());
+        if (b.value > 0) {
+            const double w = bar_width * b.value / top;
+            out += Format("<rect class=\"bar\" x=\"%d\" y=\"%d\" width=\"%.1f\" height=\"18\"/>"
+                          "<text x=\"%.1f\" y=\"%d\">%.3f</text>\n",
+                          label_width, y, w, label_width + w + 4, y + 14, b.value);
+        }
+        if (with_base && b.base_value > 0) {
+            const double w = bar_width * b.base_value / top;
+            out += Format("<rect class=\"base\" x=\"%d\" y=\"%d\" width=\"%.1f\" height=\"8\"/>"
+                          "<text class=\"small\" x=\"%.1f\" y=\"%d\">base %.3f</text>\n",
+                          label_width, y + 20, w, label_width + w + 4, y + 28, b.base_value);
+        }
+    }
+    return out + "</svg>\n";
+}
+
+std::string FormatHtml(const Report& r, const std::vector<NamedPng>& pictures) {
+    std::string out =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<title>bench-suite: " + Escaped(r.machine.processor) + "</title>\n"
+        "<style>\n"
+        "body { font-family: sans-serif; margin: 1.5em; color: #222; }\n"
+        "table { border-collapse: collapse; margin: 0.5em 0; }\n"
+        "th, td { border: 1px solid #bbb; padding: 0.2em 0.6em; }\n"
+        "th { background: #eee; } td.n { text-align: right; font-variant-numeric: tabular-nums; }\n"
+        ".chart text { font: 13px sans-serif; fill: #222; } .chart .small { font-size: 11px; fill: #555; }\n"
+        ".bar { fill: #3b6fb6; } .base { fill: #aaa; }\n"
+        "figure { display: inline-block; margin: 0 1em 1em 0; } figcaption { font-size: 0.9em; }\n"
+        "</style>\n</head>\n<body>\n<h1>bench-suite</h1>\n";
+    out += "<h2>Machine and settings</h2>\n" + Lines(HeaderLines(r));
+
+    out += "<h2>Results</h2>\n";
+    out += TableHtml(std::vector<const char*>(kColumns, kColumns + kColumnCount), Rows(r, "\u2013"));
+    out += Lines(NoteLines(r));
+    const auto differences = DifferenceRows(r);
+    if (!differences.empty()) {
+        out += "<h3>" + Escaped(kDifferenceTitle) + "</h3>\n";
+        out += TableHtml({"region", "kernels", "pixels", "note"}, differences);
+    }
+
+    const Comparison& c = r.comparison;
+    std::vector<Bar> ns, ticks;
+    for (const CaseResult& k : r.cases) {
+        if (!k.available) continue;
+        Bar n{ProgramName(k.kernel, k.region), k.ns_per_iteration, 0};
+        Bar t{n.label, k.ticks_per_iteration, 0};
+        for (const ComparedProgram& p : c.programs) {
+            if (p.program != n.label) continue;
+            n.base_value = p.base_ns;
+            t.base_value = p.base_ticks;
+        }
+        ns.push_back(n);
+        ticks.push_back(t);
+    }
+    if (!ns.empty()) {
+        out += "<h2>Per iteration</h2>\n";
+        out += BarChart("nanoseconds per iteration (shorter is faster)", ns, c.given);
+        out += BarChart("time-stamp counter ticks per iteration", ticks, c.given);
+    }
+
+    if (c.given) {
+        out += "<h2>Comparison with a saved result</h2>\n" + Lines(ComparisonLines(c));
+        out += TableHtml(std::vector<const char*>(kComparisonColumns,
+                                                  kComparisonColumns + kComparisonColumnCount),
+                         ComparisonRows(c, "\u2013"));
+        out += Lines(ComparisonNotes(c));
+    }
+
+    if (!pictures.empty()) {
+        out += "<h2>Pictures</h2>\n";
+        for (const NamedPng& p : pictures) {
+            out += Format("<figure><img width=\"%d\" height=\"%d\" alt=\"%s\" src=\"data:image/png;base64,",
+                          kScreenWidth, kScreenHeight, Escaped(p.title).c_str());
+            out += Base64(p.png) + "\"><figcaption>" + Escaped(p.title) + "</figcaption></figure>\n";
+        }
+    }
+    return out + "</body>\n</html>\n";
+}

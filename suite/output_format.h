@@ -1,0 +1,26 @@
+// The pieces of the table that the plain, Markdown and HTML outputs share.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "suite.h"
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string JsonString(const std::string& text);
+std::string TscRateText(const Machine& m);
+
+std::vector<std::string> HeaderLines(const Report& r);
+constexpr int kColumnCount = 10;
+extern const char* const kColumns[kColumnCount];
+std::vector<std::vector<std::string>> Rows(const Report& r, const char* none);
+std::vector<std::string> NoteLines(const Report& r);
+extern const char* const kDifferenceTitle;
+std::vector<std::vector<std::string>> DifferenceRows(const Report& r);
+
+constexpr int kComparisonColumnCount = 8;
+extern const char* const kComparisonColumns[kComparisonColumnCount];
+std::vector<std::string> ComparisonLines(const Comparison& c);
+std::vector<std::vector<std::string>> ComparisonRows(const Comparison& c, const char* none);
+std::vector<std::string> ComparisonNotes(const Comparison& c);
+std::string FormatComparisonTable(const Report& r);
