@@ -4,7 +4,7 @@
 set -euo pipefail
 
 groups=("$@")
-[ ${#groups[@]} -gt 0 ] || groups=(build emulator display png windows)
+[ ${#groups[@]} -gt 0 ] || groups=(build emulator display png tools windows)
 
 packages=()
 for group in "${groups[@]}"; do
@@ -16,6 +16,8 @@ for group in "${groups[@]}"; do
     display) packages+=(libsdl2-dev xvfb xserver-xorg-core xserver-xorg-video-dummy xdotool x11-apps x11-utils x11-xserver-utils fonts-ipafont-gothic xfonts-utils) ;;
     # PNG output of bench-suite
     png) packages+=(libpng-dev) ;;
+    # gdb stops bench-suite in the middle of a write for the interrupt test
+    tools) packages+=(gdb) ;;
     # The 32-bit Windows build and Wine to run it
     windows) packages+=(g++-mingw-w64-i686 wine wine32 xvfb xdotool imagemagick locales fonts-ipafont-gothic)
       # wine32 is an i386 package: register that architecture before the package lists are read

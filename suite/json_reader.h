@@ -48,7 +48,7 @@ inline void JsonSkipSpace(JsonCursor& c) {
 
 inline bool JsonTake(JsonCursor& c, const char* word) {
     const std::string w = word;
-    if (c.s.compare(c.i, w.size(), w) != 0) return false;
+    if (c.i > c.s.size() || c.s.compare(c.i, w.size(), w) != 0) return false;
     c.i += w.size();
     return true;
 }
@@ -72,6 +72,12 @@ inline std::string JsonParseString(JsonCursor& c) {
                 ch = '\n';
             } else if (e == 't') {
                 ch = '\t';
+            } else if (e == 'r') {
+                ch = '\r';
+            } else if (e == 'b') {
+                ch = '\b';
+            } else if (e == 'f') {
+                ch = '\f';
             } else if (e == '"' || e == '\\' || e == '/') {
                 ch = e;
             } else {
@@ -80,7 +86,10 @@ inline std::string JsonParseString(JsonCursor& c) {
         }
         out += ch;
     }
-    if (c.i >= c.s.size()) c.ok = false;
+    if (c.i >= c.s.size()) {
+        c.ok = false;  // no closing quote
+        return out;
+    }
     ++c.i;
     return out;
 }
@@ -125,13 +134,15 @@ inline Json JsonParseValue(JsonCursor& c, int depth = 0) {
         v.boolean = c.s[c.i - 1] == 'e' && c.s[c.i - 2] == 'u';
     } else if (JsonTake(c, "null")) {
         v.type = Json::kNull;
-    } else {
+    } else if (ch == '-' || (ch >= '0' && ch <= '9')) {
         const char* start = c.s.c_str() + c.i;
         char* end = nullptr;
         v.number = std::strtod(start, &end);
         if (end == start) c.ok = false;
         v.type = Json::kNumber;
         c.i += static_cast<size_t>(end - start);
+    } else {
+        c.ok = false;
     }
     return v;
 }

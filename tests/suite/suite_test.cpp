@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -225,6 +227,36 @@ const Json* FindResult(const Json& results, const std::string& program) {
     return nullptr;
 }
 
+std::string DecodeBase64(const std::string& text) {
+    static const std::string digits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char ch : text) {
+        if (ch == '=') break;
+        bits = bits << 6 | static_cast<uint32_t>(digits.find(ch));
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out += static_cast<char>((bits >> count) & 0xFF);
+        }
+    }
+    return out;
+}
+
+int CountOf(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+std::string Decimals(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
 int64_t CountDifferences(const Picture& a, const Picture& b) {
     int64_t n = 0;
     for (size_t p = 0; p < a.size(); p += 3) n += std::memcmp(&a[p], &b[p], 3) != 0;
@@ -236,12 +268,13 @@ int64_t CountDifferences(const Picture& a, const Picture& b) {
 TEST(SuiteRun, SmallRunWritesEveryOutput) {
     const fs::path folder = MakeTempFolder();
     const fs::path json = folder / "results.json", markdown = folder / "table.md",
-                   images = folder / "pictures";
+                   images = folder / "pictures", html = folder / "report.html";
     // A longer file already in place must be replaced as a whole.
     std::ofstream(json) << std::string(100000, 'x');
-    const RunResult run = RunSuite({"--kernels", "x87a,x87b", "--regions", "whole", "--runs", "2",
+    const RunResult run = RunSuite({"--kernels", "x87a,x87b", "--regions", "whole", "--runs", "3",
                                     "--warmup=0", "--json", json.string(), "--markdown",
-                                    markdown.string(), "--images", images.string()},
+                                    markdown.string(), "--images", images.string(), "--html",
+                                    html.string()},
                                    folder);
     ASSERT_EQ(run.status, 0) << run.err;
 
@@ -266,7 +299,17 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
 #else
     EXPECT_EQ(machine["build"].text, "assembly");
 #endif
-    EXPECT_EQ(doc["settings"]["runs"].number, 2);
+    EXPECT_FALSE(machine["os"].text.empty());
+    EXPECT_FALSE(machine["compiler"].text.empty());
+#if defined(__i386__) || defined(__x86_64__)
+    // The counter's rate over the run: somewhere between a Pentium's and a current clock.
+    EXPECT_GT(machine["tsc_hz"].number, 50e6);
+    EXPECT_LT(machine["tsc_hz"].number, 10e9);
+#else
+    EXPECT_EQ(machine["tsc_hz"].type, Json::kNull);
+#endif
+    const double tsc_hz = machine["tsc_hz"].number;
+    EXPECT_EQ(doc["settings"]["runs"].number, 3);
     EXPECT_EQ(doc["settings"]["warmup"].number, 0);
 
     const Json& results = doc["results"];
@@ -294,6 +337,26 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
         EXPECT_GT(s["min"].number, 0);
         EXPECT_LE(s["min"].number, s["median"].number);
         EXPECT_LE(s["median"].number, s["max"].number);
+        // Every timed run, in run order: the median, minimum and maximum come from them.
+        std::vector<double> samples;
+        for (const Json& v : s["samples"].items) samples.push_back(v.number);
+        ASSERT_EQ(samples.size(), 3u) << e.program;
+        std::vector<double> sorted = samples;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(s["min"].number, sorted[0]);
+        EXPECT_EQ(s["median"].number, sorted[1]);
+        EXPECT_EQ(s["max"].number, sorted[2]);
+        // Ticks and nanoseconds per iteration measure the same renders at the counter's rate.
+        const Json& ticks = (*r)["tsc_ticks_per_iteration"];
+        if (tsc_hz > 0) {
+            ASSERT_EQ(ticks.type, Json::kNumber) << e.program;
+            EXPECT_NEAR(ticks.number, (*r)["ns_per_iteration"].number * tsc_hz / 1e9,
+                        0.03 * ticks.number)
+                << e.program;
+            EXPECT_NE(run.out.find(Decimals("%.3f", ticks.number)), std::string::npos) << run.out;
+        } else {
+            EXPECT_EQ(ticks.type, Json::kNull) << e.program;
+        }
         EXPECT_NEAR((*r)["ns_per_iteration"].number, 1e9 * s["median"].number / e.passes,
                     1e-6 * (*r)["ns_per_iteration"].number);
         EXPECT_NEAR((*r)["outside_kernel_share"].number, nothing_median / s["median"].number,
@@ -345,12 +408,32 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
     const std::string md = ReadFile(markdown);
     EXPECT_NE(md.find("| bench-x87a-whole | "), std::string::npos) << md;
     EXPECT_NE(md.find("| bench-x87b-whole | "), std::string::npos) << md;
-    EXPECT_NE(run.err.find("bench-x87b-whole: run 2/2"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("ticks/iter"), std::string::npos) << run.out;
+    EXPECT_NE(md.find("| ticks/iter |"), std::string::npos) << md;
+    EXPECT_NE(run.err.find("bench-x87b-whole: run 3/3"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("warm-up"), std::string::npos) << run.err;
+
+    // The HTML report embeds exactly the PNG files written beside it and needs nothing else.
+    const std::string page = ReadFile(html);
+    std::vector<std::string> embedded;
+    const std::string marker = "src=\"data:image/png;base64,";
+    for (size_t at = page.find(marker); at != std::string::npos; at = page.find(marker, at + 1)) {
+        const size_t start = at + marker.size();
+        embedded.push_back(DecodeBase64(page.substr(start, page.find('"', start) - start)));
+    }
+    ASSERT_EQ(embedded.size(), 3u);
+    EXPECT_TRUE(embedded[0] == ReadFile(images / "x87a-whole.png"));
+    EXPECT_TRUE(embedded[1] == ReadFile(images / "x87b-whole.png"));
+    EXPECT_TRUE(embedded[2] == ReadFile(images / "x87-diff-whole.png"));
+    for (const char* outside : {"http:", "https:", "src=\"//", "href=", "<script", "<link", "url("})
+        EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+    // One bar per program in each chart: ns per iteration, and ticks where there are any.
+    EXPECT_EQ(CountOf(page, "<rect class=\"bar\""), tsc_hz > 0 ? 4 : 2);
+    EXPECT_NE(page.find("<td>bench-x87b-whole</td>"), std::string::npos);
 
     // Nothing else is left in the folder: no temporary files.
     EXPECT_EQ(FolderEntries(folder),
-              (std::vector<std::string>{"pictures", "results.json", "table.md"}));
+              (std::vector<std::string>{"pictures", "report.html", "results.json", "table.md"}));
     fs::remove_all(folder);
 }
 
@@ -397,7 +480,7 @@ TEST(SuiteRun, HelpListsEveryOption) {
     const RunResult run = RunSuite({"--help"}, folder);
     EXPECT_EQ(run.status, 0);
     for (const char* option : {"--runs", "--warmup", "--kernels", "--regions", "--json",
-                               "--markdown", "--images", "--help"}) {
+                               "--markdown", "--images", "--html", "--compare", "--help"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
     EXPECT_TRUE(FolderEntries(folder).empty());
@@ -435,6 +518,10 @@ TEST(SuiteRun, BadInputFailsBeforeAnyWorkAndLeavesNoFile) {
         {{"--json", ok_json, "--images", plain_file}, "is not a folder"},
         {{"--json", ok_json, "--images", dir + "/a/b"}, "does not exist"},
         {{"--json", ok_json, "--markdown", ok_json}, "same file"},
+        {{"--html", ok_json, "--json", ok_json}, "same file"},
+        {{"--compare", ok_json, "--json", ok_json}, "same file"},
+        {{"--html", dir + "/missing/r.html"}, "does not exist"},
+        {{"--compare"}, "--compare: missing value"},
         {{"--json", ok_json, "--runs", "0"}, "not a positive integer"},
     };
     for (const auto& c : cases) {
@@ -482,6 +569,295 @@ TEST(SuiteRun, EmulatedRunDrawsWith3DNowAndSaysSo) {
     EXPECT_NE((*r)["reason"].text.find("not built"), std::string::npos) << (*r)["reason"].text;
 #endif
     fs::remove_all(folder);
+}
+
+// ---- Comparison with a saved result ----
+
+// The reader takes files from the user (--compare): every cut-short or damaged form of a
+// well-formed document is rejected without reading past the end.
+TEST(SuiteJson, DamagedDocumentsAreRejected) {
+    const std::string good =
+        "{\"machine\": {\"processor\": \"K6 \\\"3D\\\"\\u0041\", \"tsc_hz\": null},"
+        " \"results\": [{\"program\": \"p\", \"available\": true, \"iterations\": 12,"
+        " \"seconds\": {\"median\": 1.5e-1, \"min\": -0.25, \"max\": 3}, \"x\": [false, []]}]}";
+    bool ok = false;
+    const Json doc = JsonParse(good, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(doc["machine"]["processor"].text, "K6 \"3D\"A");
+    EXPECT_EQ(doc["results"].items[0]["seconds"]["median"].number, 0.15);
+    EXPECT_EQ(doc["results"].items[0]["seconds"]["min"].number, -0.25);
+    EXPECT_EQ(doc["results"].items[0]["x"].items.size(), 2u);
+    for (size_t cut = 0; cut < good.size(); ++cut) {
+        JsonParse(good.substr(0, cut), &ok);
+        EXPECT_FALSE(ok) << "accepted the first " << cut << " bytes";
+    }
+    for (const char* bad : {"{\"a\": 1, \"a\": 2}", "{\"a\" 1}", "[1, 2,]", "{,}", "[1 2]",
+                            "\"tab\there\"", "\"\\x\"", "inf", "nan", "+1", "tru", "nul",
+                            "{\"a\": 1}}", "\"\\u12\""}) {
+        JsonParse(bad, &ok);
+        EXPECT_FALSE(ok) << bad;
+    }
+    std::string deep(40, '[');
+    deep += std::string(40, ']');
+    JsonParse(deep, &ok);
+    EXPECT_FALSE(ok) << "nesting beyond the limit";
+}
+
+
+TEST(SuiteCompare, VerdictOnlyWhenTheRangesDoNotOverlap) {
+    const struct {
+        double base_min, base_max, min, max;
+        const char* verdict;
+    } cases[] = {
+        {4.0, 4.4, 3.0, 3.9, "faster"},
+        {4.0, 4.4, 4.5, 5.0, "slower"},
+        {4.0, 4.4, 3.9, 4.1, "within noise"},   // overlaps the base's bottom
+        {4.0, 4.4, 4.3, 4.6, "within noise"},   // overlaps its top
+        {4.0, 4.4, 4.1, 4.2, "within noise"},   // inside it
+        {4.0, 4.4, 3.0, 5.0, "within noise"},   // around it
+        {4.0, 4.4, 3.0, 4.0, "within noise"},   // touching counts as overlapping
+        {4.0, 4.4, 4.4, 4.9, "within noise"},
+        {4.0, 4.0, 4.0, 4.0, "within noise"},   // one run each, equal
+        {4.0, 4.0, 4.0001, 4.0001, "slower"},   // one run each, apart
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(Verdict(c.base_min, c.base_max, c.min, c.max), c.verdict)
+            << "base [" << c.base_min << ", " << c.base_max << "], run [" << c.min << ", "
+            << c.max << "]";
+    }
+}
+
+CaseResult TimedCase(int kernel, int region, int64_t iterations, double min, double median,
+                     double max, double ticks) {
+    CaseResult c;
+    c.kernel = kernel;
+    c.region = region;
+    c.available = true;
+    c.iterations = iterations;
+    c.seconds = {median, min, max};
+    c.ns_per_iteration = 1e9 * median / iterations;
+    c.ticks_per_iteration = ticks;
+    return c;
+}
+
+// Each program is set beside the base's by name; ranges are compared in ns per iteration,
+// so that a base with another iteration count is still compared fairly.
+TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
+    Report report;
+    report.machine.processor = "AMD Athlon(tm) XP 2000+";
+    report.cases = {
+        TimedCase(0, 1, 100000000, 0.40, 0.41, 0.42, 20.0),  // bench-x87a-whole
+        TimedCase(1, 1, 100000000, 0.40, 0.41, 0.42, 0),     // bench-x87b-whole, no counter
+        TimedCase(0, 0, 300000000, 1.20, 1.25, 1.30, 20.0),  // bench-x87a-detail
+    };
+    CaseResult unavailable;
+    unavailable.kernel = 2;
+    unavailable.region = 1;
+    report.cases.push_back(unavailable);  // not timed: never compared
+
+    Baseline base;
+    base.file = "base.json";
+    base.processor = "AMD-K6(tm) 3D processor";
+    // x87a-whole: twice the iterations at 0.80-0.84 s is the same 4.0-4.2 ns: within noise.
+    // x87b-whole: 5 ns and more: this run is faster. x87a-detail: 3 ns: slower.
+    base.programs = {{"bench-x87a-whole", 200000000, 0.82, 0.80, 0.84, 40.0},
+                     {"bench-x87b-whole", 100000000, 0.55, 0.50, 0.60, 30.0},
+                     {"bench-x87a-detail", 300000000, 0.90, 0.89, 0.91, 0},
+                     {"bench-x87b-detail", 300000000, 1.0, 1.0, 1.0, 0}};
+    const Comparison c = CompareWithBaseline(report, base);
+    EXPECT_TRUE(c.given);
+    EXPECT_FALSE(c.same_processor);
+    EXPECT_EQ(c.base_processor, "AMD-K6(tm) 3D processor");
+    ASSERT_EQ(c.programs.size(), 3u);
+    const struct {
+        const char* program;
+        double base_ns, ns, base_ticks, ticks;
+        const char* verdict;
+    } expected[] = {
+        {"bench-x87a-whole", 4.1, 4.1, 40.0, 20.0, "within noise"},
+        {"bench-x87b-whole", 5.5, 4.1, 30.0, 0, "faster"},
+        {"bench-x87a-detail", 3.0, 1.25 / 0.3, 0, 20.0, "slower"},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        const ComparedProgram& p = c.programs[i];
+        EXPECT_EQ(p.program, expected[i].program);
+        EXPECT_NEAR(p.base_ns, expected[i].base_ns, 1e-9) << p.program;
+        EXPECT_NEAR(p.ns, expected[i].ns, 1e-9) << p.program;
+        EXPECT_EQ(p.base_ticks, expected[i].base_ticks) << p.program;
+        EXPECT_EQ(p.ticks, expected[i].ticks) << p.program;
+        EXPECT_EQ(p.verdict, expected[i].verdict) << p.program;
+    }
+    EXPECT_NEAR(c.programs[0].base_ns_min, 4.0, 1e-9);
+    EXPECT_NEAR(c.programs[0].base_ns_max, 4.2, 1e-9);
+    EXPECT_EQ(c.only_in_base, std::vector<std::string>{"bench-x87b-detail"});
+    EXPECT_TRUE(c.only_in_run.empty());
+
+    // The other way round: a program of this run that the base lacks.
+    base.programs.erase(base.programs.begin());
+    base.processor = report.machine.processor;
+    const Comparison d = CompareWithBaseline(report, base);
+    EXPECT_TRUE(d.same_processor);
+    EXPECT_EQ(d.only_in_run, std::vector<std::string>{"bench-x87a-whole"});
+    EXPECT_EQ(d.programs.size(), 2u);
+}
+
+// A saved result of this shape: "machine" with a processor, and per program its seconds.
+std::string BaseJson(const std::string& processor, const std::string& results) {
+    return "{\"machine\": {\"processor\": \"" + processor + "\"}, \"results\": [" + results + "]}";
+}
+
+std::string BaseEntry(const std::string& program, double min, double max,
+                      const std::string& ticks = "null") {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "{\"program\": \"%s\", \"available\": true, \"iterations\": 124746207, "
+                  "\"seconds\": {\"median\": %.9g, \"min\": %.9g, \"max\": %.9g}, "
+                  "\"tsc_ticks_per_iteration\": %s}",
+                  program.c_str(), (min + max) / 2, min, max, ticks.c_str());
+    return text;
+}
+
+// The comparison in every output: a base from another processor in which one program is
+// certainly slower than any real run and one certainly faster.
+TEST(SuiteRun, CompareWithASavedResultInEveryOutput) {
+    const fs::path folder = MakeTempFolder();
+    const fs::path base = folder / "base.json", json = folder / "r.json", md = folder / "r.md",
+                   html = folder / "r.html";
+    std::ofstream(base) << BaseJson(
+        "AMD-K6(tm) 3D processor",
+        BaseEntry("bench-x87a-whole", 1000, 1100, "250.5") + ", " +
+            BaseEntry("bench-x87b-whole", 1e-6, 2e-6) + ", " +
+            BaseEntry("bench-x87a-detail", 5, 6) + ", " +
+            "{\"program\": \"bench-3dnow-packed-whole\", \"available\": false, \"seconds\": null}");
+    const RunResult run = RunSuite({"--kernels", "x87a,x87b", "--regions", "whole", "--runs", "1",
+                                    "--warmup", "0", "--compare", base.string(), "--json",
+                                    json.string(), "--markdown", md.string(), "--html",
+                                    html.string()},
+                                   folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json doc = ParseJsonFile(json);
+    const Json& c = doc["comparison"];
+    ASSERT_EQ(c.type, Json::kObject);
+    EXPECT_EQ(c["base_file"].text, base.string());
+    EXPECT_EQ(c["base_processor"].text, "AMD-K6(tm) 3D processor");
+    EXPECT_EQ(c["same_processor"].type, Json::kBool);
+    EXPECT_FALSE(c["same_processor"].boolean);
+    ASSERT_EQ(c["programs"].items.size(), 2u);
+    const Json& a = c["programs"].items[0];
+    const Json& b = c["programs"].items[1];
+    EXPECT_EQ(a["program"].text, "bench-x87a-whole");
+    EXPECT_EQ(a["verdict"].text, "faster");
+    EXPECT_NEAR(a["base_ns_per_iteration"].number, 1050e9 / 124746207, 1e-3);
+    EXPECT_NEAR(a["ns_ratio"].number,
+                a["ns_per_iteration"].number / a["base_ns_per_iteration"].number, 1e-6);
+    EXPECT_EQ(a["base_tsc_ticks_per_iteration"].number, 250.5);
+    EXPECT_EQ(b["program"].text, "bench-x87b-whole");
+    EXPECT_EQ(b["verdict"].text, "slower");
+    EXPECT_EQ(b["base_tsc_ticks_per_iteration"].type, Json::kNull);
+    EXPECT_EQ(b["ticks_ratio"].type, Json::kNull);
+    ASSERT_EQ(c["only_in_base"].items.size(), 1u);
+    EXPECT_EQ(c["only_in_base"].items[0].text, "bench-x87a-detail");
+
+    for (const std::string& text : {run.out, ReadFile(md), ReadFile(html)}) {
+        EXPECT_NE(text.find("ANOTHER PROCESSOR"), std::string::npos) << text;
+        EXPECT_NE(text.find("only in the base: bench-x87a-detail"), std::string::npos) << text;
+        EXPECT_NE(text.find("faster"), std::string::npos);
+        EXPECT_NE(text.find("slower"), std::string::npos);
+    }
+    // Plain table: after the results, one row per compared program.
+    const size_t compared = run.out.find("compared with ");
+    ASSERT_NE(compared, std::string::npos) << run.out;
+    EXPECT_GT(compared, run.out.find("bench-x87b-whole"));
+    EXPECT_NE(run.out.find("250.500", compared), std::string::npos) << run.out;
+    EXPECT_NE(ReadFile(md).find("| bench-x87a-whole | 8"), std::string::npos) << ReadFile(md);
+    // The chart shows the base beside each program.
+    EXPECT_EQ(CountOf(ReadFile(html), "<rect class=\"base\""), 3);
+    fs::remove_all(folder);
+}
+
+// A base file that cannot be compared with: a message naming the problem, exit code 2,
+// before any rendering, and nothing written.
+TEST(SuiteRun, BadBaseFileFailsBeforeAnyWorkAndWritesNothing) {
+    const fs::path folder = MakeTempFolder();
+    const std::string dir = folder.string();
+    const std::string entry = BaseEntry("bench-x87a-whole", 0.4, 0.5);
+    const struct {
+        const char* what;
+        std::string contents;  // "" leaves the file missing
+        const char* message;
+    } cases[] = {
+        {"missing", "", "cannot read"},
+        {"empty", " ", "is not JSON"},
+        {"text", "results: fast", "is not JSON"},
+        {"cut short", BaseJson("K6", entry).substr(0, 60), "is not JSON"},
+        {"trailing garbage", BaseJson("K6", entry) + "x", "is not JSON"},
+        {"a list", "[" + entry + "]", "not an object"},
+        {"no machine", "{\"results\": [" + entry + "]}", "no \"machine\""},
+        {"no results", "{\"machine\": {\"processor\": \"K6\"}}", "no \"results\""},
+        {"results not a list", "{\"machine\": {\"processor\": \"K6\"}, \"results\": {}}",
+         "no \"results\""},
+        {"entry without a name", BaseJson("K6", "{\"available\": true}"), "no \"program\""},
+        {"available not a bool", BaseJson("K6", "{\"program\": \"p\", \"available\": 1}"),
+         "\"available\""},
+        {"seconds as text",
+         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": true, \"iterations\": 5, "
+                        "\"seconds\": \"fast\"}"),
+         "\"seconds\" of bench-x87a-whole"},
+        {"min above max", BaseJson("K6", BaseEntry("bench-x87a-whole", 0.5, 0.4)), "\"seconds\""},
+        {"ticks as text", BaseJson("K6", BaseEntry("bench-x87a-whole", 0.4, 0.5, "\"many\"")),
+         "\"tsc_ticks_per_iteration\""},
+        {"no shared program", BaseJson("K6", BaseEntry("bench-x87a-detail", 1, 2)),
+         "shares no program with this run (base: bench-x87a-detail; this run: bench-x87a-whole)"},
+        {"nothing timed",
+         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": false}"),
+         "shares no program"},
+    };
+    for (const auto& c : cases) {
+        const fs::path base = folder / "base.json";
+        fs::remove(base);
+        if (!c.contents.empty()) std::ofstream(base) << c.contents;
+        const RunResult run =
+            RunSuite({"--kernels", "x87a", "--regions", "whole", "--compare", base.string(),
+                      "--json", dir + "/r.json", "--markdown", dir + "/r.md", "--html",
+                      dir + "/r.html", "--images", dir + "/img"},
+                     folder);
+        EXPECT_EQ(run.status, 2) << c.what;
+        EXPECT_NE(run.err.find("--compare: "), std::string::npos) << c.what << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << "\n" << run.err;
+        EXPECT_EQ(run.err.find("reference picture"), std::string::npos) << c.what << run.err;
+        EXPECT_TRUE(run.out.empty()) << c.what << run.out;
+        EXPECT_EQ(FolderEntries(folder), c.contents.empty() ? std::vector<std::string>{}
+                                                            : std::vector<std::string>{"base.json"})
+            << c.what;
+    }
+    fs::remove_all(folder);
+}
+
+// Ctrl-C or termination while an output is being written: the debugger stops the suite
+// with the temporary file written but not yet renamed, and delivers the signal there.
+TEST(SuiteRun, InterruptWhileWritingLeavesNoTemporaryFile) {
+    const std::string gdb = BENCH_GDB;
+    if (gdb.empty()) GTEST_SKIP() << "gdb not found; scripts/install-deps.sh tools";
+    for (const char* signal_name : {"SIGINT", "SIGTERM"}) {
+        const fs::path folder = MakeTempFolder();
+        const fs::path log = folder / "gdb.txt";
+        const std::string command =
+            gdb + " -batch -nx -ex 'set breakpoint pending on' -ex 'handle SIGINT SIGTERM nostop noprint pass'"
+            " -ex 'break fsync' -ex run -ex 'shell ls " + Quoted(folder.string()) + "' -ex 'signal " +
+            signal_name + "' --args " + Quoted(BENCH_SUITE_PATH) +
+            " --kernels x87a --regions whole --runs 1 --warmup 0 --json " +
+            Quoted((folder / "r.json").string()) + " >" + Quoted(log.string()) + " 2>&1 </dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << signal_name;
+        const std::string out = ReadFile(log);
+        fs::remove(log);
+        // The temporary file was there when the signal came, and the signal ended the run.
+        EXPECT_NE(out.find("Breakpoint 1, "), std::string::npos) << out;
+        EXPECT_NE(out.find("r.json.tmp-"), std::string::npos) << out;
+        EXPECT_NE(out.find(std::string("terminated with signal ") + signal_name), std::string::npos)
+            << out;
+        EXPECT_TRUE(FolderEntries(folder).empty()) << signal_name;
+        fs::remove_all(folder);
+    }
 }
 
 }  // namespace
