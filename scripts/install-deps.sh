@@ -4,7 +4,7 @@
 set -euo pipefail
 
 groups=("$@")
-[ ${#groups[@]} -gt 0 ] || groups=(build emulator display png tools windows)
+[ ${#groups[@]} -gt 0 ] || groups=(build emulator display png tools browser windows)
 
 packages=()
 for group in "${groups[@]}"; do
@@ -18,6 +18,8 @@ for group in "${groups[@]}"; do
     png) packages+=(libpng-dev) ;;
     # gdb stops bench-suite in the middle of a write for the interrupt test
     tools) packages+=(gdb) ;;
+    # bench-suite's HTML report is looked at in a real browser
+    browser) packages+=(chromium imagemagick) ;;
     # The 32-bit Windows build and Wine to run it
     windows) packages+=(g++-mingw-w64-i686 wine wine32 xvfb xdotool imagemagick locales fonts-ipafont-gothic)
       # wine32 is an i386 package: register that architecture before the package lists are read

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The HTML report in a real browser with the network off: headless Chromium, in a network
+# namespace of its own with no interface up, loads the page written by bench-suite (with a
+# comparison) and takes a screenshot. Every picture the suite wrote must be on it pixel for
+# pixel (by the counts of its colours), and so must the chart's bars and the base's bars.
+# Usage: html_in_browser.sh BENCH_SUITE   (exit 77: skipped)
+set -euo pipefail
+suite=${1:?usage: html_in_browser.sh BENCH_SUITE}
+browser=$(command -v chromium || true)
+[ -n "$browser" ] || { echo "chromium not found (bash scripts/install-deps.sh browser)"; exit 77; }
+command -v convert >/dev/null || { echo "ImageMagick's convert not found"; exit 77; }
+isolate=(unshare --net)
+"${isolate[@]}" true 2>/dev/null || { echo "cannot make a network namespace (unshare --net)"; exit 77; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$suite" --kernels x87a,x87b --regions whole --runs 2 --warmup 0 --json "$work/base.json" >/dev/null 2>&1
+"$suite" --kernels x87a,x87b --regions whole --runs 2 --warmup 0 --compare "$work/base.json" \
+  --html "$work/report.html" --images "$work/img" >/dev/null 2>&1
+
+# A window tall enough for the whole page at one device pixel per CSS pixel.
+timeout 120 "${isolate[@]}" "$browser" --headless --no-sandbox --disable-gpu --disable-quic \
+  --no-first-run --disable-background-networking --disable-component-update --disable-sync \
+  --user-data-dir="$work/profile" --force-device-scale-factor=1 --hide-scrollbars \
+  --window-size=1100,4200 --screenshot="$work/shot.png" "file://$work/report.html" \
+  >"$work/browser.log" 2>&1 || { cat "$work/browser.log"; exit 1; }
+[ -s "$work/shot.png" ] || { echo "no screenshot"; cat "$work/browser.log"; exit 1; }
+
+histogram() { convert "$1" -format %c histogram:info:- ; }
+python3 - "$work/shot.png" "$work"/img/*.png <<'PY' 3< <(for f in "$work/shot.png" "$work"/img/*.png; do echo "== $f"; histogram "$f"; done)
+import re, sys, os
+counts, current = {}, None
+with os.fdopen(3) as f:
+    for line in f:
+        if line.startswith("== "):
+            current = line[3:].strip()
+            counts[current] = {}
+            continue
+        m = re.match(r"\s*(\d+):\s*\(\s*(\d+),\s*(\d+),\s*(\d+)", line)
+        if m:
+            counts[current][tuple(int(v) for v in m.group(2, 3, 4))] = int(m.group(1))
+shot = counts.pop(sys.argv[1])
+failures = []
+pictures = sys.argv[2:]
+if len(pictures) != 3:
+    failures.append("expected 3 pictures, found %d" % len(pictures))
+# Every colour of the pictures but black (also the page's text): the screenshot shows at
+# least as many pixels of it as all the pictures together.
+need = {}
+for p in pictures:
+    for colour, n in counts[p].items():
+        if colour != (0, 0, 0):
+            need[colour] = need.get(colour, 0) + n
+short = [(c, n, shot.get(c, 0)) for c, n in need.items() if shot.get(c, 0) < n]
+if short:
+    failures.append("%d picture colours short on the screen, e.g. %s" % (len(short), short[:3]))
+bars, base = shot.get((0x3b, 0x6f, 0xb6), 0), shot.get((0xaa, 0xaa, 0xaa), 0)
+# Four bars of 18 pixels' height and four base bars of 8, each at least a few pixels wide.
+if bars < 4 * 18 * 40: failures.append("chart bars: %d pixels" % bars)
+if base < 4 * 8 * 40: failures.append("base bars: %d pixels" % base)
+print("picture colours checked: %d, bar pixels %d, base bar pixels %d" % (len(need), bars, base))
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+PY
