@@ -2,8 +2,7 @@
 // with the sweep the programs time, into an in-memory 640 x 480 x 32-bit surface; times
 // the renders, counts the iterations, checks each picture against its reference and
 // compares the kernels of one precision.
-#include <chrono>
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "passes.h"
@@ -37,10 +36,10 @@ Picture SurfacePicture() {
 template <EscapeKernel Kernel>
 double TimedSweep(const Region& r) {
     ClearAndLockSurface();
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ClockSeconds();
     SweepRegion<Kernel>(r.x0, r.x1, r.y0, r.y1, kMaxIterations);
-    const auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(t1 - t0).count();
+    const double t1 = ClockSeconds();
+    return t1 - t0;
 }
 
 // The reference kernel, with the passes it made added up over the picture.
@@ -91,8 +90,8 @@ std::string Unavailability(int kernel, const Machine& machine) {
 int g_case_number, g_case_count;
 
 void Progress(const std::string& program, const std::string& what) {
-    std::fprintf(stderr, "[%d/%d] %s: %s\n", g_case_number, g_case_count, program.c_str(),
-                 what.c_str());
+    WriteError(Format("[%d/%d] %s: %s\n", g_case_number, g_case_count, program.c_str(),
+                      what.c_str()));
 }
 
 // Draws one kernel on one region: the reference first (picture and iteration count), then
@@ -128,11 +127,10 @@ CaseResult MeasureCase(int kernel, int region, const Options& options, const Mac
         c.matches_reference = c.matches_reference && matches;
         const bool warmup = run < options.warmup;
         if (!warmup) samples.push_back(seconds);
-        char text[96];
-        std::snprintf(text, sizeof text, "%s %d/%d: %.4f s%s", warmup ? "warm-up" : "run",
-                      warmup ? run + 1 : run - options.warmup + 1,
-                      warmup ? options.warmup : options.runs, seconds,
-                      matches ? "" : ", picture differs from the reference");
+        const std::string text = Format("%s %d/%d: %.4f s%s", warmup ? "warm-up" : "run",
+                                        warmup ? run + 1 : run - options.warmup + 1,
+                                        warmup ? options.warmup : options.runs, seconds,
+                                        matches ? "" : ", picture differs from the reference");
         Progress(program, text);
     }
     c.seconds = Summarize(samples);
@@ -193,12 +191,12 @@ int main(int argc, char** argv) {
     Options options;
     std::string error = ParseOptions(argc, argv, &options);
     if (error.empty() && options.help) {
-        std::fputs(UsageText(), stdout);
+        WriteOutput(UsageText());
         return 0;
     }
     if (error.empty()) error = CheckOutputs(options);
     if (!error.empty()) {
-        std::fprintf(stderr, "bench-suite: %s\n", error.c_str());
+        WriteError("bench-suite: " + error + "\n");
         return 2;
     }
 
@@ -209,14 +207,14 @@ int main(int argc, char** argv) {
         // Emulated times mean nothing; draw and check each picture once unless asked.
         if (!options.runs_given) options.runs = kEmulatedRuns;
         if (!options.warmup_given) options.warmup = kEmulatedWarmup;
-        std::fprintf(stderr, "bench-suite: emulated processor (%s): the times are emulated, "
-                             "not comparable\n", machine.emulation_evidence.c_str());
+        WriteError("bench-suite: emulated processor (" + machine.emulation_evidence +
+                   "): the times are emulated, not comparable\n");
     }
     report.options = options;
     if (!options.images.empty()) {
         error = MakeImageFolder(options.images);
         if (!error.empty()) {
-            std::fprintf(stderr, "bench-suite: %s\n", error.c_str());
+            WriteError("bench-suite: " + error + "\n");
             return 2;
         }
     }
@@ -246,8 +244,8 @@ int main(int argc, char** argv) {
         report.nothing_runs = std::max(options.runs, kMinNothingRuns);
     for (int g = 0; g < kRegionCount; ++g) {
         if (!report.region_measured[g]) continue;
-        std::fprintf(stderr, "empty-kernel sweep, %s: %d runs\n", kRegionNames[g].name,
-                     options.warmup + report.nothing_runs);
+        WriteError(Format("empty-kernel sweep, %s: %d runs\n", kRegionNames[g].name,
+                          options.warmup + report.nothing_runs));
         std::vector<double> samples;
         for (int run = 0; run < options.warmup + report.nothing_runs; ++run) {
             const double seconds = TimedSweep<KernelNothing>(kRegionNames[g].region);
@@ -274,8 +272,7 @@ int main(int argc, char** argv) {
     error = CompareKernelPairs(&report, options.images);
     if (!error.empty()) errors.push_back(error);
 
-    std::fputs(FormatTable(report).c_str(), stdout);
-    std::fflush(stdout);
+    WriteOutput(FormatTable(report));
     if (!options.json.empty()) {
         error = WriteFileAtomically(options.json, FormatJson(report));
         if (!error.empty()) errors.push_back(error);
@@ -284,9 +281,9 @@ int main(int argc, char** argv) {
         error = WriteFileAtomically(options.markdown, FormatMarkdown(report));
         if (!error.empty()) errors.push_back(error);
     }
-    for (const std::string& e : errors) std::fprintf(stderr, "bench-suite: %s\n", e.c_str());
+    for (const std::string& e : errors) WriteError("bench-suite: " + e + "\n");
     if (!errors.empty()) status = 1;
     if (status == 1 && errors.empty())
-        std::fprintf(stderr, "bench-suite: a picture differs from its reference\n");
+        WriteError("bench-suite: a picture differs from its reference\n");
     return status;
 }

@@ -1,13 +1,8 @@
 // The suite's outputs: the table (plain and Markdown), the JSON results, the PNG pictures,
 // each written atomically.
-#include <png.h>
-#include <unistd.h>
+#include <stb_image_write.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdarg>
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 
 #include "suite.h"
@@ -28,16 +23,6 @@ std::string ProgramName(int kernel, int region) {
            kRegionNames[region].short_name;
 }
 
-static std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-static std::string Format(const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
 static std::string RunsText(const Report& r) {
     return Format("%d timed run%s after %d warm-up%s", r.options.runs, r.options.runs == 1 ? "" : "s",
                   r.options.warmup, r.options.warmup == 1 ? "" : "s");
@@ -47,8 +32,9 @@ static std::string RunsText(const Report& r) {
 static std::vector<std::string> HeaderLines(const Report& r) {
     const Machine& m = r.machine;
     std::vector<std::string> lines;
-    lines.push_back(Format("bench-suite: %d x %d, %d iterations per point, %s, steady_clock",
-                           kScreenWidth, kScreenHeight, kMaxIterations, RunsText(r).c_str()));
+    lines.push_back(Format("bench-suite: %d x %d, %d iterations per point, %s, %s",
+                           kScreenWidth, kScreenHeight, kMaxIterations, RunsText(r).c_str(),
+                           kClockName));
     lines.push_back("processor: " + m.processor + "; 3DNow!: " + (m.has_3dnow ? "yes" : "no") +
                     " (" + m.probe + "); kernels: " + (m.assembly ? "assembly" : "portable C++"));
     if (m.emulated)
@@ -72,7 +58,7 @@ static std::vector<std::vector<std::string>> Rows(const Report& r) {
             row.push_back(Format("%.4f", c.seconds.median));
             row.push_back(Format("%.4f", c.seconds.min));
             row.push_back(Format("%.4f", c.seconds.max));
-            row.push_back(Format("%" PRId64, c.iterations));
+            row.push_back(std::to_string(c.iterations));
             row.push_back(Format("%.3f", c.ns_per_iteration));
             row.push_back(Format("%.3f", c.relative_speed));
             row.push_back(Format("%.3f%%", 100.0 * c.outside_share));
@@ -110,7 +96,7 @@ static std::vector<std::vector<std::string>> DifferenceRows(const Report& r) {
         rows.push_back({kRegionNames[d.region].name,
                         std::string(kKernelNames[d.first_kernel].kernel) + " vs " +
                             kKernelNames[d.first_kernel + 1].kernel,
-                        Format("%" PRId64, d.pixels), d.note});
+                        std::to_string(d.pixels), d.note});
     }
     return rows;
 }
@@ -228,8 +214,9 @@ std::string FormatJson(const Report& r) {
            (m.emulated ? "\"emulated, not comparable\"" : "\"native\"");
     out += "},\n";
     out += Format("  \"settings\": {\"width\": %d, \"height\": %d, \"max_iterations\": %d, "
-                  "\"runs\": %d, \"warmup\": %d, \"clock\": \"steady_clock\"},\n",
-                  kScreenWidth, kScreenHeight, kMaxIterations, r.options.runs, r.options.warmup);
+                  "\"runs\": %d, \"warmup\": %d, \"clock\": \"%s\"},\n",
+                  kScreenWidth, kScreenHeight, kMaxIterations, r.options.runs, r.options.warmup,
+                  kClockName);
     out += "  \"results\": [";
     for (size_t i = 0; i < r.cases.size(); ++i) {
         const CaseResult& c = r.cases[i];
@@ -241,7 +228,7 @@ std::string FormatJson(const Report& r) {
         out += ", \"reference\": " + JsonString(k.reference);
         if (c.available) {
             out += ", \"available\": true";
-            out += Format(", \"iterations\": %" PRId64, c.iterations);
+            out += ", \"iterations\": " + std::to_string(c.iterations);
             out += ", \"seconds\": " + JsonSeconds(c.seconds);
             out += ", \"ns_per_iteration\": " + JsonNumber(c.ns_per_iteration);
             out += ", \"relative_speed\": " + JsonNumber(c.relative_speed);
@@ -273,7 +260,7 @@ std::string FormatJson(const Report& r) {
         out += "\"region\": " + JsonString(kRegionNames[d.region].name);
         out += ", \"kernels\": [" + JsonString(kKernelNames[d.first_kernel].kernel) + ", " +
                JsonString(kKernelNames[d.first_kernel + 1].kernel) + "]";
-        out += Format(", \"pixels\": %" PRId64, d.pixels);
+        out += ", \"pixels\": " + std::to_string(d.pixels);
         out += std::string(", \"drawn_by\": ") + (d.from_models ? "\"models\"" : "\"kernels\"");
         out += ", \"note\": " + (d.note.empty() ? std::string("null") : JsonString(d.note)) + "}";
     }
@@ -297,44 +284,30 @@ Picture DifferencePicture(const Picture& first, const Picture& second, int64_t* 
     return out;
 }
 
-// A temporary name beside the target, so that the rename stays within one file system.
-static std::string TemporaryName(const std::string& path) {
-    return path + ".tmp-" + std::to_string(getpid());
+// stb_image_write's encoder: its own deflate and filter choice, plain integer arithmetic,
+// so the file's bytes depend on the picture alone.
+static void AppendBytes(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                static_cast<size_t>(size));
 }
 
-static std::string Finish(FILE* f, bool written, const std::string& temp,
-                          const std::string& path) {
-    bool ok = written && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
-    const int error = errno;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return "";
-    const std::string message = "cannot write '" + path + "': " + std::strerror(ok ? errno : error);
-    std::remove(temp.c_str());
-    return message;
-}
-
-std::string WriteFileAtomically(const std::string& path, const std::string& contents) {
-    const std::string temp = TemporaryName(path);
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return "cannot write '" + path + "': " + std::strerror(errno);
-    const bool written = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
-    return Finish(f, written, temp, path);
+std::string EncodePng(const Picture& picture) {
+    // The picture is in the display's byte order, blue first; PNG stores red first.
+    Picture rgb(picture.size());
+    for (size_t p = 0; p + 2 < picture.size(); p += 3) {
+        rgb[p] = picture[p + 2];
+        rgb[p + 1] = picture[p + 1];
+        rgb[p + 2] = picture[p];
+    }
+    std::string png;
+    if (!stbi_write_png_to_func(AppendBytes, &png, kScreenWidth, kScreenHeight, 3, rgb.data(),
+                                3 * kScreenWidth))
+        png.clear();
+    return png;
 }
 
 std::string WritePngAtomically(const std::string& path, const Picture& picture) {
-    const std::string temp = TemporaryName(path);
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return "cannot write '" + path + "': " + std::strerror(errno);
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = kScreenWidth;
-    image.height = kScreenHeight;
-    image.format = PNG_FORMAT_BGR;  // the display's byte order: blue first
-    const bool written = png_image_write_to_stdio(&image, f, 0, picture.data(),
-                                                  3 * kScreenWidth, nullptr) != 0;
-    std::string message = Finish(f, written, temp, path);
-    if (!message.empty() && image.warning_or_error) message += std::string(" (") + image.message + ")";
-    png_image_free(&image);
-    return message;
+    const std::string png = EncodePng(picture);
+    if (png.empty()) return "cannot write '" + path + "': the PNG encoder failed";
+    return WriteFileAtomically(path, png);
 }
