@@ -183,6 +183,9 @@ def main():
     ap.add_argument("--pinned", required=True)
     ap.add_argument("--work", required=True)
     a = ap.parse_args()
+    # The program runs in folders of its own: every path given here must hold from there.
+    for name in ("wine_run", "prefix", "program", "work"):
+        setattr(a, name, os.path.abspath(getattr(a, name)))
     counts, hashes = read_pinned(a.pinned)
     help_and_bad_input(a)
     full_run(a, counts, hashes)
