@@ -14,14 +14,15 @@ for group in "${groups[@]}"; do
     emulator) packages+=(qemu-user) ;;
     # SDL2 and what the end-to-end tests of the Linux programs need
     display) packages+=(libsdl2-dev xvfb xserver-xorg-core xserver-xorg-video-dummy xdotool x11-apps x11-utils x11-xserver-utils fonts-ipafont-gothic xfonts-utils) ;;
-    # PNG output of bench-suite
-    png) packages+=(libpng-dev) ;;
+    # PNG output of bench-suite (stb_image_write, for Linux and Windows alike); the tests
+    # read the pictures back with libpng
+    png) packages+=(libstb-dev libpng-dev) ;;
     # gdb stops bench-suite in the middle of a write for the interrupt test
     tools) packages+=(gdb) ;;
     # bench-suite's HTML report is looked at in a real browser
     browser) packages+=(chromium imagemagick) ;;
     # The 32-bit Windows build and Wine to run it
-    windows) packages+=(g++-mingw-w64-i686 wine wine32 xvfb xdotool imagemagick locales fonts-ipafont-gothic)
+    windows) packages+=(g++-mingw-w64-i686 libstb-dev wine wine32 xvfb xdotool imagemagick locales fonts-ipafont-gothic)
       # wine32 is an i386 package: register that architecture before the package lists are read
       dpkg --print-foreign-architectures | grep -qx i386 || $([ "$(id -u)" -eq 0 ] || echo sudo) dpkg --add-architecture i386 ;;
     *) echo "install-deps.sh: unknown group '$group'" >&2; exit 2 ;;

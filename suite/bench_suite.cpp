@@ -2,8 +2,7 @@
 // with the sweep the programs time, into an in-memory 640 x 480 x 32-bit surface; times
 // the renders, counts the iterations, checks each picture against its reference and
 // compares the kernels of one precision.
-#include <chrono>
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "passes.h"
@@ -35,8 +34,6 @@ Picture SurfacePicture() {
     return picture;
 }
 
-typedef std::chrono::steady_clock Clock;
-
 // One timed render: the clock's seconds and the time-stamp counter's ticks. The counter
 // is read inside the clock's interval, right next to the sweep.
 struct Timing {
@@ -47,12 +44,12 @@ struct Timing {
 template <EscapeKernel Kernel>
 Timing TimedSweep(const Region& r) {
     ClearAndLockSurface();
-    const auto t0 = Clock::now();
+    const double t0 = ClockSeconds();
     const uint64_t c0 = ReadTsc();
     SweepRegion<Kernel>(r.x0, r.x1, r.y0, r.y1, kMaxIterations);
     const uint64_t c1 = ReadTsc();
-    const auto t1 = Clock::now();
-    return {std::chrono::duration<double>(t1 - t0).count(), static_cast<double>(c1 - c0)};
+    const double t1 = ClockSeconds();
+    return {t1 - t0, static_cast<double>(c1 - c0)};
 }
 
 // The reference kernel, with the passes it made added up over the picture.
@@ -103,8 +100,8 @@ std::string Unavailability(int kernel, const Machine& machine) {
 int g_case_number, g_case_count;
 
 void Progress(const std::string& program, const std::string& what) {
-    std::fprintf(stderr, "[%d/%d] %s: %s\n", g_case_number, g_case_count, program.c_str(),
-                 what.c_str());
+    WriteError(Format("[%d/%d] %s: %s\n", g_case_number, g_case_count, program.c_str(),
+                      what.c_str()));
 }
 
 // Draws one kernel on one region: the reference first (picture and iteration count), then
@@ -143,11 +140,10 @@ CaseResult MeasureCase(int kernel, int region, const Options& options, const Mac
             c.samples.push_back(seconds);
             c.tick_samples.push_back(timing.ticks);
         }
-        char text[96];
-        std::snprintf(text, sizeof text, "%s %d/%d: %.4f s%s", warmup ? "warm-up" : "run",
-                      warmup ? run + 1 : run - options.warmup + 1,
-                      warmup ? options.warmup : options.runs, seconds,
-                      matches ? "" : ", picture differs from the reference");
+        const std::string text = Format("%s %d/%d: %.4f s%s", warmup ? "warm-up" : "run",
+                                        warmup ? run + 1 : run - options.warmup + 1,
+                                        warmup ? options.warmup : options.runs, seconds,
+                                        matches ? "" : ", picture differs from the reference");
         Progress(program, text);
     }
     c.seconds = Summarize(c.samples);
@@ -242,12 +238,12 @@ int main(int argc, char** argv) {
     Options options;
     std::string error = ParseOptions(argc, argv, &options);
     if (error.empty() && options.help) {
-        std::fputs(UsageText(), stdout);
+        WriteOutput(UsageText());
         return 0;
     }
     if (error.empty()) error = CheckOutputs(options);
     if (!error.empty()) {
-        std::fprintf(stderr, "bench-suite: %s\n", error.c_str());
+        WriteError("bench-suite: " + error + "\n");
         return 2;
     }
 
@@ -258,7 +254,7 @@ int main(int argc, char** argv) {
     if (!options.compare.empty()) {
         error = LoadBaseline(options.compare, ProgramsToTime(options, machine), &base);
         if (!error.empty()) {
-            std::fprintf(stderr, "bench-suite: --compare: %s\n", error.c_str());
+            WriteError("bench-suite: --compare: " + error + "\n");
             return 2;
         }
     }
@@ -266,20 +262,20 @@ int main(int argc, char** argv) {
         // Emulated times mean nothing; draw and check each picture once unless asked.
         if (!options.runs_given) options.runs = kEmulatedRuns;
         if (!options.warmup_given) options.warmup = kEmulatedWarmup;
-        std::fprintf(stderr, "bench-suite: emulated processor (%s): the times are emulated, "
-                             "not comparable\n", machine.emulation_evidence.c_str());
+        WriteError("bench-suite: emulated processor (" + machine.emulation_evidence +
+                   "): the times are emulated, not comparable\n");
     }
     report.options = options;
     if (!options.images.empty()) {
         error = MakeImageFolder(options.images);
         if (!error.empty()) {
-            std::fprintf(stderr, "bench-suite: %s\n", error.c_str());
+            WriteError("bench-suite: " + error + "\n");
             return 2;
         }
     }
 
     // The counter's rate against the clock, over every render of the run.
-    const auto run_start = Clock::now();
+    const double run_start = ClockSeconds();
     const uint64_t run_start_ticks = ReadTsc();
     g_case_count = 0;
     for (int k = 0; k < kKernelCount; ++k) {
@@ -306,8 +302,8 @@ int main(int argc, char** argv) {
         report.nothing_runs = std::max(options.runs, kMinNothingRuns);
     for (int g = 0; g < kRegionCount; ++g) {
         if (!report.region_measured[g]) continue;
-        std::fprintf(stderr, "empty-kernel sweep, %s: %d runs\n", kRegionNames[g].name,
-                     options.warmup + report.nothing_runs);
+        WriteError(Format("empty-kernel sweep, %s: %d runs\n", kRegionNames[g].name,
+                          options.warmup + report.nothing_runs));
         std::vector<double> samples;
         for (int run = 0; run < options.warmup + report.nothing_runs; ++run) {
             const double seconds = TimedSweep<KernelNothing>(kRegionNames[g].region).seconds;
@@ -316,7 +312,7 @@ int main(int argc, char** argv) {
         report.nothing[g] = Summarize(samples);
     }
     const uint64_t run_ticks = ReadTsc() - run_start_ticks;
-    const double run_seconds = std::chrono::duration<double>(Clock::now() - run_start).count();
+    const double run_seconds = ClockSeconds() - run_start;
     if (machine.has_tsc && run_seconds > 0) machine.tsc_hz = static_cast<double>(run_ticks) / run_seconds;
     CompareCases(&report);
     if (!options.compare.empty()) report.comparison = CompareWithBaseline(report, base);
@@ -338,8 +334,7 @@ int main(int argc, char** argv) {
     error = CompareKernelPairs(&report, options.images);
     if (!error.empty()) errors.push_back(error);
 
-    std::fputs(FormatTable(report).c_str(), stdout);
-    std::fflush(stdout);
+    WriteOutput(FormatTable(report));
     if (!options.json.empty()) {
         error = WriteFileAtomically(options.json, FormatJson(report));
         if (!error.empty()) errors.push_back(error);
@@ -352,9 +347,9 @@ int main(int argc, char** argv) {
         error = WriteFileAtomically(options.html, FormatHtml(report, HtmlPictures(report)));
         if (!error.empty()) errors.push_back(error);
     }
-    for (const std::string& e : errors) std::fprintf(stderr, "bench-suite: %s\n", e.c_str());
+    for (const std::string& e : errors) WriteError("bench-suite: " + e + "\n");
     if (!errors.empty()) status = 1;
     if (status == 1 && errors.empty())
-        std::fprintf(stderr, "bench-suite: a picture differs from its reference\n");
+        WriteError("bench-suite: a picture differs from its reference\n");
     return status;
 }

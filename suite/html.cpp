@@ -2,7 +2,7 @@
 // inline SVG, no script) with the machine, the settings, the table, a bar chart of ns and
 // ticks per iteration, the pictures and, when asked for, the comparison with a saved result.
 #include <algorithm>
-#include <cinttypes>
+#include <cstdint>
 
 #include "output_format.h"
 #include "suite.h"

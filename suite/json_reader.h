@@ -11,6 +11,13 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+// msvcrt.dll's own strtod: the Windows suite links none of mingw-w64's replacements.
+extern "C" double JsonStrtod(const char* text, char** end) __asm__("_strtod");
+#else
+inline double JsonStrtod(const char* text, char** end) { return std::strtod(text, end); }
+#endif
+
 struct Json {
     enum Type { kNull, kBool, kNumber, kString, kArray, kObject } type = kNull;
     bool boolean = false;
@@ -137,7 +144,7 @@ inline Json JsonParseValue(JsonCursor& c, int depth = 0) {
     } else if (ch == '-' || (ch >= '0' && ch <= '9')) {
         const char* start = c.s.c_str() + c.i;
         char* end = nullptr;
-        v.number = std::strtod(start, &end);
+        v.number = JsonStrtod(start, &end);
         if (end == start) c.ok = false;
         v.type = Json::kNumber;
         c.i += static_cast<size_t>(end - start);

@@ -2,13 +2,6 @@
 // counter, the operating system, the build, and whether the processor is emulated (then
 // the times say nothing about real hardware).
 #include <cstring>
-#include <fstream>
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <sys/utsname.h>
-#endif
 
 #include "suite.h"
 #include "tsc.h"
@@ -23,26 +16,23 @@
 #define SUITE_HAS_PROBE 1
 #endif
 
-// The value of the first "key : value" line of /proc/cpuinfo with this key.
-static std::string CpuinfoField(const char* key) {
-    std::ifstream in("/proc/cpuinfo");
-    std::string line;
-    const size_t key_length = std::strlen(key);
-    while (std::getline(in, line)) {
-        if (line.compare(0, key_length, key) != 0) continue;
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        const size_t start = line.find_first_not_of(" \t", colon + 1);
-        return start == std::string::npos ? "" : line.substr(start);
-    }
-    return "";
-}
-
 static std::string Trimmed(std::string text) {
     const size_t start = text.find_first_not_of(' ');
     if (start == std::string::npos) return "";
     const size_t end = text.find_last_not_of(' ');
     return text.substr(start, end - start + 1);
+}
+
+std::string ProcessorFromSignature(const std::string& vendor, uint32_t signature) {
+    // The extended family counts only when the base family is 15; the extended model only
+    // for families 6 and 15 (Intel's and AMD's rule alike).
+    const uint32_t base_family = (signature >> 8) & 0xFu;
+    uint32_t family = base_family, model = (signature >> 4) & 0xFu;
+    if (base_family == 0xFu) family += (signature >> 20) & 0xFFu;
+    if (base_family == 0x6u || base_family == 0xFu) model += ((signature >> 16) & 0xFu) << 4;
+    return (vendor.empty() ? std::string("unknown vendor") : vendor) + " family " +
+           std::to_string(family) + " model " + std::to_string(model) + " stepping " +
+           std::to_string(signature & 0xFu);
 }
 
 bool HasTsc() {
@@ -51,46 +41,6 @@ bool HasTsc() {
     return __get_cpuid(1, &a, &b, &c, &d) && ((d >> 4) & 1u);
 #else
     return false;
-#endif
-}
-
-// The value of a "KEY=value" line of /etc/os-release, without its quotes.
-static std::string OsReleaseField(const char* key) {
-    std::ifstream in("/etc/os-release");
-    std::string line;
-    const std::string prefix = std::string(key) + "=";
-    while (std::getline(in, line)) {
-        if (line.compare(0, prefix.size(), prefix) != 0) continue;
-        std::string value = line.substr(prefix.size());
-        if (value.size() >= 2 && (value[0] == '"' || value[0] == '\''))
-            value = value.substr(1, value.size() - 2);
-        return value;
-    }
-    return "";
-}
-
-static std::string OperatingSystem() {
-#if defined(_WIN32)
-    OSVERSIONINFOA v;
-    std::memset(&v, 0, sizeof v);
-    v.dwOSVersionInfoSize = sizeof v;
-    if (!GetVersionExA(&v)) return "Windows";
-    char text[160];
-    // Windows 95, 98 and ME report their build in the low word only.
-    const unsigned long build =
-        v.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS ? (v.dwBuildNumber & 0xFFFFu) : v.dwBuildNumber;
-    _snprintf(text, sizeof text - 1, "Windows %s%lu.%lu build %lu %s",
-              v.dwPlatformId == VER_PLATFORM_WIN32_NT ? "NT " : "", v.dwMajorVersion,
-              v.dwMinorVersion, build, v.szCSDVersion);
-    text[sizeof text - 1] = '\0';
-    return Trimmed(text);
-#else
-    struct utsname u;
-    std::string kernel = uname(&u) == 0
-                             ? std::string(u.sysname) + " " + u.release + " " + u.machine
-                             : "unknown";
-    const std::string name = OsReleaseField("PRETTY_NAME");
-    return name.empty() ? kernel : name + ", " + kernel;
 #endif
 }
 
@@ -128,6 +78,8 @@ Machine ReadMachine() {
     std::string vendor, signature;
     bool hypervisor = false;
     bool cpuid_3dnow = false;
+    bool has_signature = false;
+    uint32_t cpu_signature = 0;
 #if defined(SUITE_X86)
     unsigned a = 0, b = 0, c = 0, d = 0;
     if (__get_cpuid(0, &a, &b, &c, &d)) {
@@ -137,7 +89,11 @@ Machine ReadMachine() {
         std::memcpy(text + 8, &c, 4);
         vendor = text;
     }
-    if (__get_cpuid(1, &a, &b, &c, &d)) hypervisor = (c >> 31) & 1u;
+    if (__get_cpuid(1, &a, &b, &c, &d)) {
+        hypervisor = (c >> 31) & 1u;
+        has_signature = true;
+        cpu_signature = a;
+    }
     if (hypervisor) {
         __cpuid(0x40000000u, a, b, c, d);
         char text[13] = {};
@@ -157,9 +113,11 @@ Machine ReadMachine() {
     }
     if (__get_cpuid(0x80000001u, &a, &b, &c, &d)) cpuid_3dnow = (d >> 31) & 1u;
 #endif
-    if (m.processor.empty()) m.processor = CpuinfoField("model name");
+    if (m.processor.empty()) m.processor = SystemCpuField("model name");
+    // The Pentium II and III and older processors have no brand string.
+    if (m.processor.empty() && has_signature) m.processor = ProcessorFromSignature(vendor, cpu_signature);
     if (m.processor.empty()) m.processor = "unknown";
-    m.vendor = vendor.empty() ? CpuinfoField("vendor_id") : vendor;
+    m.vendor = vendor.empty() ? SystemCpuField("vendor_id") : vendor;
 #if defined(SUITE_HAS_PROBE)
     m.has_3dnow = Has3DNow() != 0;
     m.probe = "Has3DNow()";
@@ -169,9 +127,9 @@ Machine ReadMachine() {
 #endif
     (void)cpuid_3dnow;
     m.emulation_evidence = EmulationEvidence(vendor, hypervisor, signature,
-                                             CpuinfoField("vendor_id"));
+                                             SystemCpuField("vendor_id"));
     m.emulated = !m.emulation_evidence.empty();
-    m.os = OperatingSystem();
+    m.os = OperatingSystemName();
     m.compiler = Compiler();
     m.has_tsc = HasTsc();
     return m;

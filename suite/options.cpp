@@ -1,11 +1,5 @@
 // The command line, and the checks on the output paths that run before any rendering.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "suite.h"
 
@@ -159,36 +153,30 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
 
 static std::string ParentFolder(const std::string& path) {
     std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-    const size_t slash = trimmed.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return trimmed.substr(0, slash);
+    while (trimmed.size() > 1 && IsPathSeparator(trimmed.back())) trimmed.pop_back();
+    size_t slash = trimmed.size();
+    while (slash > 0 && !IsPathSeparator(trimmed[slash - 1])) --slash;
+    if (slash == 0) return ".";
+    // The root keeps its separator: "/", or a drive's root such as "C:\".
+    if (slash == 1 || trimmed[slash - 2] == ':') return trimmed.substr(0, slash);
+    return trimmed.substr(0, slash - 1);
 }
 
 // Creates and removes a file in `folder`: the one sure test that files can be made there.
 static std::string ProbeFolder(const std::string& folder, const std::string& what) {
-    struct stat st;
-    if (stat(folder.c_str(), &st) != 0)
+    const PathKind kind = KindOfPath(folder);
+    if (kind == kPathMissing)
         return what + ": folder '" + folder + "' does not exist";
-    if (!S_ISDIR(st.st_mode)) return what + ": '" + folder + "' is not a folder";
-    const std::string probe = folder + "/.bench-suite-probe-" + std::to_string(getpid());
-    SetTemporaryFile(probe);
-    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    const int error = errno;
-    if (fd >= 0) {
-        close(fd);
-        unlink(probe.c_str());
-    }
-    SetTemporaryFile("");
-    if (fd < 0) return what + ": cannot write in '" + folder + "': " + std::strerror(error);
+    if (kind != kPathFolder) return what + ": '" + folder + "' is not a folder";
+    const std::string error = TryCreateFileIn(folder);
+    if (!error.empty())
+        return what + ": cannot write in '" + folder + "': " + error;
     return "";
 }
 
 static std::string CheckFile(const std::string& path, const std::string& option) {
     if (path.empty()) return "";
-    struct stat st;
-    if (path.back() == '/' || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+    if (IsPathSeparator(path.back()) || KindOfPath(path) == kPathFolder)
         return option + ": '" + path + "' is a folder, not a file";
     return ProbeFolder(ParentFolder(path), option);
 }
@@ -198,8 +186,7 @@ std::string CheckOutputs(const Options& options) {
     if (error.empty()) error = CheckFile(options.markdown, "--markdown");
     if (error.empty()) error = CheckFile(options.html, "--html");
     if (error.empty() && !options.images.empty()) {
-        struct stat st;
-        if (stat(options.images.c_str(), &st) == 0) {
+        if (KindOfPath(options.images) != kPathMissing) {
             error = ProbeFolder(options.images, "--images");
         } else {
             // Made once every check has passed (MakeImageFolder); its parent must exist.
@@ -210,7 +197,7 @@ std::string CheckOutputs(const Options& options) {
 }
 
 std::string MakeImageFolder(const std::string& folder) {
-    if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
-        return "--images: cannot create '" + folder + "': " + std::strerror(errno);
+    const std::string error = CreateFolder(folder);
+    if (!error.empty()) return "--images: cannot create '" + folder + "': " + error;
     return "";
 }

@@ -1,14 +1,8 @@
 // The suite's outputs: the table (plain and Markdown), the JSON results, the PNG pictures,
 // each written atomically.
-#include <png.h>
-#include <unistd.h>
+#include <stb_image_write.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <cstdarg>
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 
 #include "output_format.h"
@@ -32,15 +26,6 @@ std::string ProgramName(int kernel, int region) {
            kRegionNames[region].short_name;
 }
 
-std::string Format(const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
 static std::string RunsText(const Report& r) {
     return Format("%d timed run%s after %d warm-up%s", r.options.runs, r.options.runs == 1 ? "" : "s",
                   r.options.warmup, r.options.warmup == 1 ? "" : "s");
@@ -54,8 +39,9 @@ std::string TscRateText(const Machine& m) {
 std::vector<std::string> HeaderLines(const Report& r) {
     const Machine& m = r.machine;
     std::vector<std::string> lines;
-    lines.push_back(Format("bench-suite: %d x %d, %d iterations per point, %s, steady_clock",
-                           kScreenWidth, kScreenHeight, kMaxIterations, RunsText(r).c_str()));
+    lines.push_back(Format("bench-suite: %d x %d, %d iterations per point, %s, %s",
+                           kScreenWidth, kScreenHeight, kMaxIterations, RunsText(r).c_str(),
+                           kClockName));
     lines.push_back("processor: " + m.processor + "; 3DNow!: " + (m.has_3dnow ? "yes" : "no") +
                     " (" + m.probe + "); kernels: " + (m.assembly ? "assembly" : "portable C++") +
                     "; time-stamp counter: " + TscRateText(m));
@@ -82,7 +68,7 @@ std::vector<std::vector<std::string>> Rows(const Report& r, const char* none) {
             row.push_back(Format("%.4f", c.seconds.median));
             row.push_back(Format("%.4f", c.seconds.min));
             row.push_back(Format("%.4f", c.seconds.max));
-            row.push_back(Format("%" PRId64, c.iterations));
+            row.push_back(std::to_string(c.iterations));
             row.push_back(Format("%.3f", c.ns_per_iteration));
             row.push_back(c.ticks_per_iteration > 0 ? Format("%.3f", c.ticks_per_iteration) : none);
             row.push_back(Format("%.3f", c.relative_speed));
@@ -124,7 +110,7 @@ std::vector<std::vector<std::string>> DifferenceRows(const Report& r) {
         rows.push_back({kRegionNames[d.region].name,
                         std::string(kKernelNames[d.first_kernel].kernel) + " vs " +
                             kKernelNames[d.first_kernel + 1].kernel,
-                        Format("%" PRId64, d.pixels), d.note});
+                        std::to_string(d.pixels), d.note});
     }
     return rows;
 }
@@ -385,8 +371,9 @@ std::string FormatJson(const Report& r) {
     out += ", \"tsc_hz\": " + JsonFigure(m.tsc_hz);
     out += "},\n";
     out += Format("  \"settings\": {\"width\": %d, \"height\": %d, \"max_iterations\": %d, "
-                  "\"runs\": %d, \"warmup\": %d, \"clock\": \"steady_clock\"},\n",
-                  kScreenWidth, kScreenHeight, kMaxIterations, r.options.runs, r.options.warmup);
+                  "\"runs\": %d, \"warmup\": %d, \"clock\": \"%s\"},\n",
+                  kScreenWidth, kScreenHeight, kMaxIterations, r.options.runs, r.options.warmup,
+                  kClockName);
     out += "  \"results\": [";
     for (size_t i = 0; i < r.cases.size(); ++i) {
         const CaseResult& c = r.cases[i];
@@ -398,7 +385,7 @@ std::string FormatJson(const Report& r) {
         out += ", \"reference\": " + JsonString(k.reference);
         if (c.available) {
             out += ", \"available\": true";
-            out += Format(", \"iterations\": %" PRId64, c.iterations);
+            out += ", \"iterations\": " + std::to_string(c.iterations);
             out += ", \"seconds\": " + JsonSeconds(c.seconds, &c.samples);
             out += ", \"ns_per_iteration\": " + JsonNumber(c.ns_per_iteration);
             out += ", \"tsc_ticks_per_iteration\": " + JsonFigure(c.ticks_per_iteration);
@@ -432,7 +419,7 @@ std::string FormatJson(const Report& r) {
         out += "\"region\": " + JsonString(kRegionNames[d.region].name);
         out += ", \"kernels\": [" + JsonString(kKernelNames[d.first_kernel].kernel) + ", " +
                JsonString(kKernelNames[d.first_kernel + 1].kernel) + "]";
-        out += Format(", \"pixels\": %" PRId64, d.pixels);
+        out += ", \"pixels\": " + std::to_string(d.pixels);
         out += std::string(", \"drawn_by\": ") + (d.from_models ? "\"models\"" : "\"kernels\"");
         out += ", \"note\": " + (d.note.empty() ? std::string("null") : JsonString(d.note)) + "}";
     }
@@ -458,89 +445,30 @@ Picture DifferencePicture(const Picture& first, const Picture& second, int64_t* 
     return out;
 }
 
-// The temporary or probe file that exists right now, for the signal handler: a fixed
-// buffer, since the handler may only make async-signal-safe calls.
-static char g_temporary_file[4096];
-
-void SetTemporaryFile(const std::string& path) {
-    if (path.size() >= sizeof g_temporary_file) return;  // fopen would fail on it anyway
-    g_temporary_file[0] = '\0';
-    std::memcpy(g_temporary_file, path.c_str(), path.size() + 1);
-}
-
-extern "C" void RemoveTemporaryFileAndStop(int signal_number) {
-    if (g_temporary_file[0]) unlink(g_temporary_file);
-    // End as the signal would have ended the program: its default action, raised again.
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
-}
-
-void RemoveTemporaryFileOnInterrupt() {
-    std::signal(SIGINT, RemoveTemporaryFileAndStop);
-    std::signal(SIGTERM, RemoveTemporaryFileAndStop);
-#if defined(SIGHUP)
-    std::signal(SIGHUP, RemoveTemporaryFileAndStop);
-#endif
-}
-
-// A temporary name beside the target, so that the rename stays within one file system.
-static std::string TemporaryName(const std::string& path) {
-    return path + ".tmp-" + std::to_string(getpid());
-}
-
-std::string WriteFileAtomically(const std::string& path, const std::string& contents) {
-    const std::string temp = TemporaryName(path);
-    SetTemporaryFile(temp);
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    std::string message;
-    if (!f) {
-        message = "cannot write '" + path + "': " + std::strerror(errno);
-    } else {
-        bool ok = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size() &&
-                  std::fflush(f) == 0 && fsync(fileno(f)) == 0;
-        int error = errno;
-        if (std::fclose(f) != 0 && ok) {
-            ok = false;
-            error = errno;
-        }
-        if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-            ok = false;
-            error = errno;
-        }
-        if (!ok) {
-            message = "cannot write '" + path + "': " + std::strerror(error);
-            std::remove(temp.c_str());
-        }
-    }
-    SetTemporaryFile("");
-    return message;
+// stb_image_write's encoder: its own deflate and filter choice, plain integer arithmetic,
+// so the file's bytes depend on the picture alone.
+static void AppendBytes(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                static_cast<size_t>(size));
 }
 
 std::string EncodePng(const Picture& picture) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = kScreenWidth;
-    image.height = kScreenHeight;
-    image.format = PNG_FORMAT_BGR;  // the display's byte order: blue first
-    // The first call measures, the second writes.
-    png_alloc_size_t size = 0;
-    std::string bytes;
-    if (png_image_write_to_memory(&image, nullptr, &size, 0, picture.data(), 3 * kScreenWidth,
-                                  nullptr)) {
-        bytes.resize(size);
-        if (png_image_write_to_memory(&image, &bytes[0], &size, 0, picture.data(),
-                                      3 * kScreenWidth, nullptr))
-            bytes.resize(size);
-        else
-            bytes.clear();
+    // The picture is in the display's byte order, blue first; PNG stores red first.
+    Picture rgb(picture.size());
+    for (size_t p = 0; p + 2 < picture.size(); p += 3) {
+        rgb[p] = picture[p + 2];
+        rgb[p + 1] = picture[p + 1];
+        rgb[p + 2] = picture[p];
     }
-    png_image_free(&image);
-    return bytes;
+    std::string png;
+    if (!stbi_write_png_to_func(AppendBytes, &png, kScreenWidth, kScreenHeight, 3, rgb.data(),
+                                3 * kScreenWidth))
+        png.clear();
+    return png;
 }
 
 std::string WritePngAtomically(const std::string& path, const Picture& picture) {
     const std::string png = EncodePng(picture);
-    if (png.empty()) return "cannot write '" + path + "': PNG encoding failed";
+    if (png.empty()) return "cannot write '" + path + "': the PNG encoder failed";
     return WriteFileAtomically(path, png);
 }

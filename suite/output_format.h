@@ -6,7 +6,6 @@
 
 #include "suite.h"
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string JsonString(const std::string& text);
 std::string TscRateText(const Machine& m);
 

@@ -184,17 +184,48 @@ std::string FormatHtml(const Report& report, const std::vector<NamedPng>& pictur
 // quarter of its brightness.
 Picture DifferencePicture(const Picture& first, const Picture& second, int64_t* differing);
 
-// The picture as a PNG file's bytes, blue first as the display stores it.
-std::string EncodePng(const Picture& picture);
-
-// Writes to a temporary file beside the target and renames it into place, so a failed or
-// interrupted write leaves no partial file under the target's name. Returns "" or a
+// Both write to a temporary file beside the target and move it into place, so a failed
+// or interrupted write leaves no partial file under the target's name. Return "" or a
 // message.
 std::string WriteFileAtomically(const std::string& path, const std::string& contents);
 std::string WritePngAtomically(const std::string& path, const Picture& picture);
 
+// The picture as a PNG file's bytes: 8-bit RGB, the same bytes on every system.
+std::string EncodePng(const Picture& picture);
+
+// Names a processor whose CPUID has no brand string from its vendor and its signature
+// (CPUID function 1, EAX): "GenuineIntel family 6 model 5 stepping 2".
+std::string ProcessorFromSignature(const std::string& vendor, uint32_t signature);
+
+// ---- What differs between the systems: suite_posix.cpp and suite_win32.cpp ----
+
+// printf-style text with the C library's formatter. The suite's formats (%d, %s, %.Nf,
+// %.9g, %04x) read alike on every system; 64-bit integers go through std::to_string.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Standard output and standard error, as plain ASCII text with '\n' line ends.
+void WriteOutput(const std::string& text);
+void WriteError(const std::string& text);
+
+// A monotonic clock, in seconds from an arbitrary start, and its name for the outputs.
+double ClockSeconds();
+extern const char* const kClockName;
+
+enum PathKind { kPathMissing, kPathFile, kPathFolder };
+PathKind KindOfPath(const std::string& path);
+bool IsPathSeparator(char c);
+// Creates a new file in `folder` and removes it again. Returns "" or the system's reason.
+std::string TryCreateFileIn(const std::string& folder);
+// Creates the folder; one that exists already is fine. Returns "" or the system's reason.
+std::string CreateFolder(const std::string& folder);
+
+// The operating system's name and version: "Debian GNU/Linux 12 (bookworm), Linux 6.1.0
+// x86_64", "Windows 4.10 build 2222 A".
+std::string OperatingSystemName();
+
 // Ctrl-C and termination remove the temporary file being written (or the probe file
 // being tried), then end the program as the signal would.
 void RemoveTemporaryFileOnInterrupt();
-void SetTemporaryFile(const std::string& path);  // "" when none exists
 
+// The operating system's own description of the processor: the value of a /proc/cpuinfo
+// field ("model name", "vendor_id") on Linux, "" where the system has none.
+std::string SystemCpuField(const char* key);

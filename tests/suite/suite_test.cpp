@@ -1,6 +1,7 @@
 // bench-suite: the iteration count it derives from a kernel's result, its emulator
-// detection, and the built program run on small inputs: its JSON, table, Markdown and
-// PNG files against references computed here, and its refusal of bad input.
+// detection and processor naming, and the built program run on small inputs: its JSON,
+// table, Markdown and PNG files against references computed here and against the outputs
+// pinned for every system, and its refusal of bad input.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -20,6 +22,7 @@
 
 #include "json_reader.h"
 #include "passes.h"
+#include "pinned_outputs.h"
 #include "reference_pictures.h"
 #include "suite.h"
 #include "surface.h"
@@ -147,6 +150,53 @@ TEST(SuiteMachine, EmulationEvidenceFromCpuidAndTheSystem) {
         const std::string evidence =
             EmulationEvidence(c.vendor, c.hypervisor_bit, c.signature, c.os_vendor);
         EXPECT_EQ(!evidence.empty(), c.emulated) << c.what << ": '" << evidence << "'";
+    }
+}
+
+TEST(SuiteMachine, ProcessorWithoutBrandStringNamedFromItsSignature) {
+    const struct {
+        const char* vendor;
+        uint32_t signature;  // CPUID function 1, EAX
+        const char* name;
+    } cases[] = {
+        {"GenuineIntel", 0x00000543u, "GenuineIntel family 5 model 4 stepping 3"},   // Pentium MMX
+        {"GenuineIntel", 0x00000652u, "GenuineIntel family 6 model 5 stepping 2"},   // Pentium II
+        {"GenuineIntel", 0x000006B1u, "GenuineIntel family 6 model 11 stepping 1"},  // Pentium III
+        {"GenuineIntel", 0x000206A7u, "GenuineIntel family 6 model 42 stepping 7"},  // extended model
+        {"AuthenticAMD", 0x0000058Cu, "AuthenticAMD family 5 model 8 stepping 12"},  // K6-2
+        {"AuthenticAMD", 0x00020FB1u, "AuthenticAMD family 15 model 43 stepping 1"}, // Athlon 64 X2
+        {"AuthenticAMD", 0x00100F42u, "AuthenticAMD family 16 model 4 stepping 2"},  // Phenom II
+        {"AuthenticAMD", 0x00F50581u, "AuthenticAMD family 5 model 8 stepping 1"},   // extended fields ignored
+        {"", 0x00000652u, "unknown vendor family 6 model 5 stepping 2"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProcessorFromSignature(c.vendor, c.signature), c.name) << std::hex << c.signature;
+    }
+}
+
+// The pinned counts of the 3DNow! programs are the passes of the kernels' models: where
+// the processor has no 3DNow!, no run of the suite counts them. (The x87 programs' counts
+// are compared with the suite's own on every run below.)
+TEST(SuitePinned, ThreeDNowCountsAreThePassesOfTheModels) {
+    const struct {
+        const char* program;
+        std::vector<unsigned char> (*draw)(const Region&);
+        Region region;
+    } cases[] = {
+        {"bench-3dnow-scalar-detail", DrawPicture<FormulaCounted<Kernel3DNowScalarModel>>, kRegionDetail},
+        {"bench-3dnow-scalar-whole", DrawPicture<FormulaCounted<Kernel3DNowScalarModel>>, kRegionWhole},
+        {"bench-3dnow-packed-detail", DrawPicture<FormulaCounted<Kernel3DNowPackedModel>>, kRegionDetail},
+        {"bench-3dnow-packed-whole", DrawPicture<FormulaCounted<Kernel3DNowPackedModel>>, kRegionWhole},
+    };
+    for (const auto& c : cases) {
+        const PinnedIterations* pinned = nullptr;
+        for (const PinnedIterations& p : kPinnedIterations) {
+            if (std::strcmp(p.program, c.program) == 0) pinned = &p;
+        }
+        ASSERT_NE(pinned, nullptr) << c.program;
+        g_formula_passes = 0;
+        c.draw(c.region);
+        EXPECT_EQ(g_formula_passes, pinned->iterations) << c.program;
     }
 }
 
@@ -437,6 +487,76 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
     fs::remove_all(folder);
 }
 
+int64_t PinnedCount(const std::string& program) {
+    for (const PinnedIterations& p : kPinnedIterations) {
+        if (program == p.program) return p.iterations;
+    }
+    ADD_FAILURE() << "no pinned count for " << program;
+    return -1;
+}
+
+uint64_t PinnedPngHash(const std::string& file) {
+    for (const PinnedPng& p : kPinnedPngs) {
+        if (file == p.file) return p.fnv1a;
+    }
+    ADD_FAILURE() << "no pinned hash for " << file;
+    return 0;
+}
+
+uint64_t FileHash(const fs::path& path) {
+    const std::string bytes = ReadFile(path);
+    return PictureHash(std::vector<unsigned char>(bytes.begin(), bytes.end()));
+}
+
+// Every program on both regions: the counts and the PNG files' bytes are those pinned for
+// every system (bench-suite.exe is checked against the same table), and the pictures in
+// the files are the reference pictures.
+TEST(SuiteRun, FullRunWritesThePinnedCountsAndPngBytes) {
+    const fs::path folder = MakeTempFolder();
+    const fs::path json = folder / "r.json", images = folder / "img";
+    const RunResult run = RunSuite({"--runs", "1", "--warmup", "0", "--json", json.string(),
+                                    "--images", images.string()},
+                                   folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json doc = ParseJsonFile(json);
+    ASSERT_EQ(doc["results"].items.size(), std::size(kPinnedIterations));
+    std::vector<std::string> expected = {"3dnow-diff-detail.png", "3dnow-diff-whole.png",
+                                         "x87-diff-detail.png", "x87-diff-whole.png"};
+    int available = 0;
+    for (const Json& r : doc["results"].items) {
+        const std::string program = r["program"].text;
+        const int64_t pinned = PinnedCount(program);
+        if (!r["available"].boolean) continue;
+        ++available;
+        EXPECT_EQ(r["iterations"].number, static_cast<double>(pinned)) << program;
+        expected.push_back(program.substr(std::strlen("bench-")) + ".png");
+    }
+    EXPECT_GE(available, 4) << "the x87 programs run everywhere";
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(FolderEntries(images), expected);
+    for (const std::string& file : expected)
+        EXPECT_EQ(FileHash(images / file), PinnedPngHash(file)) << std::hex << file;
+
+    const struct {
+        const char* file;
+        uint64_t picture;
+    } pictures[] = {
+        {"x87a-detail.png", kHashX87ADetail}, {"x87a-whole.png", kHashX87AWhole},
+        {"x87b-detail.png", kHashX87BDetail}, {"x87b-whole.png", kHashX87BWhole},
+        {"3dnow-scalar-detail.png", kHash3DNowScalarDetail},
+        {"3dnow-scalar-whole.png", kHash3DNowScalarWhole},
+        {"3dnow-packed-detail.png", kHash3DNowPackedDetail},
+        {"3dnow-packed-whole.png", kHash3DNowPackedWhole},
+    };
+    for (const auto& p : pictures) {
+        if (!fs::exists(images / p.file)) continue;
+        Picture picture;
+        ASSERT_TRUE(DecodePng(images / p.file, &picture)) << p.file;
+        EXPECT_EQ(PictureHash(picture), p.picture) << p.file;
+    }
+    fs::remove_all(folder);
+}
+
 // Kernels this processor cannot execute are listed with their reason, without failing,
 // and their pair is still compared through the models.
 TEST(SuiteRun, UnavailableKernelsAreListedWithTheirReason) {
@@ -544,8 +664,9 @@ TEST(SuiteRun, EmulatedRunDrawsWith3DNowAndSaysSo) {
     if (emulator.empty()) GTEST_SKIP() << "qemu-x86_64 not found; scripts/install-deps.sh emulator";
     const fs::path folder = MakeTempFolder();
     const fs::path json = folder / "r.json";
+    const fs::path images = folder / "img";
     const RunResult run = RunSuite({"--kernels", "3dnow-packed", "--regions", "whole", "--json",
-                                    json.string()},
+                                    json.string(), "--images", images.string()},
                                    folder, emulator + " -cpu phenom");
     ASSERT_EQ(run.status, 0) << run.err;
     const Json doc = ParseJsonFile(json);
@@ -564,6 +685,7 @@ TEST(SuiteRun, EmulatedRunDrawsWith3DNowAndSaysSo) {
     g_formula_passes = 0;
     DrawPicture<FormulaCounted<Kernel3DNowPackedModel>>(kRegionWhole);
     EXPECT_EQ((*r)["iterations"].number, static_cast<double>(g_formula_passes));
+    EXPECT_EQ(FileHash(images / "3dnow-packed-whole.png"), PinnedPngHash("3dnow-packed-whole.png"));
 #else
     EXPECT_FALSE((*r)["available"].boolean);
     EXPECT_NE((*r)["reason"].text.find("not built"), std::string::npos) << (*r)["reason"].text;

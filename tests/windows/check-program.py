@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
-"""Inspects one benchmark program's .exe file with the cross toolchain's objdump and nm.
+"""Inspects one benchmark program's .exe file, or bench-suite.exe (--suite), with the cross
+toolchain's objdump and nm.
 
-file:          PE32 (pei-i386), GUI subsystem, imports only from KERNEL32, USER32, DDRAW
-               and the C runtime (msvcrt.dll), no resources, no exports; exactly its own
-               kernel; the 3DNow! probe and the refusal texts exactly in the 3DNow! programs.
-               The program's own start-up is its entry point and nothing of the toolchain's
-               start-up is left: no TLS directory, no C runtime initialiser tables, empty
-               constructor and destructor lists, no pseudo-relocations, and from the C
-               runtime only plain library functions.
+file:          PE32 (pei-i386) for Windows 4.0 (subsystem and system version 4.0: Windows 95,
+               98 and NT 4 load it), no resources, no exports, no TLS directory, no C runtime
+               initialiser tables, no pseudo-relocations; the program's own start-up is its
+               entry point.
+               A program: GUI subsystem, imports only from KERNEL32, USER32, DDRAW and the C
+               runtime (msvcrt.dll); exactly its own kernel; the 3DNow! probe and the refusal
+               texts exactly in the 3DNow! programs; empty constructor and destructor lists;
+               from the C runtime only plain library functions.
+               The suite: console subsystem, imports only from KERNEL32 and msvcrt.dll, and
+               from those only functions that Windows 98's versions have; all four kernels,
+               the two 3DNow! kernels' models and the probe.
 instructions:  all code of the program (every executable section) runs on a Pentium or a
                K6-2: every instruction is one of the Pentium's integer or x87 set (no
                CMOV/FCMOV/FCOMI, no long NOP, no SSE or later), and MMX and 3DNow!
@@ -26,6 +31,17 @@ C_RUNTIME_FUNCTIONS = {"_snprintf", "memcpy", "memmove", "memset", "memcmp", "st
 # Code page 932 bytes of the refusal box: caption ちょいまち, text CPUが3DNow!に対応していません。
 REFUSAL_TEXTS = ["ちょいまち".encode("cp932"), "CPUが3DNow!に対応していません。\n".encode("cp932")]
 ENTRY = "WinMainCRTStartup"
+# bench-suite.exe: a console program with its own start-up, and what it may import. Every
+# function listed is in the KERNEL32 and msvcrt.dll of Windows 98.
+SUITE_ENTRY = "mainCRTStartup"
+SUITE_KERNEL32 = {"CloseHandle", "CreateDirectoryA", "CreateFileA", "DeleteFileA", "ExitProcess",
+                  "FlushFileBuffers", "GetCurrentProcessId", "GetFileAttributesA", "GetLastError",
+                  "GetStdHandle", "GetTickCount", "GetVersionExA", "MoveFileA",
+                  "QueryPerformanceCounter", "QueryPerformanceFrequency", "SetConsoleCtrlHandler",
+                  "WriteFile"}
+SUITE_C_RUNTIME = {"__getmainargs", "_errno", "_vsnprintf", "atoi", "calloc", "fclose", "ferror",
+                   "fopen", "fread", "free", "malloc", "realloc", "memchr", "memcmp", "memcpy",
+                   "memmove", "memset", "strerror", "strlen", "strtod", "strtol"}
 
 # The Pentium's instructions, in objdump's Intel syntax: the 8086 to Pentium integer set
 # (with CPUID, RDTSC, CMPXCHG8B) and the x87 set up to the 387. Everything the P6 and
@@ -139,11 +155,25 @@ def inspect_file(a):
     sections = run(a.objdump, "-h", a.program)
     check("file format pei-i386" in header, "PE32 file for i386")
     check(re.search(r"^Magic\s+010b\s+\(PE32\)", private, re.M) is not None, "optional header magic 010b (PE32)")
-    check(re.search(r"^Subsystem\s+00000002\s+\(Windows GUI\)", private, re.M) is not None,
-          "GUI subsystem: no console")
+    if a.suite:
+        check(re.search(r"^Subsystem\s+00000003\s+\(Windows CUI\)", private, re.M) is not None,
+              "console subsystem")
+    else:
+        check(re.search(r"^Subsystem\s+00000002\s+\(Windows GUI\)", private, re.M) is not None,
+              "GUI subsystem: no console")
+    for field in ("Subsystem", "OSystem"):
+        major = re.search(r"^Major%sVersion\s+(\d+)$" % field, private, re.M)
+        minor = re.search(r"^Minor%sVersion\s+(\d+)$" % field, private, re.M)
+        found = "%s.%s" % (major.group(1) if major else "?", minor.group(1) if minor else "?")
+        check(found == "4.0", "%s version 4.0, as Windows 98 requires: %s"
+              % ("subsystem" if field == "Subsystem" else "system", found))
     dlls = sorted({d.lower() for d in re.findall(r"DLL Name: (\S+)", private)})
-    check(set(dlls) <= ALLOWED_DLLS and {"kernel32.dll", "user32.dll", "ddraw.dll"} <= set(dlls),
-          "imports only from KERNEL32, USER32, DDRAW and the C runtime: %s" % ", ".join(dlls))
+    if a.suite:
+        check(dlls == ["kernel32.dll", "msvcrt.dll"],
+              "imports only from KERNEL32 and the C runtime: %s" % ", ".join(dlls))
+    else:
+        check(set(dlls) <= ALLOWED_DLLS and {"kernel32.dll", "user32.dll", "ddraw.dll"} <= set(dlls),
+              "imports only from KERNEL32, USER32, DDRAW and the C runtime: %s" % ", ".join(dlls))
     check(re.search(r"Entry 0 00000000 00000000 Export Directory", private) is not None
           and "The Export Tables" not in private and ".edata" not in sections, "no exports")
     check(re.search(r"Entry 2 00000000 00000000 Resource Directory", private) is not None
@@ -151,36 +181,52 @@ def inspect_file(a):
 
     symbols = defined_symbols(a.nm, a.program, demangle=True)
     kernels = [k for k in KERNELS if k in symbols]
-    check(kernels == [a.kernel], "one kernel, %s: found %s" % (a.kernel, kernels or "none"))
-    with open(a.program, "rb") as f:
-        data = f.read()
-    texts = [t for t in REFUSAL_TEXTS if t in data]
     has_probe = "Has3DNow" in symbols
-    if a.gate:
-        check(has_probe and len(texts) == 2, "the 3DNow! probe and both refusal texts present")
+    if a.suite:
+        models = [k + "Model" for k in KERNELS if k.startswith("Kernel3DNow")]
+        check(kernels == KERNELS and has_probe and all(m in symbols for m in models),
+              "all four kernels, the 3DNow! models and the probe: found %s%s"
+              % (", ".join(kernels) or "no kernel", ", Has3DNow" if has_probe else ""))
     else:
-        check(not has_probe and not texts, "neither the 3DNow! probe nor the refusal text bytes present")
+        check(kernels == [a.kernel], "one kernel, %s: found %s" % (a.kernel, kernels or "none"))
+        with open(a.program, "rb") as f:
+            data = f.read()
+        texts = [t for t in REFUSAL_TEXTS if t in data]
+        if a.gate:
+            check(has_probe and len(texts) == 2, "the 3DNow! probe and both refusal texts present")
+        else:
+            check(not has_probe and not texts, "neither the 3DNow! probe nor the refusal text bytes present")
 
     # The program's own start-up, and nothing left that only the toolchain's would serve.
+    entry = SUITE_ENTRY if a.suite else ENTRY
     addresses = symbol_addresses(a.nm, a.program)
     m = re.search(r"^start address 0x([0-9a-f]+)", header, re.M)
-    check(m is not None and int(m.group(1), 16) == addresses.get("_" + ENTRY),
-          "entry point is the program's own start-up, %s" % ENTRY)
+    check(m is not None and int(m.group(1), 16) == addresses.get("_" + entry),
+          "entry point is the program's own start-up, %s" % entry)
     names = section_flags(a.objdump, a.program)
     check(re.search(r"Entry 9 00000000 00000000 Thread Storage Directory", private) is not None
           and ".tls" not in names, "no TLS directory (no thread-local data, no TLS callbacks)")
     check(".CRT" not in names, "no C runtime initialiser tables (.CRT)")
-    for lst in ("CTOR", "DTOR"):
-        address = addresses.get("___%s_LIST__" % lst)
-        words = [] if address is None else words_at(a.objdump, a.program, address, 2)
-        check(words == [0xFFFFFFFF, 0], "%s list empty: no global %sstructors to run (words %s)"
-              % (lst.lower(), "con" if lst == "CTOR" else "de", " ".join("%08x" % w for w in words)))
+    if not a.suite:
+        # The suite's start-up runs the constructor list (its __main); the programs have none.
+        for lst in ("CTOR", "DTOR"):
+            address = addresses.get("___%s_LIST__" % lst)
+            words = [] if address is None else words_at(a.objdump, a.program, address, 2)
+            check(words == [0xFFFFFFFF, 0], "%s list empty: no global %sstructors to run (words %s)"
+                  % (lst.lower(), "con" if lst == "CTOR" else "de", " ".join("%08x" % w for w in words)))
     begin = addresses.get("___RUNTIME_PSEUDO_RELOC_LIST__")
     check(begin is not None and begin == addresses.get("___RUNTIME_PSEUDO_RELOC_LIST_END__"),
           "no pseudo-relocations for the runtime to apply")
     crt = imported_functions(private, "msvcrt.dll")
-    check(set(crt) <= C_RUNTIME_FUNCTIONS, "from the C runtime only plain library functions: %s"
-          % (", ".join(crt) or "none"))
+    if a.suite:
+        kernel32 = imported_functions(private, "KERNEL32.dll")
+        check(kernel32 and set(kernel32) <= SUITE_KERNEL32,
+              "from KERNEL32 only functions of Windows 98: %s" % ", ".join(kernel32))
+        check(crt and set(crt) <= SUITE_C_RUNTIME,
+              "from the C runtime only functions of Windows 98's msvcrt.dll: %s" % ", ".join(crt))
+    else:
+        check(set(crt) <= C_RUNTIME_FUNCTIONS, "from the C runtime only plain library functions: %s"
+              % (", ".join(crt) or "none"))
 
 
 def instruction_problem(mnemonic, operands, in_3dnow_kernel):
@@ -227,9 +273,10 @@ def inspect_instructions(a):
         if why:
             bad.setdefault(function, set()).add("%s (%s)" % (mnemonic, why))
     total = sum(scanned.values())
-    check(total > 0 and ENTRY in scanned and "WinMain@16" in scanned,
-          "%d instructions in %d functions scanned, the start-up and WinMain among them"
-          % (total, len(scanned)))
+    entry, main = (SUITE_ENTRY, "main") if a.suite else (ENTRY, "WinMain@16")
+    check(total > 0 and entry in scanned and main in scanned,
+          "%d instructions in %d functions scanned, the start-up and %s among them"
+          % (total, len(scanned), main))
     check(not bad, "every instruction runs on a Pentium or a K6-2; MMX/3DNow! only in the 3DNow! "
           "kernels%s" % "".join("\n     %s: %s" % (f, ", ".join(sorted(s)))
                                for f, s in sorted(bad.items())))
@@ -253,6 +300,7 @@ def main():
     ap.add_argument("--kernel", choices=KERNELS)
     ap.add_argument("--gate", type=int, choices=[0, 1])
     ap.add_argument("--own", nargs="*", default=[])
+    ap.add_argument("--suite", action="store_true", help="the file is bench-suite.exe")
     a = ap.parse_args()
     if a.mode == "file":
         inspect_file(a)

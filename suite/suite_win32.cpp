@@ -1,0 +1,217 @@
+// The suite on 32-bit Windows, from Windows 98 on: the system C runtime's formatter
+// (msvcrt.dll), the console handles, QueryPerformanceCounter, and the file system through
+// KERNEL32's ANSI calls that Windows 98 has.
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "suite.h"
+
+std::string Format(const char* format, ...) {
+    // msvcrt.dll's own formatter: mingw-w64's replacement uses instructions newer than the
+    // Pentium's. It leaves the buffer unterminated when the text does not fit.
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    _vsnprintf(buffer, sizeof buffer - 1, format, args);
+    va_end(args);
+    buffer[sizeof buffer - 1] = '\0';
+    return buffer;
+}
+
+// Console text with the line ends Windows programs write: CR LF.
+static void WriteHandle(DWORD which, const std::string& text) {
+    const HANDLE handle = GetStdHandle(which);
+    if (handle == NULL || handle == INVALID_HANDLE_VALUE) return;
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    DWORD written = 0;
+    for (size_t done = 0; done < out.size(); done += written) {
+        if (!WriteFile(handle, out.data() + done, static_cast<DWORD>(out.size() - done), &written,
+                       NULL) ||
+            written == 0)
+            return;
+    }
+}
+
+void WriteOutput(const std::string& text) { WriteHandle(STD_OUTPUT_HANDLE, text); }
+void WriteError(const std::string& text) { WriteHandle(STD_ERROR_HANDLE, text); }
+
+const char* const kClockName = "QueryPerformanceCounter";
+
+double ClockSeconds() {
+    static double seconds_per_count = 0;
+    LARGE_INTEGER count;
+    if (seconds_per_count == 0) {
+        LARGE_INTEGER frequency;
+        // Every PC that runs Windows 95 or later has a performance counter (on Windows 98
+        // the 1.19 MHz timer chip at the least); the tick counter is the last resort.
+        if (!QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0)
+            return GetTickCount() / 1000.0;
+        seconds_per_count = 1.0 / static_cast<double>(frequency.QuadPart);
+    }
+    QueryPerformanceCounter(&count);
+    return static_cast<double>(count.QuadPart) * seconds_per_count;
+}
+
+PathKind KindOfPath(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return kPathMissing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? kPathFolder : kPathFile;
+}
+
+bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
+
+static std::string Joined(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && !IsPathSeparator(folder.back()) && folder.back() != ':')
+        return folder + "\\" + name;
+    return folder + name;
+}
+
+// The reasons the suite meets most, in English whatever the system's language (its own
+// messages would not be plain ASCII on every Windows); the number for any other.
+static std::string ErrorText(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND: return "file not found";
+        case ERROR_PATH_NOT_FOUND: return "path not found";
+        case ERROR_ACCESS_DENIED: return "access denied";
+        case ERROR_WRITE_PROTECT: return "write-protected";
+        case ERROR_SHARING_VIOLATION: return "the file is in use";
+        case ERROR_HANDLE_DISK_FULL:
+        case ERROR_DISK_FULL: return "disk full";
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS: return "a file of that name exists";
+        case ERROR_INVALID_NAME: return "invalid name";
+        default: return "Windows error " + std::to_string(error);
+    }
+}
+
+static std::string ProcessNumber() { return std::to_string(GetCurrentProcessId()); }
+
+// What Ctrl-C, Ctrl-Break or closing the console must not leave behind: the temporary
+// (or probe) file being written, and, between the two renames of a replacement, the old
+// file under its backup name. Fixed buffers: the handler runs on a thread of its own.
+static char g_temporary_file[4096], g_backup_file[4096], g_target_file[4096];
+
+static void Remember(char* buffer, const std::string& path) {
+    buffer[0] = '\0';
+    if (path.size() < sizeof g_temporary_file) std::memcpy(buffer, path.c_str(), path.size() + 1);
+}
+
+static BOOL WINAPI RemoveTemporaryFileAndStop(DWORD) {
+    if (g_temporary_file[0]) DeleteFileA(g_temporary_file);
+    if (g_backup_file[0] && GetFileAttributesA(g_target_file) == INVALID_FILE_ATTRIBUTES)
+        MoveFileA(g_backup_file, g_target_file);
+    return FALSE;  // the system's own handler then ends the process
+}
+
+void RemoveTemporaryFileOnInterrupt() { SetConsoleCtrlHandler(RemoveTemporaryFileAndStop, TRUE); }
+
+std::string TryCreateFileIn(const std::string& folder) {
+    const std::string probe = Joined(folder, ".bench-suite-probe-" + ProcessNumber());
+    Remember(g_temporary_file, probe);
+    const HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, NULL);
+    const DWORD error = GetLastError();
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        DeleteFileA(probe.c_str());
+    }
+    Remember(g_temporary_file, "");
+    return file == INVALID_HANDLE_VALUE ? ErrorText(error) : "";
+}
+
+std::string CreateFolder(const std::string& folder) {
+    if (CreateDirectoryA(folder.c_str(), NULL)) return "";
+    const DWORD error = GetLastError();
+    if (KindOfPath(folder) == kPathFolder) return "";
+    return ErrorText(error);
+}
+
+std::string OperatingSystemName() {
+    OSVERSIONINFOA v;
+    std::memset(&v, 0, sizeof v);
+    v.dwOSVersionInfoSize = sizeof v;
+    if (!GetVersionExA(&v)) return "Windows";
+    // Windows 95, 98 and ME keep the build number in the low word.
+    const bool nt = v.dwPlatformId == VER_PLATFORM_WIN32_NT;
+    const unsigned long build = nt ? v.dwBuildNumber : (v.dwBuildNumber & 0xFFFFu);
+    std::string name = Format("Windows %s%lu.%lu build %lu", nt ? "NT " : "", v.dwMajorVersion,
+                              v.dwMinorVersion, build);
+    // The service pack ("Service Pack 3", or " A" for Windows 98 Second Edition), if any.
+    std::string extra = v.szCSDVersion;
+    while (!extra.empty() && extra[0] == ' ') extra.erase(0, 1);
+    for (char& c : extra) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+    }
+    return extra.empty() ? name : name + " " + extra;
+}
+
+// Windows tells nothing about the processor that CPUID does not (its registry entries
+// need ADVAPI32).
+std::string SystemCpuField(const char*) { return ""; }
+
+// Writes the whole file under a temporary name and flushes it to the disk; closes it.
+static std::string WriteWholeFile(const std::string& name, const std::string& contents) {
+    const HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) return ErrorText(GetLastError());
+    DWORD error = 0;
+    DWORD written = 0;
+    for (size_t done = 0; done < contents.size() && error == 0; done += written) {
+        if (!WriteFile(file, contents.data() + done, static_cast<DWORD>(contents.size() - done),
+                       &written, NULL))
+            error = GetLastError();
+        else if (written == 0)
+            error = ERROR_DISK_FULL;
+    }
+    if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
+    if (!CloseHandle(file) && error == 0) error = GetLastError();
+    if (error == 0) return "";
+    DeleteFileA(name.c_str());
+    return ErrorText(error);
+}
+
+// Windows 98 has neither MoveFileExA nor ReplaceFileA, and MoveFileA does not replace an
+// existing file. So the new contents are written completely under a temporary name first;
+// then the old file, if any, is renamed to a backup name, the new one is renamed to the
+// target, and the backup is deleted. Should the second rename fail, the backup is renamed
+// back. Every file the target's name ever shows is complete: the old one, or the new one.
+// For a moment between the two renames the name shows nothing; a program stopped there
+// leaves the old contents under the backup name and the new ones under the temporary name.
+std::string WriteFileAtomically(const std::string& path, const std::string& contents) {
+    const std::string temp = path + ".tmp-" + ProcessNumber();
+    const std::string backup = path + ".old-" + ProcessNumber();
+    Remember(g_temporary_file, temp);
+    std::string error = WriteWholeFile(temp, contents);
+    DWORD code = 0;
+    if (error.empty() && !MoveFileA(temp.c_str(), path.c_str())) {
+        code = GetLastError();
+        if (KindOfPath(path) == kPathFile) {
+            Remember(g_target_file, path);
+            Remember(g_backup_file, backup);
+            if (!MoveFileA(path.c_str(), backup.c_str())) {
+                code = GetLastError();
+            } else if (MoveFileA(temp.c_str(), path.c_str())) {
+                code = 0;
+            } else {
+                code = GetLastError();
+                MoveFileA(backup.c_str(), path.c_str());
+            }
+            Remember(g_backup_file, "");
+            if (code == 0) DeleteFileA(backup.c_str());
+        }
+        if (code != 0) {
+            DeleteFileA(temp.c_str());
+            error = ErrorText(code);
+        }
+    }
+    Remember(g_temporary_file, "");
+    return error.empty() ? "" : "cannot write '" + path + "': " + error;
+}

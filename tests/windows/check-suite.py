@@ -1,0 +1,262 @@
+#!/usr/bin/env python3
+"""Runs bench-suite.exe under Wine (wine-run.sh) and checks what it writes.
+
+full run:  every program on both regions, once, with --json, --markdown and --images into
+           files and a folder that already hold older files: exit code 0; the iteration
+           counts and the PNG files' bytes are those pinned for every system in
+           tests/suite/pinned_outputs.h (the Linux suite's tests check the same table); the
+           programs the processor cannot execute are listed as unavailable with the reason;
+           the older files are replaced whole and no temporary file is left; the console
+           text is plain ASCII with CR LF line ends; every run's seconds, ticks per
+           iteration that agree with ns per iteration at the counter's rate, the system's
+           name; the HTML report embeds the very PNG files written.
+compare:   a second run compared with the first run's JSON: the comparison block names the
+           program, its verdict and the programs only in the base.
+--help:    exit code 0, every option listed, nothing written.
+bad input: exit code 2, the reason on standard error, nothing on standard output, nothing
+           written.
+"""
+import argparse
+import base64
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+OPTIONS = ["--runs", "--warmup", "--kernels", "--regions", "--json", "--markdown", "--images",
+           "--html", "--compare", "--help"]
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what)
+    if not ok:
+        failures.append(what)
+
+
+def read_pinned(path):
+    """The entries {"name", value} of the pinned outputs header: counts and PNG hashes."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    counts, hashes = {}, {}
+    for name, value in re.findall(r'^\s*\{"([^"]+)", (0x[0-9a-f]+|\d+)(?:ull)?\},', text, re.M):
+        if name.endswith(".png"):
+            hashes[name] = int(value, 16)
+        else:
+            counts[name] = int(value)
+    if len(counts) != 8 or len(hashes) != 12:
+        sys.exit("could not read the pinned outputs from %s" % path)
+    return counts, hashes
+
+
+def fnv1a(path):
+    h = 0xcbf29ce484222325
+    with open(path, "rb") as f:
+        for b in f.read():
+            h = ((h ^ b) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
+    return h
+
+
+def windows_path(path):
+    """The path as a Windows program spells it: drive Z: is the root of the file system."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def run_suite(a, args, cwd, seconds=60):
+    command = ["bash", a.wine_run, a.prefix, str(seconds), a.program] + args
+    p = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    # The shell of wine-run.sh may warn about the prefix's locale; that is not the program's.
+    err = re.sub(rb"^.*wine-run\.sh: line \d+: warning: setlocale.*\n", b"", p.stderr, flags=re.M)
+    return p.returncode, p.stdout, err
+
+
+def is_ascii(data):
+    return all(b < 0x80 for b in data)
+
+
+def console_text(data, what):
+    """Checks the line ends and the characters of console text; returns it with LF ends."""
+    check(is_ascii(data), "%s is plain ASCII" % what)
+    text = data.decode("ascii", errors="replace")
+    check(text.count("\n") == text.count("\r\n"), "%s ends its lines with CR LF" % what)
+    return text.replace("\r\n", "\n")
+
+
+def full_run(a, counts, hashes):
+    work = os.path.join(a.work, "full")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(os.path.join(work, "img"))
+    result, table, images, html = (os.path.join(work, n)
+                                   for n in ("r.json", "t.md", "img", "r.html"))
+    # Older and longer files in place: each must be replaced as a whole.
+    with open(result, "w") as f:
+        f.write("x" * 100000)
+    with open(os.path.join(images, "x87a-whole.png"), "wb") as f:
+        f.write(b"\0" * 300000)
+    # One path in Windows' own spelling, the others as Wine also accepts them.
+    status, out, err = run_suite(a, ["--runs", "1", "--warmup", "0", "--json",
+                                     windows_path(result), "--markdown", table, "--images",
+                                     images, "--html", html], work, 600)
+    out_text = console_text(out, "the table on standard output")
+    console_text(err, "the progress on standard error")
+    check(status == 0, "full run exits with 0 (got %d)" % status)
+    if status != 0:
+        print(err.decode("ascii", errors="replace"))
+        return
+    with open(result, encoding="ascii") as f:
+        doc = json.load(f)
+    check(doc["settings"]["clock"] == "QueryPerformanceCounter", "timed with QueryPerformanceCounter")
+    check(doc["settings"]["runs"] == 1 and doc["settings"]["warmup"] == 0, "1 run, no warm-up")
+    check(doc["machine"]["build"] == "assembly" and doc["machine"]["processor"] != "",
+          "assembly kernels on the processor '%s'" % doc["machine"]["processor"])
+    has_3dnow = doc["machine"]["has_3dnow"]
+    results = {r["program"]: r for r in doc["results"]}
+    check(sorted(results) == sorted(counts), "one result for each of the eight programs")
+    expected_files = {n for n in hashes if "-diff-" in n}
+    for program, pinned in sorted(counts.items()):
+        r = results.get(program)
+        if r is None:
+            continue
+        should_run = has_3dnow or "3dnow" not in program
+        if should_run:
+            check(r["available"] and r["iterations"] == pinned and r["picture_matches_reference"],
+                  "%s: available, %s iterations as pinned, picture matches (got %s, %s)"
+                  % (program, pinned, r["iterations"], r["picture_matches_reference"]))
+            expected_files.add(program[len("bench-"):] + ".png")
+        else:
+            reason = r.get("reason") or ""
+            check(not r["available"] and "3DNow!" in reason and r["iterations"] is None
+                  and re.search(r"^%s +unavailable: %s$" % (re.escape(program), re.escape(reason)),
+                                out_text, re.M) is not None,
+                  "%s: listed as unavailable, reason '%s'" % (program, reason))
+    names = sorted(os.listdir(images))
+    check(names == sorted(expected_files), "PNG files written: %s" % ", ".join(names))
+    for name in names:
+        if name in hashes:
+            h = fnv1a(os.path.join(images, name))
+            check(h == hashes[name], "%s: the bytes pinned for every system (FNV-1a %016x)" % (name, h))
+    with open(table, encoding="ascii") as f:
+        markdown = f.read()
+    check("| bench-x87a-detail | " in markdown and "| bench-3dnow-packed-whole | " in markdown,
+          "the table as Markdown")
+    machine = doc["machine"]
+    check(machine["os"].startswith("Windows") and machine["compiler"].startswith("GCC"),
+          "system '%s', compiler '%s'" % (machine["os"], machine["compiler"]))
+    tsc_hz = machine["tsc_hz"] or 0
+    check(50e6 < tsc_hz < 10e9, "time-stamp counter rate %.0f Hz" % tsc_hz)
+    for program, r in sorted(results.items()):
+        if not r["available"]:
+            check(r["tsc_ticks_per_iteration"] is None, "%s: no ticks when not timed" % program)
+            continue
+        s = r["seconds"]
+        ticks = r["tsc_ticks_per_iteration"] or 0
+        expected = r["ns_per_iteration"] * tsc_hz / 1e9
+        check(s["samples"] == [s["median"]] and s["min"] == s["max"] == s["median"]
+              and abs(ticks - expected) <= 0.03 * expected,
+              "%s: one sample, the median; %.3f ticks per iteration (%.3f from ns and rate)"
+              % (program, ticks, expected))
+    with open(html, encoding="utf-8") as f:
+        page = f.read()
+    embedded = [base64.b64decode(m) for m in re.findall(r'src="data:image/png;base64,([^"]+)"', page)]
+    written = []
+    for name in names:
+        with open(os.path.join(images, name), "rb") as f:
+            written.append(f.read())
+    check(sorted(embedded) == sorted(written) and "http:" not in page and "<script" not in page,
+          "the HTML report embeds the %d PNG files written, and nothing from outside" % len(written))
+    check(sorted(os.listdir(work)) == ["img", "r.html", "r.json", "t.md"],
+          "no temporary or backup file left: %s" % ", ".join(sorted(os.listdir(work))))
+    compare_run(a, result)
+
+
+def compare_run(a, base):
+    work = os.path.join(a.work, "compare")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    result = os.path.join(work, "c.json")
+    status, out, err = run_suite(a, ["--kernels", "x87a", "--regions", "whole", "--runs", "1",
+                                     "--warmup", "0", "--compare", windows_path(base), "--json",
+                                     result], work, 300)
+    text = console_text(out, "the table with the comparison")
+    check(status == 0 and "compared with " in text, "run compared with the first exits with 0")
+    if status != 0:
+        print(err.decode("ascii", errors="replace"))
+        return
+    with open(result, encoding="ascii") as f:
+        c = json.load(f)["comparison"]
+    programs = [p["program"] for p in c["programs"]]
+    check(programs == ["bench-x87a-whole"] and c["same_processor"]
+          and c["programs"][0]["verdict"] in ("faster", "slower", "within noise")
+          and "bench-x87b-detail" in c["only_in_base"],
+          "comparison: %s, verdict %s, %d only in the base" % (
+              programs, [p["verdict"] for p in c["programs"]], len(c["only_in_base"])))
+    # A base that cannot be compared with: exit code 2 before any rendering, nothing written.
+    with open(os.path.join(work, "bad.json"), "w") as f:
+        f.write('{"machine": {"processor": "K6"}, "results": [')
+    for bad, message in (("bad.json", "is not JSON"), ("missing.json", "cannot read")):
+        before = sorted(os.listdir(work))
+        status, out, err = run_suite(a, ["--compare", os.path.join(work, bad), "--json",
+                                         os.path.join(work, "d.json")], work)
+        check(status == 2 and message in err.decode("ascii", errors="replace") and not out
+              and sorted(os.listdir(work)) == before,
+              "--compare %s: exit code 2 (got %d), '%s', nothing written" % (bad, status, message))
+
+
+def help_and_bad_input(a):
+    work = os.path.join(a.work, "input")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    plain = os.path.join(work, "plain")
+    with open(plain, "w") as f:
+        f.write("not a folder")
+    started = time.time()
+    status, out, err = run_suite(a, ["--help"], work)
+    print("note: one start of the program under Wine took %.1f s" % (time.time() - started))
+    text = console_text(out, "the help text")
+    check(status == 0 and all(o in text for o in OPTIONS) and not err,
+          "--help exits with 0 and lists every option")
+    ok_json = os.path.join(work, "ok.json")
+    cases = [
+        (["--frobnicate"], "unknown option '--frobnicate'"),
+        (["--runs", "0"], "not a positive integer"),
+        (["--warmup", "-1"], "not a non-negative integer"),
+        (["--kernels", "x87c"], "unknown name 'x87c'"),
+        (["--regions", "detail,middle"], "unknown name 'middle'"),
+        (["--json", ok_json, "--json", windows_path(os.path.join(work, "missing", "r.json"))],
+         "does not exist"),
+        (["--json", windows_path(work) + "\\"], "is a folder"),
+        (["--markdown", plain + "/t.md"], "is not a folder"),
+        (["--json", ok_json, "--images", windows_path(plain)], "is not a folder"),
+        (["--json", ok_json, "--markdown", ok_json], "same file"),
+    ]
+    for args, message in cases:
+        status, out, err = run_suite(a, args, work)
+        text = err.decode("ascii", errors="replace")
+        check(status == 2 and message in text and not out and is_ascii(err)
+              and os.listdir(work) == ["plain"],
+              "%s: exit code 2 (got %d), '%s', nothing written" % (" ".join(args), status, message))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--wine-run", required=True)
+    ap.add_argument("--prefix", required=True)
+    ap.add_argument("--program", required=True)
+    ap.add_argument("--pinned", required=True)
+    ap.add_argument("--work", required=True)
+    a = ap.parse_args()
+    # The program runs in folders of its own: every path given here must hold from there.
+    for name in ("wine_run", "prefix", "program", "work"):
+        setattr(a, name, os.path.abspath(getattr(a, name)))
+    counts, hashes = read_pinned(a.pinned)
+    help_and_bad_input(a)
+    full_run(a, counts, hashes)
+    print("%d checks failed" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
