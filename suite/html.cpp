@@ -47,10 +47,11 @@ static std::string TableHtml(const std::vector<const char*>& header,
         // An unavailable program's reason spans the figures.
         const size_t span = header.size() - row.size() + 1;
         for (size_t i = 0; i < row.size(); ++i) {
-            // Names and words left-aligned (the first and the last column), figures right.
-            out += i + 1 == row.size() && span > 1 ? Format("<td colspan=\"%d\">", static_cast<int>(span))
-                   : i == 0 || i + 1 == header.size() ? std::string("<td>")
-                                                      : std::string("<td class=\"n\">");
+            // Figures right-aligned, names and words left-aligned.
+            const bool figure = !row[i].empty() && row[i][0] >= '0' && row[i][0] <= '9';
+            out += span > 1 && i + 1 == row.size()
+                       ? Format("<td colspan=\"%d\">", static_cast<int>(span))
+                       : std::string(figure ? "<td class=\"n\">" : "<td>");
             out += Escaped(row[i]) + "</td>";
         }
         out += "</tr>\n";
