@@ -301,8 +301,10 @@ int PlatformMessageBox(PlatformWindow* window, const std::string& caption,
     const char* driver = display_up ? SDL_GetCurrentVideoDriver() : nullptr;
     const bool have_window = window != nullptr && window->alive &&
                              SDL_GetWindowSurface(window->sdl) != nullptr;
+    // Fonts are looked for only where a box can be drawn.
     Face face{"", 0, false};
-    const bool have_face = have_window && FindFace(caption + text, &face);
+    const bool drawable = ChooseBoxWay(display_up, driver, have_window, true) == kBoxDrawn;
+    const bool have_face = drawable && FindFace(caption + text, &face);
     const BoxWay way = ChooseBoxWay(display_up, driver, have_window, have_face && face.covers);
     if (way == kBoxPrinted) {
         Print(caption, text);
