@@ -17,7 +17,8 @@
 // the way to the screen, a pixel caught while being written shows at worst some of its
 // old and some of its new bytes for one presentation, and the final picture is presented
 // after the unlock has joined the thread, which orders every write of the sweep before
-// that last copy. tests/shell/tsan.supp names that function and nothing else.
+// that last copy. In a ThreadSanitizer build that function, and nothing else, tells the
+// race detector to pass over its reads; every other access stays checked.
 #include <chrono>
 #include <cstring>
 #include <condition_variable>
@@ -103,11 +104,25 @@ void Present(IDirectDrawSurface* s, SDL_Surface* picture) {
 
 SDL_Surface* g_snapshot;  // the presenting thread's copy of the surface being drawn
 
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer's run-time interface: the calling thread's reads (and the writes it
+// makes meanwhile, here only into its own snapshot) are not checked between the two.
+extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
+#endif
+
 // The presenting thread's one read of the surface while the sweep writes it (see the top
-// of this file for why it is safe). Kept out of line so that the race detector's
-// suppression can name it.
-__attribute__((noinline)) void CopyPictureInProgress(const SDL_Surface* from, SDL_Surface* to) {
+// of this file for why it is safe). The race detector is told to pass over it here, in
+// the function itself, rather than by a suppression file: a suppression is matched anew
+// at every racing access, which made a checked run take minutes instead of seconds.
+void CopyPictureInProgress(const SDL_Surface* from, SDL_Surface* to) {
+#if defined(__SANITIZE_THREAD__)
+    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+#endif
     std::memcpy(to->pixels, from->pixels, static_cast<size_t>(from->pitch) * static_cast<size_t>(from->h));
+#if defined(__SANITIZE_THREAD__)
+    AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+#endif
 }
 
 void PresentWhileLocked(IDirectDrawSurface* s) {

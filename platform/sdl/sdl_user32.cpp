@@ -163,6 +163,13 @@ bool PlatformVideoUp(const char* step) {
         PlatformRecordFailure(step, (std::string("no display: ") + SDL_GetError()).c_str());
         return false;
     }
+    // On X11 the window's pixels go to the server through X's own (shared-memory) images
+    // rather than through OpenGL: a copy is all the picture and the box need, and without
+    // a graphics processor OpenGL is a software renderer whose threads would compete with
+    // the render for the processor. Other drivers have no such path and keep SDL's choice.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     return true;
 }
 
