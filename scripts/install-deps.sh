@@ -15,7 +15,7 @@ for group in "${groups[@]}"; do
     # SDL2 and what the end-to-end tests of the Linux programs need
     # (the programs draw their boxes with SDL_ttf in a font that fontconfig finds: any font
     # with Japanese glyphs; openbox is the window manager of the end-to-end test)
-    display) packages+=(libsdl2-dev libsdl2-ttf-dev libfontconfig-dev xvfb xserver-xorg-core xserver-xorg-video-dummy openbox xdotool x11-apps x11-utils x11-xserver-utils fonts-ipafont-gothic) ;;
+    display) packages+=(libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fontconfig xvfb xserver-xorg-core xserver-xorg-video-dummy openbox xdotool x11-apps x11-utils x11-xserver-utils fonts-ipafont-gothic) ;;
     # PNG output of bench-suite
     png) packages+=(libpng-dev) ;;
     # The 32-bit Windows build and Wine to run it
