@@ -13,7 +13,9 @@ for group in "${groups[@]}"; do
     # qemu-user runs x86-64 programs on a modelled processor that has 3DNow!
     emulator) packages+=(qemu-user) ;;
     # SDL2 and what the end-to-end tests of the Linux programs need
-    display) packages+=(libsdl2-dev xvfb xserver-xorg-core xserver-xorg-video-dummy xdotool x11-apps x11-utils x11-xserver-utils fonts-ipafont-gothic xfonts-utils) ;;
+    # (the programs draw their boxes with SDL_ttf in a font that fontconfig finds: any font
+    # with Japanese glyphs; openbox is the window manager of the end-to-end test)
+    display) packages+=(libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fontconfig xvfb xserver-xorg-core xserver-xorg-video-dummy openbox xdotool x11-apps x11-utils x11-xserver-utils fonts-ipafont-gothic) ;;
     # PNG output of bench-suite (stb_image_write, for Linux and Windows alike); the tests
     # read the pictures back with libpng
     png) packages+=(libstb-dev libpng-dev) ;;

@@ -38,6 +38,7 @@ IDirectDrawSurface g_surface;
 std::vector<unsigned char> g_memory;
 long g_pitch;
 std::deque<MSG> g_queue;
+size_t g_box_input_index;
 bool g_quit_posted;
 int g_quit_code;
 
@@ -74,6 +75,7 @@ void FakeReset(const FakeScript& script) {
     g_memory.clear();
     g_pitch = 0;
     g_queue.clear();
+    g_box_input_index = 0;
     g_quit_posted = false;
     g_quit_code = 0;
 }
@@ -145,9 +147,31 @@ int ShowCursor(BOOL show) {
     return g_cursor_count;
 }
 
-int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
+BoxMetrics FakeBoxMetrics() {
+    return BoxMetrics{32, 176, 1, 17, 16};
+}
+
+BoxLayout FakeBoxLayout() {
+    return LayoutBox(640, 480, FakeBoxMetrics());
+}
+
+// Chooses the way as the SDL2 layer does; a drawn box takes the scripted input until an
+// event dismisses it.
+int MessageBoxA(HWND window, LPCSTR text, LPCSTR caption, UINT) {
     FakeRecord("MessageBoxA");
-    g_boxes.push_back(FakeBox{caption, text, g_cursor_count});
+    const BoxWay way = ChooseBoxWay(g_script.box_display, g_script.box_driver,
+                                    window != nullptr && window->alive, g_script.box_font);
+    FakeBox box{caption, text, g_cursor_count, way, 0, true};
+    if (way == kBoxDrawn || way == kBoxDrawnAndPrinted) {
+        box.dismissed = false;
+        const BoxRect ok = FakeBoxLayout().ok;
+        BoxInputState state{false};
+        while (!box.dismissed && g_box_input_index < g_script.box_input.size()) {
+            ++box.inputs_taken;
+            box.dismissed = BoxDismissedBy(&state, g_script.box_input[g_box_input_index++], ok);
+        }
+    }
+    g_boxes.push_back(box);
     return 1;
 }
 

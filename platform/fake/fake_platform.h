@@ -10,6 +10,8 @@
 #include <windows.h>
 #include <ddraw.h>
 
+#include "box.h"
+
 struct FakeScript {
     bool fail_create_window = false;
     bool fail_directdraw_create = false;
@@ -24,13 +26,26 @@ struct FakeScript {
     std::vector<DWORD> ticks;       // successive GetTickCount results (then the last again)
     std::vector<UINT> waiting;      // messages queued for the window when it is shown
     bool close_when_shown = false;  // a close request from the desktop, queued when shown
+    // Message boxes: what the display offers them, and the input while one is up.
+    bool box_display = true;           // the video subsystem is running
+    const char* box_driver = "x11";    // its driver
+    bool box_font = true;              // an installed font has every character of the text
+    std::vector<BoxEvent> box_input;   // taken by the boxes, in order, until one dismisses
 };
 
 struct FakeBox {
     std::string caption;
     std::string text;
     int cursor_count;  // the cursor's display count while the box was up
+    BoxWay way;        // how the box reached the person
+    int inputs_taken;  // of the script's box input, while this box was up
+    bool dismissed;    // by input (a drawn box), or at once (the other ways)
 };
+
+// The text's measures in the double's imaginary face, and the box they give on its
+// 640 x 480 screen.
+BoxMetrics FakeBoxMetrics();
+BoxLayout FakeBoxLayout();
 
 // Starts a fresh run: every record cleared, the script in force, nothing created.
 void FakeReset(const FakeScript& script);

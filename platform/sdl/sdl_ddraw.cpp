@@ -8,7 +8,19 @@
 // kPresentIntervalMs milliseconds, so the user watches the picture appear. That thread is
 // the only one touching SDL while the lock is held; the program makes no SDL call until
 // it unlocks, and the unlock stops the thread before returning.
+//
+// While the lock is held the sweep writes the surface with plain stores and the
+// presenting thread reads it: the one read that overlaps those writes is
+// CopyPictureInProgress, which copies the surface into a snapshot of the thread's own.
+// It is a data race in the C++ sense, kept on purpose and harmless: the sweep's hot loop
+// stays as it is (no atomics, no lock per pixel), the copy only ever shows a picture on
+// the way to the screen, a pixel caught while being written shows at worst some of its
+// old and some of its new bytes for one presentation, and the final picture is presented
+// after the unlock has joined the thread, which orders every write of the sweep before
+// that last copy. In a ThreadSanitizer build that function, and nothing else, tells the
+// race detector to pass over its reads; every other access stays checked.
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -61,41 +73,80 @@ std::mutex g_present_mutex;
 std::condition_variable g_present_wake;
 bool g_present_stop;
 
-// Copies the primary surface into the window and shows it. With the display in a 640 x
-// 480 mode the copy is one to one; on a display without one, the picture is scaled to
-// the largest 4:3 rectangle in the middle of the screen.
-void Present(IDirectDrawSurface* s) {
-    SDL_Window* sdl = s->owner->window->sdl;
-    SDL_Surface* screen = SDL_GetWindowSurface(sdl);
-    if (screen == nullptr) return;
+// Draws a picture of the primary surface's size into screen, the window's surface. With
+// the display in a 640 x 480 mode the copy is one to one; on a display without one, the
+// picture is scaled to the largest 4:3 rectangle in the middle of the screen.
+void DrawPicture(IDirectDrawSurface* s, SDL_Surface* picture, SDL_Surface* screen) {
     if (s->owner->scaled) {
         SDL_Rect dst;
         dst.w = screen->w;
-        dst.h = screen->w * s->memory->h / s->memory->w;
+        dst.h = screen->w * picture->h / picture->w;
         if (dst.h > screen->h) {
             dst.h = screen->h;
-            dst.w = screen->h * s->memory->w / s->memory->h;
+            dst.w = screen->h * picture->w / picture->h;
         }
         dst.x = (screen->w - dst.w) / 2;
         dst.y = (screen->h - dst.h) / 2;
-        SDL_BlitScaled(s->memory, nullptr, screen, &dst);
+        SDL_BlitScaled(picture, nullptr, screen, &dst);
     } else {
-        SDL_BlitSurface(s->memory, nullptr, screen, nullptr);
+        SDL_BlitSurface(picture, nullptr, screen, nullptr);
     }
+}
+
+// Copies the primary surface into the window and shows it.
+void Present(IDirectDrawSurface* s, SDL_Surface* picture) {
+    SDL_Window* sdl = s->owner->window->sdl;
+    SDL_Surface* screen = SDL_GetWindowSurface(sdl);
+    if (screen == nullptr) return;
+    DrawPicture(s, picture, screen);
     SDL_UpdateWindowSurface(sdl);
+}
+
+SDL_Surface* g_snapshot;  // the presenting thread's copy of the surface being drawn
+
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer's run-time interface: the calling thread's reads (and the writes it
+// makes meanwhile, here only into its own snapshot) are not checked between the two.
+extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
+#endif
+
+// The presenting thread's one read of the surface while the sweep writes it (see the top
+// of this file for why it is safe). The race detector is told to pass over it here, in
+// the function itself, rather than by a suppression file: a suppression is matched anew
+// at every racing access, which made a checked run take minutes instead of seconds.
+void CopyPictureInProgress(const SDL_Surface* from, SDL_Surface* to) {
+#if defined(__SANITIZE_THREAD__)
+    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+#endif
+    std::memcpy(to->pixels, from->pixels, static_cast<size_t>(from->pitch) * static_cast<size_t>(from->h));
+#if defined(__SANITIZE_THREAD__)
+    AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+#endif
 }
 
 void PresentWhileLocked(IDirectDrawSurface* s) {
     std::unique_lock<std::mutex> lock(g_present_mutex);
     while (!g_present_wake.wait_for(lock, std::chrono::milliseconds(kPresentIntervalMs),
                                     [] { return g_present_stop; })) {
-        Present(s);
+        CopyPictureInProgress(s->memory, g_snapshot);
+        Present(s, g_snapshot);
     }
 }
 
 void StartPresenting(IDirectDrawSurface* s) {
     if (kPresentIntervalMs <= 0) return;
     SDL_GetWindowSurface(s->owner->window->sdl);  // made here, on the program's thread
+    if (g_snapshot == nullptr) {
+        g_snapshot = SDL_CreateRGBSurfaceWithFormat(0, s->memory->w, s->memory->h,
+                                                    s->memory->format->BitsPerPixel,
+                                                    s->memory->format->format);
+        if (g_snapshot == nullptr || g_snapshot->pitch != s->memory->pitch) {
+            SDL_FreeSurface(g_snapshot);
+            g_snapshot = nullptr;
+            return;  // the picture then shows at the unlock only
+        }
+    }
     g_present_stop = false;
     g_presenter = std::thread(PresentWhileLocked, s);
 }
@@ -133,15 +184,29 @@ std::string g_mode_refusals;  // why the depths tried so far were refused
 
 }  // namespace
 
+namespace {
+
+bool PictureShown() {
+    return g_primary != nullptr && !g_primary->locked && g_primary->owner->window != nullptr &&
+           g_primary->owner->window->alive;
+}
+
+}  // namespace
+
 void PlatformRepaint() {
-    if (g_primary != nullptr && !g_primary->locked && g_primary->owner->window != nullptr &&
-        g_primary->owner->window->alive) {
-        Present(g_primary);
-    }
+    if (PictureShown()) Present(g_primary, g_primary->memory);
+}
+
+bool PlatformDrawPicture(SDL_Surface* screen) {
+    if (!PictureShown()) return false;
+    DrawPicture(g_primary, g_primary->memory, screen);
+    return true;
 }
 
 void PlatformShutDown() {
     StopPresenting();
+    SDL_FreeSurface(g_snapshot);
+    g_snapshot = nullptr;
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
 }
 

@@ -26,5 +26,17 @@ const std::string& PlatformLastFailure();
 // by another thread. Called from the event pump when the window needs repainting.
 void PlatformRepaint();
 
+// Draws the picture of the primary surface into screen (the window's surface) as it is
+// presented, without showing it yet. False, with nothing drawn, when there is no picture.
+bool PlatformDrawPicture(SDL_Surface* screen);
+
+// MessageBoxA's work (sdl_box.cpp), on the caption and text in UTF-8. Returns IDOK.
+int PlatformMessageBox(PlatformWindow* window, const std::string& caption,
+                       const std::string& text);
+
+// The program's name, for the lines it writes on standard error.
+void PlatformSetProgramName(const char* name);
+const char* PlatformProgramName();
+
 // Ends the exclusive mode and SDL itself; the desktop's mode returns. Safe to call twice.
 void PlatformShutDown();

@@ -17,15 +17,25 @@ constexpr int kShowDefault = 10;  // the show command a program gets when starte
 constexpr int kExitDisplayFailed = 1;
 PlatformModule g_module;
 char g_no_arguments[] = "";
+const char* g_program_name = "";
 }  // namespace
+
+void PlatformSetProgramName(const char* name) {
+    g_program_name = name;
+}
+
+const char* PlatformProgramName() {
+    return g_program_name;
+}
 
 int main(int, char** argv) {
     X87SetDoublePrecision();
+    const char* slash = std::strrchr(argv[0], '/');
+    PlatformSetProgramName(slash != nullptr ? slash + 1 : argv[0]);
     const int code = WinMain(&g_module, nullptr, g_no_arguments, kShowDefault);
     if (code == kExitDisplayFailed) {
-        const char* slash = std::strrchr(argv[0], '/');
         const std::string& failure = PlatformLastFailure();
-        std::fprintf(stderr, "%s: %s\n", slash != nullptr ? slash + 1 : argv[0],
+        std::fprintf(stderr, "%s: %s\n", PlatformProgramName(),
                      failure.empty() ? "display set-up failed" : failure.c_str());
     }
     PlatformShutDown();

@@ -26,7 +26,6 @@ constexpr UINT kWmKillFocus = 0x0008;
 constexpr UINT kWmPaint = 0x000F;
 constexpr UINT kWmKeyDown = 0x0100;
 constexpr UINT kWmKeyUp = 0x0101;
-constexpr int kIdOk = 1;
 
 struct WindowClass {
     std::string name;
@@ -144,7 +143,7 @@ bool TakeNext(LPMSG msg, bool remove) {
 
 bool PlatformVideoUp(const char* step) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    // The box that reports the result takes the focus; the full-screen picture must stay.
+    // The full-screen picture stays when the focus goes elsewhere.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // SDL falls back to its offscreen driver when there is no display; unless the user
     // asked for a driver by name, only a real display will do. Wayland is left out where
@@ -163,6 +162,13 @@ bool PlatformVideoUp(const char* step) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         PlatformRecordFailure(step, (std::string("no display: ") + SDL_GetError()).c_str());
         return false;
+    }
+    // On X11 the window's pixels go to the server through X's own (shared-memory) images
+    // rather than through OpenGL: a copy is all the picture and the box need, and without
+    // a graphics processor OpenGL is a software renderer whose threads would compete with
+    // the render for the processor. Other drivers have no such path and keep SDL's choice.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     return true;
 }
@@ -258,23 +264,10 @@ int ShowCursor(BOOL show) {
     return g_cursor_count;
 }
 
-// A modal box over the window. Where no box can be shown (SDL's offscreen and dummy
-// drivers, or the box fails), the caption and text go to standard output instead and the
-// box counts as dismissed, so a headless run still reports.
+// A modal box over the window (sdl_box.cpp), on the texts converted to UTF-8.
 int MessageBoxA(HWND window, LPCSTR text, LPCSTR caption, UINT) {
-    const std::string utf8_caption = Utf8FromCp932(caption != nullptr ? caption : "");
-    const std::string utf8_text = Utf8FromCp932(text != nullptr ? text : "");
-    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
-    const bool can_show = driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
-                          std::strcmp(driver, "dummy") != 0;
-    SDL_Window* parent = window != nullptr && window->alive ? window->sdl : nullptr;
-    if (can_show && SDL_ShowSimpleMessageBox(0, utf8_caption.c_str(), utf8_text.c_str(), parent) == 0) {
-        return kIdOk;
-    }
-    std::printf("%s\n%s", utf8_caption.c_str(), utf8_text.c_str());
-    if (utf8_text.empty() || utf8_text.back() != '\n') std::printf("\n");
-    std::fflush(stdout);
-    return kIdOk;
+    return PlatformMessageBox(window, Utf8FromCp932(caption != nullptr ? caption : ""),
+                              Utf8FromCp932(text != nullptr ? text : ""));
 }
 
 BOOL DestroyWindow(HWND window) {

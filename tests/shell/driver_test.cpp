@@ -1,9 +1,11 @@
 // The driver and the display layer on the test double: the order of the calls, every
 // failure path with its exit code and what it released, the cursor count, the messages
-// waiting before the render, both pixel depths and the result text.
+// waiting before the render, both pixel depths and the result text; the message box's
+// ways, keys and clicks, and where its parts go.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -243,6 +245,161 @@ TEST(Driver, TimesAcrossATickCounterWrap) {
     EXPECT_EQ(RunProgram(script), kExitDone);
     ASSERT_EQ(FakeBoxes().size(), 1u);
     EXPECT_EQ(FakeBoxes()[0].text, kLabel + "    4.016s    \n");
+}
+
+// How a box reaches the person, in order: drawn into the window; drawn and printed when
+// no font has every character; the desktop's box without a window; printed without any
+// display that shows boxes.
+struct WayCase {
+    bool display_up;
+    const char* driver;
+    bool have_window;
+    bool font;
+    BoxWay way;
+};
+
+const WayCase kWays[] = {
+    {true, "x11", true, true, kBoxDrawn},
+    {true, "wayland", true, true, kBoxDrawn},
+    {true, "KMSDRM", true, true, kBoxDrawn},
+    {true, "x11", true, false, kBoxDrawnAndPrinted},
+    {true, "x11", false, true, kBoxSystem},
+    {true, "x11", false, false, kBoxSystem},
+    {true, "offscreen", true, true, kBoxPrinted},
+    {true, "dummy", true, false, kBoxPrinted},
+    {true, nullptr, true, true, kBoxPrinted},
+    {false, nullptr, false, true, kBoxPrinted},
+};
+
+TEST(Box, FallsBackInOrder) {
+    for (const WayCase& c : kWays) {
+        EXPECT_EQ(ChooseBoxWay(c.display_up, c.driver, c.have_window, c.font), c.way)
+            << (c.driver ? c.driver : "no driver") << " window " << c.have_window << " font "
+            << c.font;
+    }
+}
+
+TEST(Box, TheResultBoxTakesTheWayTheDisplayOffers) {
+    struct Case {
+        const char* driver;
+        bool font;
+        BoxWay way;
+    };
+    for (const Case& c : {Case{"x11", true, kBoxDrawn}, Case{"x11", false, kBoxDrawnAndPrinted},
+                          Case{"offscreen", true, kBoxPrinted}}) {
+        FakeScript script;
+        script.box_driver = c.driver;
+        script.box_font = c.font;
+        script.box_input = {BoxEvent{kEventKey, kKeyReturn, 0, 0}};
+        script.ticks = {0, 800};
+        EXPECT_EQ(RunProgram(script), kExitDone) << c.driver;
+        ASSERT_EQ(FakeBoxes().size(), 1u);
+        EXPECT_EQ(FakeBoxes()[0].way, c.way) << c.driver << " font " << c.font;
+        EXPECT_TRUE(FakeBoxes()[0].dismissed);
+        EXPECT_EQ(FakeBoxes()[0].inputs_taken, c.way == kBoxPrinted ? 0 : 1);
+        EXPECT_EQ(FakeBoxes()[0].text, kLabel + "    0.800s    \n");
+    }
+}
+
+BoxEvent Key(BoxKey k) { return BoxEvent{kEventKey, k, 0, 0}; }
+BoxEvent Press(int x, int y) { return BoxEvent{kEventPress, kKeyOther, x, y}; }
+BoxEvent Release(int x, int y) { return BoxEvent{kEventRelease, kKeyOther, x, y}; }
+
+// Input while the box is up: the number of events it takes until one dismisses it, or 0
+// when none does. Points are given relative to the middle of OK.
+struct InputCase {
+    const char* name;
+    std::vector<BoxEvent> input;
+    int dismissed_after;
+};
+
+std::vector<InputCase> InputCases() {
+    const BoxRect ok = FakeBoxLayout().ok;
+    const int cx = ok.x + ok.w / 2, cy = ok.y + ok.h / 2;
+    const int right = ok.x + ok.w, below = ok.y + ok.h;  // just outside OK
+    return {
+        {"return", {Key(kKeyReturn)}, 1},
+        {"space", {Key(kKeySpace)}, 1},
+        {"escape", {Key(kKeyEscape)}, 1},
+        {"close_request", {BoxEvent{kEventClose, kKeyOther, 0, 0}}, 1},
+        {"other_keys_first", {Key(kKeyOther), Key(kKeyOther), Key(kKeyEscape)}, 3},
+        {"click_on_ok", {Press(cx, cy), Release(cx, cy)}, 2},
+        {"click_on_ok_corner", {Press(ok.x, ok.y), Release(right - 1, below - 1)}, 2},
+        {"clicks_beside_ok", {Press(right, cy), Release(right, cy), Press(cx, below),
+                              Release(cx, below), Press(20, 20), Release(20, 20)}, 0},
+        {"press_outside_release_on_ok", {Press(right, cy), Release(cx, cy), Key(kKeyReturn)}, 3},
+        {"press_on_ok_release_outside", {Press(cx, cy), Release(cx, below), Key(kKeySpace)}, 3},
+        {"release_without_press", {Release(cx, cy), Key(kKeyOther)}, 0},
+    };
+}
+
+class BoxInput : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(BoxInput, IsDismissedOnlyByItsKeysClicksAndTheCloseRequest) {
+    const InputCase& c = GetParam();
+    FakeScript script;
+    script.box_input = c.input;
+    EXPECT_EQ(RunProgram(script), kExitDone);
+    ASSERT_EQ(FakeBoxes().size(), 1u);
+    EXPECT_EQ(FakeBoxes()[0].way, kBoxDrawn);
+    if (c.dismissed_after > 0) {
+        EXPECT_TRUE(FakeBoxes()[0].dismissed);
+        EXPECT_EQ(FakeBoxes()[0].inputs_taken, c.dismissed_after);
+    } else {
+        EXPECT_FALSE(FakeBoxes()[0].dismissed);
+        EXPECT_EQ(FakeBoxes()[0].inputs_taken, static_cast<int>(c.input.size()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, BoxInput, ::testing::ValuesIn(InputCases()),
+                         [](const ::testing::TestParamInfo<InputCase>& i) { return std::string(i.param.name); });
+
+TEST(Box, TheRefusalBoxTakesTheSameKeys) {
+    FakeScript script;
+    script.box_input = {Key(kKeyOther), Key(kKeyEscape), Key(kKeyReturn)};
+    EXPECT_EQ(RunProgram(script, 0), kExitNo3DNow);
+    ASSERT_EQ(FakeBoxes().size(), 1u);
+    EXPECT_EQ(FakeBoxes()[0].caption, kCaptionNo3DNow);
+    EXPECT_TRUE(FakeBoxes()[0].dismissed);
+    EXPECT_EQ(FakeBoxes()[0].inputs_taken, 2);
+}
+
+// The box is centred and laid out at the screen's own resolution: on a screen of twice
+// the lines, everything but the text is twice the size, and the face too.
+TEST(Box, IsCentredWithItsPartsInsideAtEveryScreenSize) {
+    const BoxMetrics m = FakeBoxMetrics();
+    for (const int scale : {1, 2, 3}) {
+        const int w = 640 * scale + (scale == 3 ? 161 : 0), h = 480 * scale;
+        BoxMetrics scaled = m;
+        scaled.caption_w *= scale;
+        scaled.text_w *= scale;
+        scaled.line_skip *= scale;
+        scaled.ok_w *= scale;
+        const BoxLayout l = LayoutBox(w, h, scaled);
+        EXPECT_EQ(l.unit, scale);
+        EXPECT_EQ(BoxFontSize(h), 16 * scale);
+        EXPECT_LE(std::abs((l.box.x) - (w - l.box.x - l.box.w)), 1) << w;
+        EXPECT_LE(std::abs((l.box.y) - (h - l.box.y - l.box.h)), 1) << h;
+        const BoxLayout one = LayoutBox(640, 480, m);
+        EXPECT_EQ(l.box.w, one.box.w * scale);
+        EXPECT_EQ(l.box.h, one.box.h * scale);
+        auto inside = [&](const BoxRect& r) {
+            return r.x >= l.box.x && r.y >= l.box.y && r.x + r.w <= l.box.x + l.box.w &&
+                   r.y + r.h <= l.box.y + l.box.h;
+        };
+        EXPECT_TRUE(inside(l.caption));
+        EXPECT_TRUE(inside(l.ok));
+        EXPECT_TRUE(inside(BoxRect{l.text_x, l.text_y, scaled.text_w, scaled.lines * scaled.line_skip}));
+        EXPECT_GE(l.text_y, l.caption.y + l.caption.h);          // text under the caption bar
+        EXPECT_GE(l.ok.y, l.text_y + scaled.lines * scaled.line_skip);  // OK under the text
+        EXPECT_GE(l.ok.w, scaled.ok_w);
+    }
+    // A text wider than the screen's half still fits with its margins.
+    BoxMetrics wide = m;
+    wide.text_w = 500;
+    const BoxLayout l = LayoutBox(640, 480, wide);
+    EXPECT_GE(l.box.w, 500 + 24);
+    EXPECT_GE(l.box.x, 0);
 }
 
 }  // namespace

@@ -1,19 +1,31 @@
 #!/usr/bin/env bash
-# End to end on a real X server: Xvfb at 640 x 480 x 24, started here, with a font that has
-# the Japanese glyphs in its font path.
+# End to end on a real X server: Debian's Xvfb at 640 x 480 x 24, started here with no font
+# path of ours (the programs draw their boxes with a font that fontconfig finds).
 #   end_to_end.sh SCREEN_CHECK X87_PROGRAM [3DNOW_PROGRAM]
-# The x87 program (a detail view) must show part of its picture while it renders, then the
-# whole picture under the result box, end with exit code 0 when the box is dismissed with
-# a key press, and leave the screen mode as it found it. The 3DNow! program, on a
-# processor without 3DNow!, must show the refusal box and end with exit code 2.
+# Without a window manager, then under openbox (started here):
+# - the x87 program (a detail view) shows part of its picture while it renders (checked
+#   once), then the whole picture with its result box drawn over it, centred: every pixel
+#   outside the box is the reference picture's; the box's caption, result line and OK
+#   button are the texts drawn by SDL_ttf in the same face, pixel for pixel;
+# - Return, Escape and a click on OK each end it with exit code 0, nothing on standard
+#   output, the screen mode as before;
+# - the 3DNow! program, on a processor without 3DNow!, shows its refusal box on the
+#   black window and ends with exit code 2.
+# Then, without a window manager: with no installed font that has the Japanese characters
+# (fontconfig limited to DejaVu), the result goes to standard output, one line on standard
+# error names a font package, and the box still shows the time; and on a 1280 x 960
+# screen, which has no 640 x 480 mode, the box is drawn at the screen's own resolution
+# with text twice the size, pixel for pixel.
 # Screenshots are kept in $BENCH_SHOTS (default: a folder beside the test's build dir).
 set -uo pipefail
 check=$1 x87=$2 amd=${3:-}
 shots=${BENCH_SHOTS:-$PWD/end_to_end_shots}
 mkdir -p "$shots"
 work=$(mktemp -d)
-xvfb_pid=""
+xvfb_pid="" wm_pid="" pid=""
 cleanup() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -21,102 +33,186 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 . "$(dirname "$0")/x11_common.sh"
 
-for tool in Xvfb xwd xdotool xwininfo xrandr mkfontscale mkfontdir; do
+for tool in Xvfb xwd xdotool xrandr xprop fc-match openbox; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh display)"
 done
+box_font || fail "fontconfig has no font for Japanese (fonts-ipafont-gothic)"
+echo "box face: $font_file (index $font_index), $font_size pixels"
 
-japanese_font_dir "$work/fonts"
-
-exec 5>"$work/displayfd"
-Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp -fp "built-ins,$work/fonts" \
-  >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/displayfd" ] && break; sleep 0.1; done
-[ -s "$work/displayfd" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-export DISPLAY=":$(head -n 1 "$work/displayfd")"
+start_xvfb 640x480x24
 export LANG=C.UTF-8
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 mode_before=$(xrandr -q | head -n 2)
+x87_name=$(basename "$x87")
+# 結果's text: 実行時間, three spaces, a field of at least six, s, four spaces.
+result_pattern='^実行時間   ( [0-9]|[0-9]{2,})\.[0-9]{3}s    $'
 
-# Waits up to $2 tenths of a second for the window titled $1.
-wait_window() {
-  for _ in $(seq "$2"); do find_window "$1" && return 0; sleep 0.1; done
-  return 1
+# The result box on the screenshot $1 ($2 names the run): centred over the picture, which is
+# untouched around it, with the caption, the result line and OK inside it.
+check_result_screen() {
+  local rect line caption ok bx by bw bh
+  rect=$("$check" x87a detail box "$1") || fail "$2: the screen is not the picture with a centred box: $rect"
+  read -r bx by bw bh <<<"$rect"
+  "$check" x87a detail full "$1" "$bx" "$by" "$bw" "$bh" >/dev/null ||
+    fail "$2: the screen outside the box differs from the reference picture"
+  line=$("$check" result "$1" "$font_file" "$font_index" "$font_size") ||
+    fail "$2: the result line is not in the box: $line"
+  [[ "$line" =~ $result_pattern ]] || fail "$2: unexpected result line \"$line\""
+  caption=$(find_text FFFFFF 000080 "結果" "$1") || fail "$2: no caption"
+  ok=$(find_text 000000 C0C0C0 OK "$1") || fail "$2: no OK button"
+  for part in "$caption" "$ok"; do
+    read -r x y w h <<<"$part"
+    [ "$x" -ge "$bx" ] && [ "$y" -ge "$by" ] && [ $((x + w)) -le $((bx + bw)) ] &&
+      [ $((y + h)) -le $((by + bh)) ] || fail "$2: text at $part lies outside the box $rect"
+  done
+  echo "$2: box $rect, \"$line\""
 }
 
-dismiss() {
-  xdotool windowfocus "$1" && xdotool key Return
-}
-
-# 1. An x87 program: the picture appears while it renders, and stays under the result box.
-# Whether a screenshot lands inside the render depends on the scheduling of three
-# processes on a loaded machine, so a run in which none did is repeated, up to three
-# times; the result box, the exit code and the screen mode are checked on every run.
-name=$(basename "$x87")
-for attempt in 1 2 3; do
+# Runs the x87 program, checks its result box and dismisses it as $1 says; $2 names the
+# run. With $3 = watch, the screenshots taken before the box came up must show the
+# picture being drawn (checked after the run; returns 1 when none did).
+run_result() {
+  local how=$1 label=$2 watch=${3:-} n
+  rm -f "$work"/shot-*.xwd
   "$x87" >"$work/out" 2>"$work/err" &
   pid=$!
-  box=""
-  shot=0
-  rm -f "$work"/during-*.xwd
-  # Screenshots every tenth of a second until the box appears; looked at afterwards.
-  for _ in $(seq 300); do
-    box=$(find_window "結果") && break
-    xwd -root -silent >"$work/during-$shot.xwd" 2>/dev/null && shot=$((shot + 1))
-    sleep 0.1
-  done
-  [ -n "$box" ] || { kill "$pid"; cat "$work/err"; fail "no result box from $name"; }
-  echo "result box: $box"
-  during=()
-  for ((i = 0; i < shot; ++i)); do during+=("$work/during-$i.xwd"); done
-  [ "$shot" -gt 0 ] || fail "no screenshot was taken while $name rendered"
-  if "$check" x87a detail partial "${during[@]}" >"$shots/$name-during.txt"; then
-    cat "$shots/$name-during.txt"
-    break
+  n=$(wait_box "結果" 300 "$work/shot") || { cat "$work/err"; fail "$label: no result box from $x87_name"; }
+  sleep 0.3
+  xwd -root -silent >"$work/shot.xwd" || fail "no screenshot"
+  check_result_screen "$work/shot.xwd" "$label"
+  cp "$work/shot.xwd" "$shots/$x87_name-$label.xwd"
+  dismiss_box "$how" "$work/shot.xwd"
+  wait_exit 100 || fail "$label: $x87_name did not end within 10 s of $how"
+  [ "$code" -eq 0 ] || { cat "$work/err"; fail "$label: $x87_name ended with $code, expected 0"; }
+  [ ! -s "$work/out" ] || fail "$label: $x87_name wrote to stdout although the box was shown: $(cat "$work/out")"
+  [ "$(xrandr -q | head -n 2)" = "$mode_before" ] || fail "$label: the screen mode changed"
+  echo "$label: dismissed by $how, exit code 0"
+  if [ "$watch" = watch ]; then
+    local during=()
+    for ((i = 0; i < n; ++i)); do during+=("$work/shot-$i.xwd"); done
+    [ "$n" -gt 0 ] || return 1
+    "$check" x87a detail partial "${during[@]}" >"$work/during.txt"
+    local status=$?
+    tail -n 1 "$work/during.txt"
+    local last
+    last=$(awk -F: '/differ/ && !/ 0 still black/ {f=$1} END {print f}' "$work/during.txt")
+    [ -n "$last" ] && cp "$last" "$shots/$x87_name-during.xwd"
+    return $status
   fi
-  cat "$shots/$name-during.txt"
-  echo "run $attempt: none of $shot screenshots caught the render in progress"
-  [ "$attempt" -lt 3 ] || fail "in three runs no screenshot showed the picture being drawn"
-  dismiss "${box%% *}"
-  wait "$pid" || fail "$name ended with $?, expected 0"
-  [ "$(xrandr -q | head -n 2)" = "$mode_before" ] || fail "the screen mode changed"
-done
-# Keep the last screenshot that shows the picture in progress.
-last=$(grep -B0 "still black" "$shots/$name-during.txt" | grep -v " 0 still black" |
-  awk -F: '$0 ~ /differ/ {f=$1} END {print f}')
-[ -n "$last" ] && cp "$last" "$shots/$name-during.xwd"
-sleep 0.3  # let the box draw itself
-xwd -root -silent >"$shots/$name-result.xwd"
-read -r id bx by bw bh <<<"$box"
-"$check" x87a detail full "$shots/$name-result.xwd" "$bx" "$by" "$bw" "$bh" ||
-  fail "the screen outside the box differs from the reference picture"
-dismiss "$id"
-wait "$pid"
-code=$?
-[ "$code" -eq 0 ] || { cat "$work/err"; fail "$name ended with $code, expected 0"; }
-[ ! -s "$work/out" ] || fail "$name wrote to stdout although the box could be shown: $(cat "$work/out")"
-[ "$(xrandr -q | head -n 2)" = "$mode_before" ] || fail "the screen mode changed"
-echo "$name: exit code 0, screen mode as before"
+}
 
-# 2. A 3DNow! program on this processor: the refusal box, then exit code 2.
-if [ -n "$amd" ]; then
+# The 3DNow! program on a processor without 3DNow!: the refusal box on the black window,
+# dismissed as $1 says, then exit code 2.
+run_refusal() {
+  local how=$1 label=$2 name rect bx by bw bh
+  [ -n "$amd" ] || return 0
   if grep -qw 3dnow /proc/cpuinfo; then
     echo "this processor has 3DNow!: no refusal to see"
-  else
-    name=$(basename "$amd")
-    "$amd" >"$work/out" 2>"$work/err" &
-    pid=$!
-    wait_window "ちょいまち" 100 || { kill "$pid"; fail "no refusal box from $name"; }
-    box=$(find_window "ちょいまち")
-    echo "refusal box: $box"
-    sleep 0.3
-    xwd -root -silent >"$shots/$name-refusal.xwd"
-    dismiss "${box%% *}"
-    wait "$pid"
-    code=$?
-    [ "$code" -eq 2 ] || fail "$name ended with $code, expected 2"
-    [ "$(xrandr -q | head -n 2)" = "$mode_before" ] || fail "the screen mode changed"
-    echo "$name: refusal box, exit code 2"
+    return 0
   fi
-fi
+  name=$(basename "$amd")
+  "$amd" >"$work/out" 2>"$work/err" &
+  pid=$!
+  wait_box "ちょいまち" 100 "$work/refusal" >/dev/null || { cat "$work/err"; fail "$label: no refusal box from $name"; }
+  sleep 0.3
+  xwd -root -silent >"$work/refusal.xwd"
+  cp "$work/refusal.xwd" "$shots/$name-$label.xwd"
+  rect=$("$check" black whole box "$work/refusal.xwd") || fail "$label: the refusal box is not centred on a black window: $rect"
+  find_text 000000 C0C0C0 "CPUが3DNow!に対応していません。" "$work/refusal.xwd" >/dev/null ||
+    fail "$label: the refusal text is not in the box"
+  dismiss_box "$how" "$work/refusal.xwd"
+  wait_exit 100 || fail "$label: $name did not end within 10 s of $how"
+  [ "$code" -eq 2 ] || fail "$label: $name ended with $code, expected 2"
+  [ "$(xrandr -q | head -n 2)" = "$mode_before" ] || fail "$label: the screen mode changed"
+  echo "$label: refusal box $rect, dismissed by $how, exit code 2"
+}
+
+# 1. No window manager. Whether a screenshot lands inside the render depends on the
+# scheduling of three processes on a loaded machine, so a run in which none did is
+# repeated, up to three times; the box and the exit code are checked on every run.
+for attempt in 1 2 3; do
+  run_result return no-wm-return watch && break
+  echo "run $attempt: no screenshot caught the render in progress"
+  [ "$attempt" -lt 3 ] || fail "in three runs no screenshot showed the picture being drawn"
+done
+run_result escape no-wm-escape
+run_result click no-wm-click
+run_refusal return no-wm-refusal
+
+# 2. Under openbox, with its own home so that nothing of the user's is read or written.
+mkdir -p "$work/home"
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { cat "$work/openbox.log"; fail "openbox did not start"; }
+echo "openbox runs"
+run_result return openbox-return
+run_result escape openbox-escape
+run_result click openbox-click
+run_refusal escape openbox-refusal
+kill "$wm_pid"; wait "$wm_pid" 2>/dev/null; wm_pid=""
+
+# 3. No installed font with the Japanese characters: fontconfig sees DejaVu alone.
+cat >"$work/latin.conf" <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <cachedir>$work/fontconfig-cache</cachedir>
+</fontconfig>
+CONF
+(
+  export FONTCONFIG_FILE="$work/latin.conf"
+  box_font || fail "no font at all with the DejaVu fonts alone (fonts-dejavu-core)"
+  echo "no Japanese font: fontconfig offers $font_file"
+  "$x87" >"$work/out" 2>"$work/err" &
+  pid=$!
+  # The caption has no character the face has: wait for OK.
+  for _ in $(seq 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    xwd -root -silent >"$work/latin.xwd" 2>/dev/null &&
+      find_text 000000 C0C0C0 OK "$work/latin.xwd" >/dev/null && break
+    sleep 0.1
+  done
+  sleep 0.3
+  xwd -root -silent >"$work/latin.xwd"
+  cp "$work/latin.xwd" "$shots/$x87_name-no-japanese-font.xwd"
+  [[ "$(cat "$work/out")" =~ ^結果$'\n'(実行時間   ( [0-9]|[0-9]{2,})\.[0-9]{3}s    )$ ]] ||
+    fail "no Japanese font: the result is not on stdout: $(cat "$work/out")"
+  text=${BASH_REMATCH[1]}
+  [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q "fonts-ipafont-gothic" "$work/err" ||
+    fail "no Japanese font: expected one line on stderr naming a font package: $(cat "$work/err")"
+  cat "$work/err"
+  # The box shows what the face has: the line without its Japanese characters.
+  shown=${text#実行時間}
+  find_text 000000 C0C0C0 "$shown" "$work/latin.xwd" >/dev/null ||
+    fail "no Japanese font: the box does not show \"$shown\""
+  "$check" x87a detail box "$work/latin.xwd" >/dev/null || fail "no Japanese font: no centred box over the picture"
+  dismiss_box return
+  wait_exit 100 || fail "no Japanese font: $x87_name did not end"
+  [ "$code" -eq 0 ] || fail "no Japanese font: exit code $code"
+  echo "no Japanese font: stdout \"$text\", the box shows \"$shown\", exit code 0"
+) || exit 1
+
+# 4. A screen without a 640 x 480 mode: the picture is scaled, the box is not.
+stop_xvfb
+start_xvfb 1280x960x24
+box_font 32
+"$x87" >"$work/out" 2>"$work/err" &
+pid=$!
+wait_box "結果" 300 "$work/big" >/dev/null || { cat "$work/err"; fail "1280 x 960: no result box"; }
+sleep 0.3
+xwd -root -silent >"$work/big.xwd"
+cp "$work/big.xwd" "$shots/$x87_name-1280x960.xwd"
+line=$("$check" result "$work/big.xwd" "$font_file" "$font_index" "$font_size") ||
+  fail "1280 x 960: the result line is not drawn at 32 pixels: $line"
+[[ "$line" =~ $result_pattern ]] || fail "1280 x 960: unexpected result line \"$line\""
+dismiss_box click "$work/big.xwd"
+wait_exit 100 || fail "1280 x 960: $x87_name did not end"
+[ "$code" -eq 0 ] || fail "1280 x 960: exit code $code"
+echo "1280 x 960: \"$line\" at $font_size pixels, dismissed by a click, exit code 0"
 echo "end to end: passed"

@@ -3,8 +3,10 @@
 # video driver, started here with a 1024 x 768 desktop that also offers 640 x 480.
 #   mode_switch.sh SCREEN_CHECK X87_WHOLE_PROGRAM
 # 1. The program (an x87 view of the whole set) must put the screen into 640 x 480 for its
-#    run, show the whole picture one to one under the result box, end with exit code 0
-#    when the box is dismissed with a key press, and give the desktop its 1024 x 768 back.
+#    run, show the whole picture one to one around the result box it draws over it, end
+#    with exit code 0 when the box is dismissed with a key press, and give the desktop its
+#    1024 x 768 back. The box is drawn at 640 x 480: its caption is the text SDL_ttf draws
+#    at 16 pixels, pixel for pixel.
 # 2. Terminated (SIGTERM, which the program takes as a close request) after the switch
 #    and before its render, it must end with exit code 0 and give 1024 x 768 back too.
 # Exit code 77 (skipped) only when the X server cannot be started on this machine.
@@ -27,7 +29,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 xorg=/usr/lib/xorg/Xorg
 [ -x "$xorg" ] || xorg=$(command -v Xorg) || fail "Xorg is missing (scripts/install-deps.sh display)"
-for tool in xrandr xwd xdotool xwininfo mkfontscale mkfontdir; do
+for tool in xrandr xwd xdotool fc-match; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh display)"
 done
 
@@ -72,13 +74,13 @@ Section "ServerFlags"
 EndSection
 EOF
 
-japanese_font_dir "$work/fonts"
+box_font || fail "fontconfig has no font for Japanese (fonts-ipafont-gothic)"
 
 # -sharevts and -novtswitch: the server leaves the console's virtual terminals alone.
 exec 5>"$work/displayfd"
 "$xorg" -displayfd 5 -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" \
   -logfile "$work/xorg.log" -noreset -nolisten tcp -keeptty -sharevts -novtswitch \
-  -fp "built-ins,$work/fonts" >"$work/xorg.out" 2>&1 &
+  >"$work/xorg.out" 2>&1 &
 xorg_pid=$!
 exec 5>&-
 for _ in $(seq 100); do
@@ -104,15 +106,6 @@ screen_mode() {
     END {print s, m}'
 }
 
-# Waits up to $1 tenths of a second for the program to end; its exit code in $code.
-wait_exit() {
-  for _ in $(seq "$1"); do
-    kill -0 "$pid" 2>/dev/null || { wait "$pid"; code=$?; pid=""; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-
 desktop="1024x768 1024x768+0+0"
 switched="640x480 640x480+0+0"
 before=$(screen_mode)
@@ -124,22 +117,18 @@ name=$(basename "$program")
 # 1. A whole run: 640 x 480 under the result box, the picture one to one, then back.
 "$program" >"$work/out" 2>"$work/err" &
 pid=$!
-box=""
-for _ in $(seq 150); do
-  box=$(find_window "結果") && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$box" ] || { cat "$work/err" "$work/out"; fail "no result box from $name"; }
-sleep 0.3  # let the box draw itself
+wait_box "結果" 150 "$work/result" >/dev/null || { cat "$work/err" "$work/out"; fail "no result box from $name"; }
 during=$(screen_mode)
-echo "with the result box up: $during; box: $box"
 [ "$during" = "$switched" ] || fail "the screen is not in 640 x 480 while $name shows its result"
+sleep 0.3  # let the box draw itself
 xwd -root -silent >"$work/result.xwd" || fail "no screenshot"
-read -r id bx by bw bh <<<"$box"
+box=$("$check" x87a whole box "$work/result.xwd") ||
+  fail "at 640 x 480 the screen is not the reference picture with a centred box: $box"
+echo "with the result box up: $during; box: $box"
+read -r bx by bw bh <<<"$box"
 "$check" x87a whole full "$work/result.xwd" "$bx" "$by" "$bw" "$bh" ||
   fail "at 640 x 480 the screen outside the box differs from the reference picture"
-xdotool windowfocus "$id" key Return
+xdotool key Return
 wait_exit 100 || fail "$name did not end within 10 s of the key press"
 [ "$code" -eq 0 ] || { cat "$work/err"; fail "$name ended with $code, expected 0"; }
 after=$(screen_mode)
@@ -148,7 +137,8 @@ echo "after the box: $after"
 
 # 2. A close request between the switch and the render. The program dispatches what is
 # waiting before it renders; if the render started first after all (a loaded machine),
-# the box comes up: dismiss it and try again.
+# the box comes up and the close request, still waiting, dismisses it at once; if it is
+# seen, try again.
 closed=0
 for attempt in 1 2 3; do
   "$program" >"$work/out" 2>"$work/err" &
@@ -163,12 +153,13 @@ for attempt in 1 2 3; do
   box=""
   for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
-    box=$(find_window "結果") && break
+    xwd -root -silent >"$work/closing.xwd" 2>/dev/null &&
+      find_text FFFFFF 000080 "結果" "$work/closing.xwd" >/dev/null && { box=shown; break; }
     sleep 0.1
   done
   if [ -n "$box" ]; then
-    echo "attempt $attempt: the render had started; dismissing its box"
-    xdotool windowfocus "${box%% *}" key Return
+    echo "attempt $attempt: the render had started and its box came up; dismissing it"
+    xdotool key Return
   fi
   wait_exit 100 || fail "$name did not end within 10 s of SIGTERM"
   [ "$code" -eq 0 ] || { cat "$work/err"; fail "$name ended with $code after SIGTERM, expected 0"; }

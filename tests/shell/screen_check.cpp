@@ -1,11 +1,22 @@
 // Compares an X screenshot (xwd's format) with the reference picture of a kernel and a
-// region, as the portable forms and models draw it.
+// region, as the portable forms and models draw it, and finds text in it.
 //   shell_screen_check KERNEL REGION full SHOT [X Y W H]
 //       every pixel outside the rectangle X, Y, W, H (the message box) must match
 //   shell_screen_check KERNEL REGION partial SHOT...
 //       at least one shot shows a render in progress: part of the picture is there and
 //       part is still black
-// KERNEL: x87a, x87b, 3dnow-scalar, 3dnow-packed; REGION: detail, whole.
+//   shell_screen_check KERNEL REGION box SHOT
+//       the pixels that differ from the picture (KERNEL black: from a black screen) form
+//       one rectangle centred on the screen, smaller than a quarter of it; prints
+//       "X Y W H", so everything outside that box matches
+//   shell_screen_check text SHOT FONT INDEX SIZE FG BG STRING
+//       STRING, drawn by SDL_ttf in that face and pixel size, anti-aliased in colour FG
+//       on BG (RRGGBB), is on the screen pixel for pixel; prints "X Y W H" of its ink
+//   shell_screen_check result SHOT FONT INDEX SIZE
+//       the result line (black on the box's grey): 実行時間, then the seconds read glyph
+//       by glyph, then s and four spaces, all matching pixel for pixel; prints the line
+// KERNEL: x87a, x87b, 3dnow-scalar, 3dnow-packed, black; REGION: detail, whole.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +25,9 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
 
 #include "surface.h"
 #include "x87_control.h"
@@ -72,6 +86,7 @@ bool ReadXwd(const char* path, Shot* shot) {
 }
 
 std::vector<unsigned char> Reference(const std::string& kernel, const Region& r) {
+    if (kernel == "black") return std::vector<unsigned char>(3u * kScreenWidth * kScreenHeight, 0);
     if (kernel == "x87a") return DrawPicture<KernelX87APortable>(r);
     if (kernel == "x87b") return DrawPicture<KernelX87BPortable>(r);
     if (kernel == "3dnow-scalar") return DrawPicture<Kernel3DNowScalarModel>(r);
@@ -116,8 +131,187 @@ Counts Compare(const Shot& shot, const std::vector<unsigned char>& picture, int 
 
 }  // namespace
 
+// A string as SDL_ttf draws it: anti-aliased against the background (the same call as
+// the programs' boxes), with the rows above and below its ink left out.
+struct Drawn {
+    int width = 0, height = 0, top = 0;  // top: the first row with ink
+    std::vector<uint32_t> rgb;
+};
+
+uint32_t Hex(const char* s) {
+    return static_cast<uint32_t>(std::strtoul(s, nullptr, 16));
+}
+
+SDL_Color ColourOf(uint32_t rgb) {
+    return SDL_Color{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                     static_cast<Uint8>(rgb), 0xFF};
+}
+
+bool Draw(TTF_Font* font, const std::string& text, uint32_t fg, uint32_t bg, Drawn* d) {
+    SDL_Surface* t = TTF_RenderUTF8_Shaded(font, text.c_str(), ColourOf(fg), ColourOf(bg));
+    if (t == nullptr) return false;
+    int first = t->h, last = -1;
+    std::vector<uint32_t> all(static_cast<size_t>(t->w) * static_cast<size_t>(t->h));
+    for (int y = 0; y < t->h; ++y) {
+        for (int x = 0; x < t->w; ++x) {
+            const Uint8 i = static_cast<const Uint8*>(t->pixels)[y * t->pitch + x];
+            const SDL_Color c = t->format->palette->colors[i];
+            const uint32_t v = (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+            all[static_cast<size_t>(y * t->w + x)] = v;
+            if (v != bg) {
+                first = std::min(first, y);
+                last = std::max(last, y);
+            }
+        }
+    }
+    d->width = t->w;
+    d->top = first;
+    d->height = last >= first ? last - first + 1 : 0;
+    d->rgb.assign(all.begin() + static_cast<long>(first) * t->w,
+                  all.begin() + static_cast<long>(last + 1) * t->w);
+    SDL_FreeSurface(t);
+    return d->height > 0 || text.find_first_not_of(' ') == std::string::npos;
+}
+
+bool MatchesAt(const Shot& shot, const Drawn& d, int x0, int y0) {
+    if (x0 < 0 || y0 < 0 || x0 + d.width > shot.width || y0 + d.height > shot.height) return false;
+    for (int y = 0; y < d.height; ++y) {
+        for (int x = 0; x < d.width; ++x) {
+            if (shot.rgb[static_cast<size_t>((y0 + y) * shot.width + x0 + x)] !=
+                d.rgb[static_cast<size_t>(y * d.width + x)]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The first place, row by row, where the drawn string's ink rows are on the screen.
+bool Find(const Shot& shot, const Drawn& d, int* fx, int* fy) {
+    for (int y = 0; y + d.height <= shot.height; ++y) {
+        for (int x = 0; x + d.width <= shot.width; ++x) {
+            if (MatchesAt(shot, d, x, y)) {
+                *fx = x;
+                *fy = y;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Reads the result line: finds the label, then, one character at a time, the one whose
+// drawing of the line so far matches the screen, up to the s after the seconds.
+int ReadResult(const Shot& shot, TTF_Font* font) {
+    const uint32_t ink = 0x000000, face = 0xC0C0C0;
+    std::string line = "\xe5\xae\x9f\xe8\xa1\x8c\xe6\x99\x82\xe9\x96\x93";  // 実行時間
+    Drawn d;
+    int x = 0, y = 0;
+    if (!Draw(font, line, ink, face, &d) || !Find(shot, d, &x, &y)) {
+        std::printf("the label is not on the screen\n");
+        return 1;
+    }
+    const int top = y - d.top;  // the top of the drawn line
+    for (int n = 0; n < 16 && line.back() != 's'; ++n) {
+        bool found = false;
+        for (const char c : std::string("0123456789.s ")) {
+            Drawn next;
+            if (Draw(font, line + c, ink, face, &next) && MatchesAt(shot, next, x, top + next.top)) {
+                line += c;
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            std::printf("read \"%s\", then a character that is none of 0-9 . s space\n", line.c_str());
+            return 1;
+        }
+    }
+    Drawn whole;
+    line += "    ";
+    if (!Draw(font, line, ink, face, &whole) || !MatchesAt(shot, whole, x, top + whole.top)) {
+        std::printf("read \"%s\", not followed by blank space\n", line.c_str());
+        return 1;
+    }
+    std::printf("%s\n", line.c_str());
+    return 0;
+}
+
+int TextMain(int argc, char** argv) {
+    const bool result = std::strcmp(argv[1], "result") == 0;
+    if (argc != (result ? 6 : 9)) {
+        std::fprintf(stderr, "usage: %s text SHOT FONT INDEX SIZE FG BG STRING\n"
+                             "       %s result SHOT FONT INDEX SIZE\n", argv[0], argv[0]);
+        return 2;
+    }
+    Shot shot;
+    if (!ReadXwd(argv[2], &shot)) {
+        std::fprintf(stderr, "%s: not a screenshot at 24 or 32 bits per pixel\n", argv[2]);
+        return 2;
+    }
+    if (TTF_Init() != 0) return 2;
+    TTF_Font* font = TTF_OpenFontIndex(argv[3], std::atoi(argv[5]), std::atol(argv[4]));
+    if (font == nullptr) {
+        std::fprintf(stderr, "%s: %s\n", argv[3], TTF_GetError());
+        return 2;
+    }
+    int code = 1;
+    if (result) {
+        code = ReadResult(shot, font);
+    } else {
+        Drawn d;
+        int x = 0, y = 0;
+        if (!Draw(font, argv[8], Hex(argv[6]), Hex(argv[7]), &d)) {
+            std::fprintf(stderr, "cannot draw \"%s\"\n", argv[8]);
+            code = 2;
+        } else if (Find(shot, d, &x, &y)) {
+            std::printf("%d %d %d %d\n", x, y, d.width, d.height);
+            code = 0;
+        }
+    }
+    TTF_CloseFont(font);
+    TTF_Quit();
+    return code;
+}
+
+// The rectangle around every pixel that differs from the picture: centred, and smaller
+// than a quarter of the screen.
+int BoxMain(const Shot& shot, const std::vector<unsigned char>& picture) {
+    int left = kScreenWidth, top = kScreenHeight, right = -1, bottom = -1;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const unsigned char* p = &picture[3u * static_cast<size_t>(y * kScreenWidth + x)];
+            const uint32_t want = (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+            if (shot.rgb[static_cast<size_t>(y * kScreenWidth + x)] != want) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0) {
+        std::printf("the screen is the picture alone: no box\n");
+        return 1;
+    }
+    const int w = right - left + 1, h = bottom - top + 1;
+    std::printf("%d %d %d %d\n", left, top, w, h);
+    const bool centred = std::abs(left - (kScreenWidth - 1 - right)) <= 1 &&
+                         std::abs(top - (kScreenHeight - 1 - bottom)) <= 1;
+    if (!centred || w * h * 4 > kScreenWidth * kScreenHeight) {
+        std::printf("the pixels that differ from the picture are not one centred box "
+                    "(left %d, right margin %d, top %d, bottom margin %d)\n",
+                    left, kScreenWidth - 1 - right, top, kScreenHeight - 1 - bottom);
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     X87SetDoublePrecision();
+    if (argc >= 2 && (std::strcmp(argv[1], "text") == 0 || std::strcmp(argv[1], "result") == 0)) {
+        return TextMain(argc, argv);
+    }
     if (argc < 5) {
         std::fprintf(stderr,
                      "usage: %s KERNEL REGION full SHOT [X Y W H]\n"
@@ -127,6 +321,14 @@ int main(int argc, char** argv) {
     const std::string region_name = argv[2];
     const std::vector<unsigned char> picture =
         Reference(argv[1], region_name == "detail" ? kRegionDetail : kRegionWhole);
+    if (std::strcmp(argv[3], "box") == 0) {
+        Shot shot;
+        if (!ReadXwd(argv[4], &shot) || shot.width != kScreenWidth || shot.height != kScreenHeight) {
+            std::fprintf(stderr, "%s: not a 640 x 480 screenshot at 24 or 32 bits per pixel\n", argv[4]);
+            return 2;
+        }
+        return BoxMain(shot, picture);
+    }
     const bool full = std::strcmp(argv[3], "full") == 0;
     const int last = full ? 4 : argc - 1;
     int in_progress = 0;
