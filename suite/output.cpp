@@ -31,7 +31,7 @@ static std::string RunsText(const Report& r) {
                   r.options.warmup, r.options.warmup == 1 ? "" : "s");
 }
 
-std::string TscRateText(const Machine& m) {
+static std::string TscRateText(const Machine& m) {
     return m.tsc_hz > 0 ? Format("%.1f MHz", m.tsc_hz / 1e6) : std::string("none");
 }
 
@@ -288,7 +288,7 @@ std::string FormatMarkdown(const Report& r) {
     return out;
 }
 
-std::string JsonString(const std::string& text) {
+static std::string JsonString(const std::string& text) {
     std::string out = "\"";
     for (unsigned char ch : text) {
         if (ch == '"' || ch == '\\') {

@@ -6,8 +6,6 @@
 
 #include "suite.h"
 
-std::string JsonString(const std::string& text);
-std::string TscRateText(const Machine& m);
 
 std::vector<std::string> HeaderLines(const Report& r);
 constexpr int kColumnCount = 10;
