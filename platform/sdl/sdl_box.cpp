@@ -258,7 +258,7 @@ void RunBox(SDL_Window* window, Box* box) {
     Draw(window, box);
     BoxInputState state{false};
     SDL_Event e;
-    while (SDL_WaitEvent(&e)) {
+    while (PlatformWaitEvent(&e)) {
         BoxEvent be{kEventKey, kKeyOther, 0, 0};
         switch (e.type) {
             case SDL_QUIT: be.kind = kEventClose; break;

@@ -34,6 +34,13 @@ bool PlatformDrawPicture(SDL_Surface* screen);
 int PlatformMessageBox(PlatformWindow* window, const std::string& caption,
                        const std::string& text);
 
+// Waits for the next event, as SDL_WaitEvent does, but by polling. While SDL_WaitEvent
+// waits, every event it takes in sends a wake-up message to the window over a second X
+// connection; when the window is destroyed right after, that message can reach the X
+// server after the window is gone, and the X error that follows ends the program with
+// exit code 1. Polling sends none. False when the video subsystem is down.
+bool PlatformWaitEvent(SDL_Event* event);
+
 // The program's name, for the lines it writes on standard error.
 void PlatformSetProgramName(const char* name);
 const char* PlatformProgramName();

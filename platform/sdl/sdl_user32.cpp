@@ -281,6 +281,15 @@ BOOL DestroyWindow(HWND window) {
     return TRUE;
 }
 
+bool PlatformWaitEvent(SDL_Event* event) {
+    // Every 5 ms: a box or an idle message loop takes no measurable processor time.
+    while (SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_PollEvent(event)) return true;
+        SDL_Delay(5);
+    }
+    return false;
+}
+
 BOOL PeekMessageA(LPMSG msg, HWND, UINT, UINT, UINT remove) {
     Pump();
     return TakeNext(msg, remove != PM_NOREMOVE) ? TRUE : FALSE;
@@ -290,7 +299,7 @@ BOOL GetMessageA(LPMSG msg, HWND, UINT, UINT) {
     Pump();
     while (!TakeNext(msg, true)) {
         SDL_Event e;
-        if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_WaitEvent(&e)) return -1;
+        if (!PlatformWaitEvent(&e)) return -1;
         Translate(e);
     }
     return msg->message == WM_QUIT ? FALSE : TRUE;

@@ -63,9 +63,11 @@ wait_exit() {
 
 # Starts Xvfb with one screen of geometry $1 (e.g. 640x480x24) and no font path of ours;
 # sets DISPLAY and xvfb_pid.
+# -noreset: by default the server resets when its last client leaves, and a client that
+# connects during the reset (the next program, the window manager) is refused.
 start_xvfb() {
   exec 5>"$work/displayfd"
-  Xvfb -displayfd 5 -screen 0 "$1" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 5 -screen 0 "$1" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   exec 5>&-
   for _ in $(seq 50); do [ -s "$work/displayfd" ] && break; sleep 0.1; done

@@ -39,7 +39,7 @@ timeout 20 "${wine_env[@]}" wineserver -k 2>/dev/null
 timeout 20 "${wine_env[@]}" wineserver -w 2>/dev/null
 
 # The X server picks a free display number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$out/$name.display" >"$out/$name.xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$out/$name.display" >"$out/$name.xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 50); do [ -s "$out/$name.display" ] && break; sleep 0.1; done
 [ -s "$out/$name.display" ] || { echo "run-program.sh: Xvfb did not start" >&2; exit 1; }
