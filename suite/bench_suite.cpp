@@ -69,20 +69,31 @@ int64_t ReferenceSweep(const Region& r) {
     return g_passes;
 }
 
+// The kernel itself with its passes added up, timed: the runs of --no-reference, where no
+// reference gives the iteration count.
+template <EscapeKernel Kernel>
+Timing CountedSweep(const Region& r) {
+    g_passes = 0;
+    return TimedSweep<CountingKernel<Kernel>>(r);
+}
+
 struct KernelCode {
     Timing (*timed)(const Region&);  // null when the kernel is not built into this program
     int64_t (*reference)(const Region&);
+    Timing (*counted)(const Region&);
 };
 
 const KernelCode kKernelCode[kKernelCount] = {
-    {TimedSweep<KernelX87A>, ReferenceSweep<KernelX87APortable>},
-    {TimedSweep<KernelX87B>, ReferenceSweep<KernelX87BPortable>},
+    {TimedSweep<KernelX87A>, ReferenceSweep<KernelX87APortable>, CountedSweep<KernelX87A>},
+    {TimedSweep<KernelX87B>, ReferenceSweep<KernelX87BPortable>, CountedSweep<KernelX87B>},
 #if defined(BENCH_HAS_3DNOW_KERNELS)
-    {TimedSweep<Kernel3DNowScalar>, ReferenceSweep<Kernel3DNowScalarModel>},
-    {TimedSweep<Kernel3DNowPacked>, ReferenceSweep<Kernel3DNowPackedModel>},
+    {TimedSweep<Kernel3DNowScalar>, ReferenceSweep<Kernel3DNowScalarModel>,
+     CountedSweep<Kernel3DNowScalar>},
+    {TimedSweep<Kernel3DNowPacked>, ReferenceSweep<Kernel3DNowPackedModel>,
+     CountedSweep<Kernel3DNowPacked>},
 #else
-    {nullptr, ReferenceSweep<Kernel3DNowScalarModel>},
-    {nullptr, ReferenceSweep<Kernel3DNowPackedModel>},
+    {nullptr, ReferenceSweep<Kernel3DNowScalarModel>, nullptr},
+    {nullptr, ReferenceSweep<Kernel3DNowPackedModel>, nullptr},
 #endif
 };
 
@@ -119,21 +130,31 @@ CaseResult MeasureCase(int kernel, int region, const Options& options, const Mac
         Progress(program, "unavailable: " + c.reason);
         if (!need_model_picture) return c;
     }
-    Progress(program, std::string("reference picture and iteration count (") +
-                          kKernelNames[kernel].reference + ")");
-    c.iterations = kKernelCode[kernel].reference(r);
-    const Picture reference = SurfacePicture();
+    // Without a reference the kernel's own runs count the iterations, and its picture is
+    // not compared here (its PNG file can be, elsewhere).
+    c.compared = !(c.available && options.no_reference);
+    Picture reference;
+    if (c.compared) {
+        Progress(program, std::string("reference picture and iteration count (") +
+                              kKernelNames[kernel].reference + ")");
+        c.iterations = kKernelCode[kernel].reference(r);
+        reference = SurfacePicture();
+    } else {
+        Progress(program, "no reference: iterations counted on the kernel's own runs, picture "
+                          "not compared");
+    }
     if (!c.available) {
         c.picture = reference;
         return c;
     }
-    c.matches_reference = true;
+    c.matches_reference = c.compared;
     const int total = options.warmup + options.runs;
     for (int run = 0; run < total; ++run) {
-        const Timing timing = kKernelCode[kernel].timed(r);
+        const Timing timing = c.compared ? kKernelCode[kernel].timed(r) : kKernelCode[kernel].counted(r);
         const double seconds = timing.seconds;
         c.picture = SurfacePicture();
-        const bool matches = c.picture == reference;
+        if (!c.compared) c.iterations = g_passes;
+        const bool matches = !c.compared || c.picture == reference;
         c.matches_reference = c.matches_reference && matches;
         const bool warmup = run < options.warmup;
         if (!warmup) {
@@ -319,7 +340,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     for (const CaseResult& c : report.cases) {
-        if (c.available && !c.matches_reference) status = 1;
+        if (c.available && c.compared && !c.matches_reference) status = 1;
     }
     std::vector<std::string> errors;
     if (!options.images.empty()) {

@@ -33,6 +33,10 @@ const char* UsageText() {
            "  --html FILE       write a self-contained HTML report: table, chart, pictures\n"
            "  --compare FILE    compare with a saved result (the --json file of an earlier\n"
            "                    run, from this machine or another) after the table\n"
+           "  --no-reference    draw no reference for the kernels that run: count the\n"
+           "                    iterations on their own runs (timed with the counting) and\n"
+           "                    do not compare their pictures; for emulated processors,\n"
+           "                    where the references take longest (check --images instead)\n"
            "  --help            show this text\n"
            "\n"
            "Exit status: 0 when every picture matches its reference, 1 when one does not\n"
@@ -89,6 +93,10 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             options->help = true;
+            continue;
+        }
+        if (arg == "--no-reference") {
+            options->no_reference = true;
             continue;
         }
         std::string value;

@@ -73,7 +73,7 @@ std::vector<std::vector<std::string>> Rows(const Report& r, const char* none) {
             row.push_back(c.ticks_per_iteration > 0 ? Format("%.3f", c.ticks_per_iteration) : none);
             row.push_back(Format("%.3f", c.relative_speed));
             row.push_back(Format("%.3f%%", 100.0 * c.outside_share));
-            row.push_back(c.matches_reference ? "matches" : "DIFFERS");
+            row.push_back(!c.compared ? "not compared" : c.matches_reference ? "matches" : "DIFFERS");
         }
         rows.push_back(row);
     }
@@ -392,7 +392,7 @@ std::string FormatJson(const Report& r) {
             out += ", \"relative_speed\": " + JsonNumber(c.relative_speed);
             out += ", \"outside_kernel_share\": " + JsonNumber(c.outside_share);
             out += std::string(", \"picture_matches_reference\": ") +
-                   (c.matches_reference ? "true" : "false");
+                   (!c.compared ? "null" : c.matches_reference ? "true" : "false");
         } else {
             out += ", \"available\": false, \"reason\": " + JsonString(c.reason);
             out += ", \"iterations\": null, \"seconds\": null, \"ns_per_iteration\": null";

@@ -51,6 +51,7 @@ struct Options {
     std::string json, markdown, images, html;
     std::string compare;  // a saved result to compare with
     bool help = false;
+    bool no_reference = false;  // count on the kernels' own runs, draw no reference
 };
 
 // Parses the command line. Returns "" or a message naming what is wrong.
@@ -107,6 +108,7 @@ struct CaseResult {
     double relative_speed = 0;  // fastest median on the region / this median
     double outside_share = 0;   // empty-kernel sweep median / this median
     bool matches_reference = false;
+    bool compared = true;       // false: drawn without its reference (--no-reference)
     Picture picture;            // the kernel's picture; the reference's when unavailable
 };
 

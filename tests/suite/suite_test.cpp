@@ -595,12 +595,41 @@ TEST(SuiteRun, UnavailableKernelsAreListedWithTheirReason) {
     fs::remove_all(folder);
 }
 
+// Without references the kernels' own runs give the iteration counts (the pinned ones);
+// the pictures are written (the pinned bytes) but not compared, and the run says so.
+TEST(SuiteRun, NoReferenceCountsOnTheKernelsOwnRuns) {
+    const fs::path folder = MakeTempFolder();
+    const fs::path json = folder / "r.json", images = folder / "img";
+    const RunResult run =
+        RunSuite({"--kernels", "x87a,x87b", "--regions", "whole", "--runs", "2", "--warmup", "1",
+                  "--no-reference", "--json", json.string(), "--images", images.string()},
+                 folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("reference picture"), std::string::npos) << run.err;
+    const Json doc = ParseJsonFile(json);
+    for (const char* program : {"bench-x87a-whole", "bench-x87b-whole"}) {
+        const Json* r = FindResult(doc["results"], program);
+        ASSERT_NE(r, nullptr) << program;
+        EXPECT_TRUE((*r)["available"].boolean);
+        EXPECT_EQ((*r)["iterations"].number, static_cast<double>(PinnedCount(program))) << program;
+        EXPECT_EQ((*r)["picture_matches_reference"].type, Json::kNull) << program;
+        EXPECT_EQ((*r)["seconds"]["samples"].items.size(), 2u) << program;
+        EXPECT_NE(run.out.find(std::string(program)), std::string::npos);
+    }
+    EXPECT_NE(run.out.find("not compared"), std::string::npos) << run.out;
+    EXPECT_EQ(FileHash(images / "x87a-whole.png"), PinnedPngHash("x87a-whole.png"));
+    EXPECT_EQ(FileHash(images / "x87b-whole.png"), PinnedPngHash("x87b-whole.png"));
+    EXPECT_EQ(FileHash(images / "x87-diff-whole.png"), PinnedPngHash("x87-diff-whole.png"));
+    fs::remove_all(folder);
+}
+
 TEST(SuiteRun, HelpListsEveryOption) {
     const fs::path folder = MakeTempFolder();
     const RunResult run = RunSuite({"--help"}, folder);
     EXPECT_EQ(run.status, 0);
     for (const char* option : {"--runs", "--warmup", "--kernels", "--regions", "--json",
-                               "--markdown", "--images", "--html", "--compare", "--help"}) {
+                               "--markdown", "--images", "--html", "--compare",
+                               "--no-reference", "--help"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
     EXPECT_TRUE(FolderEntries(folder).empty());
