@@ -15,6 +15,13 @@ compare:   a second run compared with the first run's JSON: the comparison block
 --help:    exit code 0, every option listed, nothing written.
 bad input: exit code 2, the reason on standard error, nothing on standard output, nothing
            written.
+emulated:  (--emulated MODEL) the program's process on an emulated processor with 3DNow!
+           (emulated-run.sh): both 3DNow! kernels on the whole region, without references
+           (the binary32 models would take most of the emulated time, and the pinned bytes
+           are what they draw): 3DNow! found by the program's probe, the run labelled
+           emulated, exit code 0, the iteration counts the kernels' own runs counted and
+           the PNG files of the kernels' pictures and of their pixel differences equal to
+           the pins.
 """
 import argparse
 import base64
@@ -67,9 +74,13 @@ def windows_path(path):
 
 def run_suite(a, args, cwd, seconds=60):
     command = ["bash", a.wine_run, a.prefix, str(seconds), a.program] + args
+    if a.emulated:
+        command = ["bash", a.emulated_run, a.emulated, a.prefix, str(seconds), a.program] + args
     p = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    # The shell of wine-run.sh may warn about the prefix's locale; that is not the program's.
-    err = re.sub(rb"^.*wine-run\.sh: line \d+: warning: setlocale.*\n", b"", p.stderr, flags=re.M)
+    # The shell of wine-run.sh (or emulated-run.sh) may warn about the prefix's locale; that
+    # is not the program's.
+    err = re.sub(rb"^.*(?:wine|emulated)-run\.sh: line \d+: warning: setlocale.*\n", b"",
+                 p.stderr, flags=re.M)
     return p.returncode, p.stdout, err
 
 
@@ -240,6 +251,62 @@ def help_and_bad_input(a):
               "%s: exit code 2 (got %d), '%s', nothing written" % (" ".join(args), status, message))
 
 
+def emulated_run(a, counts, hashes):
+    work = os.path.join(a.work, "emulated-" + a.emulated)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    result, images = os.path.join(work, "r.json"), os.path.join(work, "img")
+    started = time.time()
+    status, out, err = run_suite(a, ["--kernels", "3dnow-scalar,3dnow-packed", "--regions",
+                                     "whole", "--no-reference", "--json", result, "--images",
+                                     images], work, a.emulated_seconds)
+    print("note: the run on the emulated %s took %.0f s" % (a.emulated, time.time() - started))
+    if status == 77:
+        print(err.decode("ascii", errors="replace"))
+        return 77
+    err_text = console_text(err, "the progress on standard error")
+    out_text = console_text(out, "the table on standard output")
+    check(status == 0, "exit code 0 (got %d)" % status)
+    if status != 0 or not os.path.exists(result):
+        print(err_text)
+        return 1
+    print(out_text)
+    with open(result, encoding="ascii") as f:
+        doc = json.load(f)
+    machine = doc["machine"]
+    print("note: the program saw the processor '%s' (%s)" % (machine["processor"], machine["vendor"]))
+    check(machine["has_3dnow"] and machine["probe"] == "Has3DNow()",
+          "3DNow! found by the program's probe (%s: %s)" % (machine["probe"], machine["has_3dnow"]))
+    check(machine["emulated"] and "TCGTCGTCGTCG" in (machine["emulation_evidence"] or "")
+          and "emulated processor" in err_text and "EMULATED PROCESSOR" in out_text,
+          "labelled emulated: %s" % machine["emulation_evidence"])
+    check(doc["settings"]["runs"] == 1 and doc["settings"]["warmup"] == 0,
+          "the emulated defaults: 1 run, no warm-up")
+    results = {r["program"]: r for r in doc["results"]}
+    programs = ["bench-3dnow-packed-whole", "bench-3dnow-scalar-whole"]
+    check(sorted(results) == programs, "results for %s" % ", ".join(sorted(results)))
+    for program in programs:
+        r = results.get(program, {})
+        print("note: %s on the emulated %s: %s iterations" % (program, a.emulated, r.get("iterations")))
+        check(r.get("available") and r.get("iterations") == counts[program]
+              and r.get("picture_matches_reference", False) is None,
+              "%s: available, %d iterations as pinned (got %s), picture left to the PNG check"
+              % (program, counts[program], r.get("iterations")))
+    names = sorted(os.listdir(images))
+    expected = ["3dnow-diff-whole.png", "3dnow-packed-whole.png", "3dnow-scalar-whole.png"]
+    check(names == expected, "PNG files written: %s" % ", ".join(names))
+    for name in names:
+        if name in hashes:
+            h = fnv1a(os.path.join(images, name))
+            check(h == hashes[name], "%s: the bytes pinned for every system (FNV-1a %016x)" % (name, h))
+    differences = doc["pixel_differences"]
+    check([(d["region"], d["drawn_by"]) for d in differences] == [("kRegionWhole", "kernels")],
+          "the 3DNow! pair's pixel differences drawn by the kernels: %s"
+          % ", ".join("%s %s pixels by the %s" % (d["region"], d["pixels"], d["drawn_by"])
+                      for d in differences))
+    return 1 if failures else 0
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--wine-run", required=True)
@@ -247,11 +314,19 @@ def main():
     ap.add_argument("--program", required=True)
     ap.add_argument("--pinned", required=True)
     ap.add_argument("--work", required=True)
+    ap.add_argument("--emulated", metavar="MODEL",
+                    help="only the run on QEMU's processor model MODEL (emulated-run.sh)")
+    ap.add_argument("--emulated-seconds", type=int, default=3000)
     a = ap.parse_args()
+    a.emulated_run = os.path.join(os.path.dirname(os.path.abspath(a.wine_run)), "emulated-run.sh")
     # The program runs in folders of its own: every path given here must hold from there.
     for name in ("wine_run", "prefix", "program", "work"):
         setattr(a, name, os.path.abspath(getattr(a, name)))
     counts, hashes = read_pinned(a.pinned)
+    if a.emulated:
+        status = emulated_run(a, counts, hashes)
+        print("%d checks failed" % len(failures))
+        return status
     help_and_bad_input(a)
     full_run(a, counts, hashes)
     print("%d checks failed" % len(failures))

@@ -2,8 +2,10 @@
 // commands:
 //
 //   picture NAME FILE   draws the reference picture NAME (x87a-detail, x87a-whole,
-//                       x87b-detail, x87b-whole) with the portable kernel form, checks it
-//                       against its pinned hash and writes it to FILE: 640 x 480 pixels,
+//                       x87b-detail, x87b-whole with the portable kernel forms,
+//                       3dnow-scalar-*, 3dnow-packed-* with the binary32 models, which
+//                       need no 3DNow!), checks it against its pinned hash and writes it
+//                       to FILE: 640 x 480 pixels,
 //                       three bytes each in surface order (blue, green, red on a 32-bit
 //                       display).
 //   box WHICH SECONDS   waits for the message box captioned "結果" (WHICH = result) or
@@ -44,6 +46,14 @@ int Picture(const char* name, const char* file) {
         {"x87a-whole", DrawPicture<KernelX87APortable>, &kRegionWhole, kHashX87AWhole},
         {"x87b-detail", DrawPicture<KernelX87BPortable>, &kRegionDetail, kHashX87BDetail},
         {"x87b-whole", DrawPicture<KernelX87BPortable>, &kRegionWhole, kHashX87BWhole},
+        {"3dnow-scalar-detail", DrawPicture<Kernel3DNowScalarModel>, &kRegionDetail,
+         kHash3DNowScalarDetail},
+        {"3dnow-scalar-whole", DrawPicture<Kernel3DNowScalarModel>, &kRegionWhole,
+         kHash3DNowScalarWhole},
+        {"3dnow-packed-detail", DrawPicture<Kernel3DNowPackedModel>, &kRegionDetail,
+         kHash3DNowPackedDetail},
+        {"3dnow-packed-whole", DrawPicture<Kernel3DNowPackedModel>, &kRegionWhole,
+         kHash3DNowPackedWhole},
     };
     for (const auto& p : pictures) {
         if (std::strcmp(p.name, name) != 0) continue;
