@@ -10,7 +10,8 @@ packages=()
 for group in "${groups[@]}"; do
   case "$group" in
     build) packages+=(cmake ninja-build g++ libgtest-dev libbenchmark-dev) ;;
-    # qemu-user runs x86-64 programs on a modelled processor that has 3DNow!
+    # qemu-user runs x86-64 and i386 programs (among them Wine's loader with a Windows
+    # program) on a modelled processor that has 3DNow!
     emulator) packages+=(qemu-user) ;;
     # SDL2 and what the end-to-end tests of the Linux programs need
     # (the programs draw their boxes with SDL_ttf in a font that fontconfig finds: any font
