@@ -59,7 +59,12 @@ status=$?
 check "installed bench-suite, short run (exit code $status)" test "$status" -eq 0
 check "its JSON records the version" grep -q "\"suite_version\": \"$version\"" "$work/r.json"
 check "an installed program, headless" bash "$headless" offscreen /usr/libexec/fractal-bench/bench-x87a-whole
-check "man finds the manual page" test "$(man -w bench-suite 2>/dev/null)" = /usr/share/man/man1/bench-suite.1.gz
+# Minimal system images tell dpkg to leave out manual pages (path-exclude).
+if grep -qsE '^path-exclude[= ]+/usr/share/man' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/*; then
+  echo "note: dpkg leaves out manual pages on this machine (path-exclude): not looked for"
+else
+  check "man finds the manual page" test "$(man -w bench-suite 2>/dev/null)" = /usr/share/man/man1/bench-suite.1.gz
+fi
 
 purge
 left=()
