@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The Debian package and the .tar.gz made by cpack: exactly the files of the layout (the
 suite in bin/, the eight programs in libexec/fractal-bench/, the manual page, the copyright
-and the changelog), the same files in both; the version of the build; dependencies worked
+and the changelog), the same files byte for byte in both; the version of the build; dependencies worked
 out from the binaries; the binaries stripped; a manual page that man renders without a
 warning and that lists every option of the suite's --help.
 Usage: check-contents.py --work DIR --header bench_version.h --suite PROGRAM --programs NAME...
@@ -69,15 +69,20 @@ def main():
     check({"libc6", "libsdl2-2.0-0", "libsdl2-ttf-2.0-0"} <= set(depends),
           "dependencies from the binaries: %s" % ", ".join(depends))
 
-    with tarfile.open(tar) as t:
-        members = [m for m in t.getmembers() if m.isfile()]
-        tops = {m.name.split("/")[0] for m in t.getmembers()}
-        names = {m.name.split("/", 1)[1] for m in members if "/" in m.name}
-        check(len(tops) == 1 and names == expected,
-              "the .tar.gz holds the same files in one folder, %s" % ", ".join(sorted(tops)))
-
     with tempfile.TemporaryDirectory() as root:
         subprocess.run(["dpkg-deb", "--extract", deb, root], check=True)
+        with tarfile.open(tar) as t:
+            members = [m for m in t.getmembers() if m.isfile()]
+            tops = {m.name.split("/")[0] for m in t.getmembers()}
+            names = {m.name.split("/", 1)[1] for m in members if "/" in m.name}
+            differ = []
+            for m in members:
+                path = os.path.join(root, "usr", m.name.split("/", 1)[-1])
+                if not os.path.isfile(path) or open(path, "rb").read() != t.extractfile(m).read():
+                    differ.append(m.name)
+            check(len(tops) == 1 and names == expected and not differ,
+                  "the .tar.gz holds the same files, byte for byte, in one folder, %s%s"
+                  % (", ".join(sorted(tops)), "; differ: " + ", ".join(differ) if differ else ""))
         for f in sorted(expected):
             path = os.path.join(root, "usr", f)
             if not (f.startswith("bin/") or f.startswith("libexec/")):
