@@ -43,7 +43,9 @@ def main():
                               text=True).stdout.strip()
         m = re.fullmatch(r"\d+\.\d+\.\d+\+g([0-9a-f]{7,})", version)
         check(m is not None and head.startswith(m.group(1)),
-              "the version %s names the commit checked out, %s" % (version, head[:12]))
+              "the version %s names the commit checked out, %s%s"
+              % (version, head[:12], "" if m and head.startswith(m.group(1)) else
+                 " (the build is older than the commit: build again)"))
     else:
         check(re.fullmatch(r"\d+\.\d+\.\d+", version) is not None,
               "not a checkout: the plain project version, %s" % version)
