@@ -1,7 +1,10 @@
 // The command line, and the checks on the output paths that run before any rendering.
 #include <cstdlib>
 
+#include "bench_version.h"
 #include "suite.h"
+
+const char kSuiteVersion[] = BENCH_VERSION;
 
 const KernelName kKernelNames[kKernelCount] = {
     {"x87a", "KernelX87A", "KernelX87APortable", false},
@@ -38,6 +41,7 @@ const char* UsageText() {
            "                    do not compare their pictures; for emulated processors,\n"
            "                    where the references take longest (check --images instead)\n"
            "  --help            show this text\n"
+           "  --version         show the version\n"
            "\n"
            "Exit status: 0 when every picture matches its reference, 1 when one does not\n"
            "or an output could not be written, 2 for bad options, unwritable paths or a\n"
@@ -97,6 +101,10 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
         }
         if (arg == "--no-reference") {
             options->no_reference = true;
+            continue;
+        }
+        if (arg == "--version") {
+            options->version = true;
             continue;
         }
         std::string value;
