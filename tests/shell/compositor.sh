@@ -108,6 +108,23 @@ start_program() {
   pid=$!
 }
 
+# Takes screenshots ($1) until "$check ... scaled" with the arguments $2... passes, for
+# up to 5 s (the window manager may still be placing the window when the box is first
+# seen); prints its last answer and fails as it did.
+settled_screen() {
+  local shot=$1 answer status
+  shift
+  for _ in $(seq 50); do
+    xwd -root -silent >"$shot" || return 2
+    answer=$("$check" "$@" scaled "$shot" "${pointer[@]}")
+    status=$?
+    [ "$status" -eq 0 ] && break
+    sleep 0.1
+  done
+  echo "$answer"
+  return "$status"
+}
+
 # Waits for the program to end after the key $2; $3 the expected exit code, $1 the run.
 expect_exit() {
   wait_exit 100 || fail "$1: the program did not end within 10 s of $2"
@@ -120,11 +137,10 @@ run_result() {
   local how=$1 label=$2 rect bx by bw bh line part x y w h
   start_program "$how" "$x87"
   wait_box "結果" 300 "$work/shot" >/dev/null || { cat "$work/err"; fail "$label: no result box from $x87_name"; }
-  sleep 0.3
-  xwd -root -silent >"$work/shot.xwd" || fail "no screenshot"
+  rect=$(settled_screen "$work/shot.xwd" x87a detail)
+  local status=$?
   cp "$work/shot.xwd" "$shots/$x87_name-$label.xwd"
-  rect=$("$check" x87a detail scaled "$work/shot.xwd" "${pointer[@]}") ||
-    fail "$label: the output is not the scaled picture with a centred box: $rect"
+  [ "$status" -eq 0 ] || fail "$label: the output is not the scaled picture with a centred box: $rect"
   read -r bx by bw bh <<<"$rect"
   line=$("$check" result "$work/shot.xwd" "$font_file" "$font_index" "$font_size") ||
     fail "$label: the result line is not in the box at $font_size pixels: $line"
@@ -153,11 +169,10 @@ run_refusal() {
   name=$(basename "$amd")
   start_program "$how" "$amd"
   wait_box "ちょいまち" 100 "$work/refusal" >/dev/null || { cat "$work/err"; fail "$label: no refusal box from $name"; }
-  sleep 0.3
-  xwd -root -silent >"$work/refusal.xwd" || fail "no screenshot"
+  rect=$(settled_screen "$work/refusal.xwd" black whole)
+  local status=$?
   cp "$work/refusal.xwd" "$shots/$name-$label.xwd"
-  rect=$("$check" black whole scaled "$work/refusal.xwd" "${pointer[@]}") ||
-    fail "$label: the refusal does not cover the output (black around a centred box): $rect"
+  [ "$status" -eq 0 ] || fail "$label: the refusal does not cover the output (black around a centred box): $rect"
   find_text 000000 C0C0C0 "CPUが3DNow!に対応していません。" "$work/refusal.xwd" >/dev/null ||
     fail "$label: the refusal text is not in the box"
   xdotool key Escape
