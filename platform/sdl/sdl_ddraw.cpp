@@ -268,7 +268,9 @@ HRESULT IDirectDraw_SetDisplayMode(LPDIRECTDRAW dd, DWORD width, DWORD height, D
         // The window was made to cover the desktop. Where no window manager fits it to the
         // new mode, it would keep the desktop's size, and SDL, drawing for a window of the
         // mode's size, would put the picture partly off the screen (at its bottom, with a
-        // texture framebuffer). So the window takes the mode's size first.
+        // texture framebuffer). So the window takes the mode's size first, out of the
+        // desktop's full-screen state, in which SDL only records a new size for later.
+        if (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(sdl, 0);
         SDL_SetWindowSize(sdl, mode.w, mode.h);
         if (SDL_SetWindowDisplayMode(sdl, &mode) != 0 ||
             SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) != 0) {
