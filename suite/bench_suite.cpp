@@ -235,6 +235,7 @@ std::vector<NamedPng> HtmlPictures(const Report& report) {
 int main(int argc, char** argv) {
     X87SetDoublePrecision();
     RemoveTemporaryFileOnInterrupt();
+    if (argc > 1 && std::strcmp(argv[1], "merge") == 0) return RunMerge(argc - 1, argv + 1);
     Options options;
     std::string error = ParseOptions(argc, argv, &options);
     if (error.empty() && options.help) {
@@ -345,6 +346,10 @@ int main(int argc, char** argv) {
     }
     if (!options.html.empty()) {
         error = WriteFileAtomically(options.html, FormatHtml(report, HtmlPictures(report)));
+        if (!error.empty()) errors.push_back(error);
+    }
+    if (!options.csv.empty()) {
+        error = WriteFileAtomically(options.csv, FormatCsv(report));
         if (!error.empty()) errors.push_back(error);
     }
     for (const std::string& e : errors) WriteError("bench-suite: " + e + "\n");

@@ -47,11 +47,47 @@ static std::string ReadBaseProgram(const Json& r, BaseProgram* p) {
     p->min = s["min"].number;
     p->max = s["max"].number;
     p->ticks_per_iteration = ticks.type == Json::kNumber ? ticks.number : 0;
+    // Files from before the samples were kept have none; a list that is there is checked.
+    const Json& samples = s["samples"];
+    if (samples.type != Json::kNull) {
+        if (samples.type != Json::kArray) return "\"samples\"" + where + " is not a list";
+        for (const Json& v : samples.items) {
+            if (!IsPositiveNumber(v)) return "\"samples\"" + where + " has a value that is not positive";
+            p->samples.push_back(v.number);
+        }
+    }
+    const Json& matches = r["picture_matches_reference"];
+    p->picture_matches = matches.type == Json::kBool ? (matches.boolean ? 1 : 0) : -1;
     return "";
 }
 
-std::string LoadBaseline(const std::string& path, const std::vector<std::string>& programs,
-                         Baseline* base) {
+static std::string TextOr(const Json& v, const std::string& fallback) {
+    return v.type == Json::kString ? v.text : fallback;
+}
+
+// The build and the processor's identity, where the file records them.
+static void ReadIdentity(const Json& doc, Baseline* base) {
+    const Json& machine = doc["machine"];
+    const Json& suite = doc["suite"];
+    base->label = TextOr(machine["label"], "");
+    base->suite_version = TextOr(doc["suite_version"], "");
+    base->kernels = TextOr(suite["kernels"], TextOr(machine["build"], ""));
+    const Json& emulated = suite["emulated"].type == Json::kBool ? suite["emulated"] : machine["emulated"];
+    base->emulated = emulated.type == Json::kBool && emulated.boolean;
+    base->emulation_evidence = TextOr(machine["emulation_evidence"], "");
+    base->tsc_hz = IsPositiveNumber(machine["tsc_hz"]) ? machine["tsc_hz"].number : 0;
+    const Json& cpuid = machine["cpuid"];
+    if (cpuid.type == Json::kObject && cpuid["family"].type == Json::kNumber &&
+        cpuid["model"].type == Json::kNumber && cpuid["stepping"].type == Json::kNumber) {
+        base->cpuid = Format("%s family %d model %d stepping %d",
+                             TextOr(cpuid["vendor"], "unknown vendor").c_str(),
+                             static_cast<int>(cpuid["family"].number),
+                             static_cast<int>(cpuid["model"].number),
+                             static_cast<int>(cpuid["stepping"].number));
+    }
+}
+
+std::string LoadResultFile(const std::string& path, Baseline* base) {
     std::string error;
     const std::string text = ReadWholeFile(path, &error);
     if (!error.empty()) return error;
@@ -75,6 +111,14 @@ std::string LoadBaseline(const std::string& path, const std::vector<std::string>
         if (!error.empty()) return shape + error;
         if (p.iterations > 0) base->programs.push_back(p);
     }
+    ReadIdentity(doc, base);
+    return "";
+}
+
+std::string LoadBaseline(const std::string& path, const std::vector<std::string>& programs,
+                         Baseline* base) {
+    const std::string error = LoadResultFile(path, base);
+    if (!error.empty()) return error;
     for (const BaseProgram& p : base->programs) {
         for (const std::string& name : programs) {
             if (p.program == name) return "";

@@ -106,7 +106,7 @@ static std::string BarChart(const std::string& title, const std::vector<Bar>& ba
 std::string FormatHtml(const Report& r, const std::vector<NamedPng>& pictures) {
     std::string out =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<title>bench-suite: " + Escaped(r.machine.processor) + "</title>\n"
+        "<title>bench-suite: " + Escaped(RunLabel(r)) + "</title>\n"
         "<style>\n"
         "body { font-family: sans-serif; margin: 1.5em; color: #222; }\n"
         "table { border-collapse: collapse; margin: 0.5em 0; }\n"
@@ -115,7 +115,7 @@ std::string FormatHtml(const Report& r, const std::vector<NamedPng>& pictures) {
         ".chart text { font: 13px sans-serif; fill: #222; } .chart .small { font-size: 11px; fill: #555; }\n"
         ".bar { fill: #3b6fb6; } .base { fill: #aaa; }\n"
         "figure { display: inline-block; margin: 0 1em 1em 0; } figcaption { font-size: 0.9em; }\n"
-        "</style>\n</head>\n<body>\n<h1>bench-suite</h1>\n";
+        "</style>\n</head>\n<body>\n<h1>bench-suite: " + Escaped(RunLabel(r)) + "</h1>\n";
     out += "<h2>Machine and settings</h2>\n" + Lines(HeaderLines(r));
 
     out += "<h2>Results</h2>\n";

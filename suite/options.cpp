@@ -17,6 +17,7 @@ const RegionName kRegionNames[kRegionCount] = {
 
 const char* UsageText() {
     return "Usage: bench-suite [options]\n"
+           "       bench-suite merge RESULT.json RESULT.json ... [merge options]\n"
            "Draws both regions with every kernel this processor can execute, into memory,\n"
            "with the programs' own sweep; times each render and checks its picture.\n"
            "\n"
@@ -31,13 +32,24 @@ const char* UsageText() {
            "  --images DIR      write each picture as a PNG, and per region the pixels\n"
            "                    where kernels of one precision differ\n"
            "  --html FILE       write a self-contained HTML report: table, chart, pictures\n"
+           "  --csv FILE        write one line per program as CSV\n"
+           "  --label TEXT      your name for the machine or the run, at the head of every\n"
+           "                    output (default: the processor's name); printable ASCII\n"
            "  --compare FILE    compare with a saved result (the --json file of an earlier\n"
            "                    run, from this machine or another) after the table\n"
            "  --help            show this text\n"
            "\n"
+           "merge: sets two or more saved results (--json files, from any machine and\n"
+           "version) side by side; renders nothing. Prints the merged table, and writes:\n"
+           "  --markdown FILE   the merged tables as Markdown\n"
+           "  --html FILE       a self-contained page with a grouped chart\n"
+           "  --csv FILE        one line per result and program as CSV\n"
+           "  --base LABEL|FILE the result the others are compared with (default: the\n"
+           "                    first comparable one)\n"
+           "\n"
            "Exit status: 0 when every picture matches its reference, 1 when one does not\n"
            "or an output could not be written, 2 for bad options, unwritable paths or a\n"
-           "base file that cannot be compared with.\n";
+           "base file that cannot be compared with; merge: 0, or 2 for bad input.\n";
 }
 
 // A whole decimal number from min upward, nothing else.
@@ -84,6 +96,17 @@ static std::string ParseList(const std::string& option, const std::string& list,
     return "";
 }
 
+std::string CheckLabel(const std::string& label) {
+    if (label.empty()) return "--label: empty text";
+    if (label.size() > kMaxLabel)
+        return Format("--label: longer than %d characters", static_cast<int>(kMaxLabel));
+    for (char c : label) {
+        if (c < 0x20 || c > 0x7E)
+            return "--label: the text has a character that is not printable ASCII";
+    }
+    return "";
+}
+
 std::string ParseOptions(int argc, char** argv, Options* options) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -100,7 +123,8 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
             has_value = true;
         }
         const char* const valued[] = {"--runs",   "--warmup", "--kernels", "--regions", "--json",
-                                      "--markdown", "--images", "--html", "--compare"};
+                                      "--markdown", "--images", "--html", "--compare",
+                                      "--csv",    "--label"};
         bool known = false;
         for (const char* name : valued) known = known || arg == name;
         if (!known) return "unknown option '" + std::string(argv[i]) + "' (see --help)";
@@ -121,6 +145,9 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
             error = ParseList(arg, value, kKernelNames, kKernelCount, options->kernels);
         } else if (arg == "--regions") {
             error = ParseList(arg, value, kRegionNames, kRegionCount, options->regions);
+        } else if (arg == "--label") {
+            error = CheckLabel(value);
+            options->label = value;
         } else if (value.empty()) {
             return arg + ": empty path";
         } else if (arg == "--json") {
@@ -131,6 +158,8 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
             options->html = value;
         } else if (arg == "--compare") {
             options->compare = value;
+        } else if (arg == "--csv") {
+            options->csv = value;
         } else {
             options->images = value;
         }
@@ -140,9 +169,10 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
         const char* name;
         const std::string& path;
     } files[] = {{"--json", options->json}, {"--markdown", options->markdown},
-                 {"--html", options->html}, {"--compare", options->compare}};
-    for (size_t a = 0; a < 4; ++a) {
-        for (size_t b = a + 1; b < 4; ++b) {
+                 {"--html", options->html}, {"--compare", options->compare},
+                 {"--csv", options->csv}};
+    for (size_t a = 0; a < 5; ++a) {
+        for (size_t b = a + 1; b < 5; ++b) {
             if (!files[a].path.empty() && files[a].path == files[b].path)
                 return std::string(files[a].name) + " and " + files[b].name +
                        " name the same file '" + files[a].path + "'";
@@ -185,6 +215,7 @@ std::string CheckOutputs(const Options& options) {
     std::string error = CheckFile(options.json, "--json");
     if (error.empty()) error = CheckFile(options.markdown, "--markdown");
     if (error.empty()) error = CheckFile(options.html, "--html");
+    if (error.empty()) error = CheckFile(options.csv, "--csv");
     if (error.empty() && !options.images.empty()) {
         if (KindOfPath(options.images) != kPathMissing) {
             error = ProbeFolder(options.images, "--images");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bench_version.h"
 #include "output_format.h"
 #include "suite.h"
 
@@ -35,10 +36,14 @@ static std::string TscRateText(const Machine& m) {
     return m.tsc_hz > 0 ? Format("%.1f MHz", m.tsc_hz / 1e6) : std::string("none");
 }
 
-// The lines above the table.
+std::string RunLabel(const Report& r) {
+    return r.options.label.empty() ? r.machine.processor : r.options.label;
+}
+
+// The lines above the table, headed by the label.
 std::vector<std::string> HeaderLines(const Report& r) {
     const Machine& m = r.machine;
-    std::vector<std::string> lines;
+    std::vector<std::string> lines = {RunLabel(r)};
     lines.push_back(Format("bench-suite: %d x %d, %d iterations per point, %s, %s",
                            kScreenWidth, kScreenHeight, kMaxIterations, RunsText(r).c_str(),
                            kClockName));
@@ -355,9 +360,22 @@ static std::string JsonComparison(const Comparison& c) {
 
 std::string FormatJson(const Report& r) {
     const Machine& m = r.machine;
-    std::string out = "{\n  \"machine\": {";
-    out += "\"processor\": " + JsonString(m.processor);
+    std::string out = "{\n  \"suite_version\": " + JsonString(BENCH_VERSION) + ",\n";
+    out += "  \"suite\": {\"version\": " + JsonString(BENCH_VERSION);
+    out += std::string(", \"kernels\": ") + (m.assembly ? "\"assembly\"" : "\"portable\"");
+    out += std::string(", \"emulated\": ") + (m.emulated ? "true" : "false") + "},\n";
+    out += "  \"machine\": {\"label\": " +
+           (r.options.label.empty() ? std::string("null") : JsonString(r.options.label));
+    out += ", \"processor\": " + JsonString(m.processor);
     out += ", \"vendor\": " + JsonString(m.vendor);
+    if (m.has_cpuid) {
+        out += Format(", \"cpuid\": {\"vendor\": %s, \"family\": %d, \"model\": %d, "
+                      "\"stepping\": %d, \"brand\": %s}",
+                      JsonString(m.vendor).c_str(), m.family, m.model, m.stepping,
+                      m.brand.empty() ? "null" : JsonString(m.brand).c_str());
+    } else {
+        out += ", \"cpuid\": null";
+    }
     out += std::string(", \"has_3dnow\": ") + (m.has_3dnow ? "true" : "false");
     out += ", \"probe\": " + JsonString(m.probe);
     out += std::string(", \"build\": ") + (m.assembly ? "\"assembly\"" : "\"portable\"");
@@ -369,6 +387,7 @@ std::string FormatJson(const Report& r) {
     out += ", \"os\": " + JsonString(m.os);
     out += ", \"compiler\": " + JsonString(m.compiler);
     out += ", \"tsc_hz\": " + JsonFigure(m.tsc_hz);
+    out += ", \"tsc_mhz\": " + JsonFigure(m.tsc_hz / 1e6);
     out += "},\n";
     out += Format("  \"settings\": {\"width\": %d, \"height\": %d, \"max_iterations\": %d, "
                   "\"runs\": %d, \"warmup\": %d, \"clock\": \"%s\"},\n",

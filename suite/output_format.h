@@ -7,6 +7,8 @@
 #include "suite.h"
 
 
+// The user's label, or the processor's name when none was given.
+std::string RunLabel(const Report& r);
 std::vector<std::string> HeaderLines(const Report& r);
 constexpr int kColumnCount = 10;
 extern const char* const kColumns[kColumnCount];
@@ -21,3 +23,10 @@ std::vector<std::string> ComparisonLines(const Comparison& c);
 std::vector<std::vector<std::string>> ComparisonRows(const Comparison& c, const char* none);
 std::vector<std::string> ComparisonNotes(const Comparison& c);
 std::string FormatComparisonTable(const Report& r);
+
+// CSV (csv.cpp): RFC 4180 quoting, CR LF line ends, plain ASCII.
+std::string CsvField(const std::string& text);
+std::string CsvLine(const std::vector<std::string>& fields);
+std::string CsvFigure(double value);
+constexpr int kCsvColumnCount = 13;
+extern const char* const kCsvColumns[kCsvColumnCount];

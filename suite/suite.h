@@ -48,11 +48,15 @@ struct Options {
     bool warmup_given = false;
     bool kernels[kKernelCount] = {true, true, true, true};
     bool regions[kRegionCount] = {true, true};
-    std::string json, markdown, images, html;
+    std::string json, markdown, images, html, csv;
     std::string compare;  // a saved result to compare with
+    std::string label;    // the user's name for the machine or the run; "" when not given
     bool help = false;
 };
 
+// A label is printable ASCII, so that it reads the same in every output and console.
+constexpr size_t kMaxLabel = 100;
+std::string CheckLabel(const std::string& label);
 // Parses the command line. Returns "" or a message naming what is wrong.
 std::string ParseOptions(int argc, char** argv, Options* options);
 // Checks that every output file and the image folder can be written, without leaving
@@ -65,6 +69,11 @@ const char* UsageText();
 struct Machine {
     std::string processor;  // the brand string
     std::string vendor;
+    // CPUID function 1's signature, with the extended family and model where they apply;
+    // the brand string as the processor reports it ("" when it has none).
+    bool has_cpuid = false;
+    int family = 0, model = 0, stepping = 0;
+    std::string brand;
     bool has_3dnow = false;
     std::string probe;      // how has_3dnow was found
     bool assembly = false;  // assembly kernels (false: portable C++ forms)
@@ -143,16 +152,28 @@ struct BaseProgram {
     int64_t iterations = 0;
     double median = 0, min = 0, max = 0;  // seconds
     double ticks_per_iteration = 0;       // 0 when null or missing
+    std::vector<double> samples;          // seconds; empty in files from before samples
+    int picture_matches = -1;             // 1 yes, 0 no, -1 not recorded
 };
 struct Baseline {
     std::string file, processor, os;
     std::vector<BaseProgram> programs;  // the available ones
+    // What a merge also reads; files of older versions lack some of it.
+    std::string label;          // "" when none was given
+    std::string suite_version;  // "" when not recorded
+    std::string kernels;        // "assembly", "portable" or "" when not recorded
+    bool emulated = false;
+    std::string emulation_evidence;
+    double tsc_hz = 0;          // 0 when none or not recorded
+    std::string cpuid;          // "AuthenticAMD family 5 model 8 stepping 12", or ""
 };
 
 // Reads and checks a saved result. `programs` are the programs this run will time; a base
 // that shares none of them is refused. Returns "" or a message naming the problem.
 std::string LoadBaseline(const std::string& path, const std::vector<std::string>& programs,
                          Baseline* base);
+// Reads and checks a saved result, whatever programs it has. Returns "" or a message.
+std::string LoadResultFile(const std::string& path, Baseline* result);
 // "faster" or "slower" only when the two ranges of ns per iteration do not overlap.
 const char* Verdict(double base_min, double base_max, double min, double max);
 
@@ -169,10 +190,18 @@ struct Report {
 
 Comparison CompareWithBaseline(const Report& report, const Baseline& base);
 
+// bench-suite merge FILE FILE ... [--markdown F] [--html F] [--csv F] [--base LABEL|FILE]:
+// argv[0] is "merge". Returns the exit code: 0, 1 when an output could not be written, 2
+// for bad options or input (then nothing is written).
+int RunMerge(int argc, char** argv);
+
 std::string ProgramName(int kernel, int region);
 std::string FormatTable(const Report& report);
 std::string FormatMarkdown(const Report& report);
 std::string FormatJson(const Report& report);
+// One line per program: label, processor, program, kernel, view, availability, the
+// figures and whether the picture matched (csv.cpp).
+std::string FormatCsv(const Report& report);
 // The pictures an HTML report embeds: each program's, then the marked differences.
 struct NamedPng {
     std::string title;  // what the picture shows
@@ -196,6 +225,9 @@ std::string EncodePng(const Picture& picture);
 // Names a processor whose CPUID has no brand string from its vendor and its signature
 // (CPUID function 1, EAX): "GenuineIntel family 6 model 5 stepping 2".
 std::string ProcessorFromSignature(const std::string& vendor, uint32_t signature);
+// Family, model and stepping from the signature: the extended family only on base family
+// 15, the extended model only on families 6 and 15.
+void DecodeSignature(uint32_t signature, int* family, int* model, int* stepping);
 
 // ---- What differs between the systems: suite_posix.cpp and suite_win32.cpp ----
 

@@ -782,10 +782,10 @@ TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
     base.processor = "AMD-K6(tm) 3D processor";
     // x87a-whole: twice the iterations at 0.80-0.84 s is the same 4.0-4.2 ns: within noise.
     // x87b-whole: 5 ns and more: this run is faster. x87a-detail: 3 ns: slower.
-    base.programs = {{"bench-x87a-whole", 200000000, 0.82, 0.80, 0.84, 40.0},
-                     {"bench-x87b-whole", 100000000, 0.55, 0.50, 0.60, 30.0},
-                     {"bench-x87a-detail", 300000000, 0.90, 0.89, 0.91, 0},
-                     {"bench-x87b-detail", 300000000, 1.0, 1.0, 1.0, 0}};
+    base.programs = {{"bench-x87a-whole", 200000000, 0.82, 0.80, 0.84, 40.0, {}, -1},
+                     {"bench-x87b-whole", 100000000, 0.55, 0.50, 0.60, 30.0, {}, -1},
+                     {"bench-x87a-detail", 300000000, 0.90, 0.89, 0.91, 0, {}, -1},
+                     {"bench-x87b-detail", 300000000, 1.0, 1.0, 1.0, 0, {}, -1}};
     const Comparison c = CompareWithBaseline(report, base);
     EXPECT_TRUE(c.given);
     EXPECT_FALSE(c.same_processor);
