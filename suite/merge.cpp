@@ -697,18 +697,24 @@ std::string GroupedChart(const Merge& merge) {
     for (size_t i = 0; i < merge.machines.size(); ++i) {
         if (merge.machines[i].apart.empty()) shown.push_back(i);
     }
+    // The programs with a figure to chart.
     double top = 0;
-    for (size_t i : shown) {
-        for (const Cell& c : merge.machines[i].cells) {
-            if (c.present && c.apart.empty()) top = std::max(top, c.ticks_max);
+    std::vector<size_t> charted;
+    for (size_t p = 0; p < merge.programs.size(); ++p) {
+        double highest = 0;
+        for (size_t i : shown) {
+            const Cell& c = merge.machines[i].cells[p];
+            if (c.present && c.apart.empty()) highest = std::max(highest, c.ticks_max);
         }
+        if (highest > 0) charted.push_back(p);
+        top = std::max(top, highest);
     }
     std::string out = "<h2>Ticks per iteration</h2>\n";
     if (top <= 0) return out + "<p>no figures (no time-stamp counter)</p>\n";
     const int label_width = 190, bar_width = 520, bar = 16, gap = 14, legend = 22;
     const int group = bar * static_cast<int>(shown.size()) + gap;
     const int height = legend * static_cast<int>((shown.size() + 1) / 2) + 10 +
-                       group * static_cast<int>(merge.programs.size());
+                       group * static_cast<int>(charted.size());
     out += Format("<svg class=\"chart\" width=\"%d\" height=\"%d\" role=\"img\" "
                   "aria-label=\"ticks per iteration per program and machine\">\n",
                   label_width + bar_width + 90, height);
@@ -720,7 +726,7 @@ std::string GroupedChart(const Merge& merge) {
                Escaped(merge.machines[shown[k]].name + " " + merge.machines[shown[k]].label) + "</text>\n";
     }
     int y = legend * static_cast<int>((shown.size() + 1) / 2) + 10;
-    for (size_t p = 0; p < merge.programs.size(); ++p) {
+    for (size_t p : charted) {
         out += Format("<text x=\"%d\" y=\"%d\" text-anchor=\"end\">", label_width - 8,
                       y + bar * static_cast<int>(shown.size()) / 2 + 5) +
                Escaped(ShortProgram(merge.programs[p])) + "</text>\n";
