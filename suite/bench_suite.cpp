@@ -235,7 +235,7 @@ std::vector<NamedPng> HtmlPictures(const Report& report) {
 int main(int argc, char** argv) {
     X87SetDoublePrecision();
     RemoveTemporaryFileOnInterrupt();
-    if (argc > 1 && std::strcmp(argv[1], "merge") == 0) return RunMerge(argc - 1, argv + 1);
+    if (argc > 1 && std::string(argv[1]) == "merge") return RunMerge(argc - 1, argv + 1);
     Options options;
     std::string error = ParseOptions(argc, argv, &options);
     if (error.empty() && options.help) {

@@ -7,6 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <csignal>
@@ -20,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_version.h"
 #include "json_reader.h"
 #include "passes.h"
 #include "pinned_outputs.h"
@@ -643,6 +648,13 @@ TEST(SuiteRun, BadInputFailsBeforeAnyWorkAndLeavesNoFile) {
         {{"--html", dir + "/missing/r.html"}, "does not exist"},
         {{"--compare"}, "--compare: missing value"},
         {{"--json", ok_json, "--runs", "0"}, "not a positive integer"},
+        {{"--csv", dir + "/missing/r.csv"}, "does not exist"},
+        {{"--csv", ok_json, "--json", ok_json}, "same file"},
+        {{"--label", ""}, "--label: empty text"},
+        {{"--label", "K6-2\t450"}, "not printable ASCII"},
+        {{"--label", "K6\xe2\x80\x93" "2"}, "not printable ASCII"},
+        {{"--label", std::string(101, 'x')}, "longer than 100 characters"},
+        {{"--label"}, "--label: missing value"},
     };
     for (const auto& c : cases) {
         const RunResult run = RunSuite(c.args, folder);
@@ -653,6 +665,69 @@ TEST(SuiteRun, BadInputFailsBeforeAnyWorkAndLeavesNoFile) {
         EXPECT_EQ(run.err.find("reference picture"), std::string::npos) << shown << run.err;
         EXPECT_TRUE(run.out.empty()) << shown << run.out;
         EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"plain"}) << shown;
+    }
+    fs::remove_all(folder);
+}
+
+// The label heads every output; the JSON names the processor by its CPUID signature and
+// the suite by its version and build; the CSV has a line per program.
+TEST(SuiteRun, LabelAndIdentityInEveryOutput) {
+    const fs::path folder = MakeTempFolder();
+    const fs::path json = folder / "r.json", markdown = folder / "t.md", html = folder / "r.html",
+                   csv = folder / "r.csv";
+    const std::string label = "K6-2 \"450\", 100 MHz bus";
+    const RunResult run = RunSuite({"--kernels", "x87a", "--regions", "whole,detail", "--runs", "1",
+                                    "--warmup", "0", "--label", label, "--json", json.string(),
+                                    "--markdown", markdown.string(), "--html", html.string(),
+                                    "--csv", csv.string()},
+                                   folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), label);
+    const std::string md = ReadFile(markdown);
+    EXPECT_EQ(md.substr(0, md.find("  \n")), label);
+    EXPECT_NE(ReadFile(html).find("<title>bench-suite: K6-2 &quot;450&quot;, 100 MHz bus</title>"),
+              std::string::npos);
+    const Json doc = ParseJsonFile(json);
+    EXPECT_EQ(doc["suite_version"].text, BENCH_VERSION);
+    EXPECT_EQ(doc["suite"]["version"].text, BENCH_VERSION);
+#if defined(BENCH_PORTABLE_KERNELS)
+    EXPECT_EQ(doc["suite"]["kernels"].text, "portable");
+#else
+    EXPECT_EQ(doc["suite"]["kernels"].text, "assembly");
+#endif
+    EXPECT_EQ(doc["suite"]["emulated"].type, Json::kBool);
+    EXPECT_EQ(doc["machine"]["label"].text, label);
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    ASSERT_TRUE(__get_cpuid(1, &a, &b, &c, &d));
+    const Json& cpuid = doc["machine"]["cpuid"];
+    // Family 6 and 15 add the extended model; 15 also the extended family.
+    const unsigned family = (a >> 8) & 0xF;
+    const unsigned model = ((a >> 4) & 0xF) + (family == 6 || family == 15 ? ((a >> 16) & 0xF) << 4 : 0);
+    EXPECT_EQ(cpuid["family"].number, family + (family == 15 ? (a >> 20) & 0xFF : 0));
+    EXPECT_EQ(cpuid["model"].number, model);
+    EXPECT_EQ(cpuid["stepping"].number, a & 0xF);
+    EXPECT_EQ(cpuid["vendor"].text, doc["machine"]["vendor"].text);
+    EXPECT_NEAR(doc["machine"]["tsc_mhz"].number, doc["machine"]["tsc_hz"].number / 1e6, 1e-3);
+#endif
+    // RFC 4180: the label's quotes doubled, the field quoted for its comma; CR LF.
+    const std::string text = ReadFile(csv);
+    EXPECT_EQ(text.substr(0, text.find("\r\n")),
+              "label,processor,program,kernel,view,available,iterations,median_s,min_s,max_s,"
+              "ns_per_iteration,ticks_per_iteration,picture_matches");
+    EXPECT_EQ(CountOf(text, "\r\n"), 3);
+    EXPECT_EQ(CountOf(text, "\n"), 3);
+    EXPECT_EQ(CountOf(text, "\"K6-2 \"\"450\"\", 100 MHz bus\"," + doc["machine"]["processor"].text +
+                                ",bench-x87a-"),
+              2);
+    for (const char* program : {"bench-x87a-detail", "bench-x87a-whole"}) {
+        const Json* r = FindResult(doc["results"], program);
+        ASSERT_NE(r, nullptr);
+        EXPECT_NE(text.find(std::string(program) + ",KernelX87A," +
+                            (std::string(program).find("whole") != std::string::npos ? "whole" : "detail") +
+                            ",yes," + std::to_string(static_cast<int64_t>((*r)["iterations"].number)) + ","),
+                  std::string::npos)
+            << text;
     }
     fs::remove_all(folder);
 }
