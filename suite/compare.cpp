@@ -34,7 +34,9 @@ static std::string ReadBaseProgram(const Json& r, BaseProgram* p) {
     if (r["available"].type != Json::kBool) return "\"available\"" + where + " is not true or false";
     if (!r["available"].boolean) return "";
     const Json& s = r["seconds"];
-    if (!IsPositiveNumber(r["iterations"])) return "\"iterations\"" + where + " is not a positive number";
+    // Counts beyond 2^53 are not whole in a double and do not fit the 64-bit count.
+    if (!IsPositiveNumber(r["iterations"]) || r["iterations"].number > 9007199254740992.0)
+        return "\"iterations\"" + where + " is not a positive number below 2^53";
     if (s.type != Json::kObject || !IsPositiveNumber(s["median"]) || !IsPositiveNumber(s["min"]) ||
         !IsPositiveNumber(s["max"]) || s["min"].number > s["median"].number ||
         s["median"].number > s["max"].number)

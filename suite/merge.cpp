@@ -323,7 +323,8 @@ std::string ShortProgram(const std::string& program) {
     return program.compare(0, 6, "bench-") == 0 ? program.substr(6) : program;
 }
 
-std::string MegaHertz(double hz) { return hz > 0 ? Format("%.1f MHz", hz / 1e6) : "no counter"; }
+// A file without a rate comes from a machine without a counter or from an older version.
+std::string MegaHertz(double hz) { return hz > 0 ? Format("%.1f MHz", hz / 1e6) : "not recorded"; }
 
 // What a machine is: processor, counter, system, and where its figures come from.
 std::vector<std::string> MachineLines(const MergedMachine& m, bool is_base) {
@@ -332,7 +333,7 @@ std::vector<std::string> MachineLines(const MergedMachine& m, bool is_base) {
     lines.push_back(m.label + (is_base ? "  (the base)" : ""));
     lines.push_back("processor: " + r.processor);
     lines.push_back((r.cpuid.empty() ? std::string("CPUID signature not recorded") : "CPUID " + r.cpuid) +
-                    "; counter " + MegaHertz(r.tsc_hz));
+                    "; counter rate " + MegaHertz(r.tsc_hz));
     lines.push_back("system: " + (r.os.empty() ? std::string("not recorded") : r.os));
     lines.push_back("file: " + r.file + "; suite " +
                     (r.suite_version.empty() ? std::string("version not recorded") : r.suite_version) +

@@ -115,18 +115,29 @@ def craft_files(work):
         r["tsc_ticks_per_iteration"] = 1.2 * r["tsc_ticks_per_iteration"]
     save(k6, os.path.join(work, "k6-2.json"))
 
-    # As an early version wrote it: no label, no suite, no CPUID, no samples, no ticks.
+    # As the first version wrote it: no system, label, suite, CPUID, samples, ticks or
+    # counter rate; the 3DNow! kernels listed as unavailable.
     old = {"machine": {"processor": "AMD Athlon(tm) Processor", "vendor": "AuthenticAMD",
-                       "has_3dnow": True, "os": "Windows 4.90 build 3000"},
+                       "has_3dnow": True, "probe": "Has3DNow()", "build": "assembly",
+                       "emulated": False, "emulation_evidence": None, "timings": "native"},
            "settings": native["settings"], "results": []}
     for r in native["results"]:
         s = r["seconds"]
         old["results"].append({"program": r["program"], "kernel": r["kernel"],
-                               "region": r["region"], "available": True,
-                               "iterations": r["iterations"],
+                               "region": r["region"], "reference": r["reference"],
+                               "available": True, "iterations": r["iterations"],
                                "seconds": {"median": 2 * s["median"], "min": 2 * s["min"],
                                            "max": 2 * s["max"]},
-                               "ns_per_iteration": 2 * r["ns_per_iteration"]})
+                               "ns_per_iteration": 2 * r["ns_per_iteration"],
+                               "relative_speed": r["relative_speed"],
+                               "outside_kernel_share": r["outside_kernel_share"],
+                               "picture_matches_reference": True})
+    old["results"].append({"program": "bench-3dnow-packed-whole", "kernel": "Kernel3DNowPacked",
+                           "region": "kRegionWhole", "reference": "Kernel3DNowPackedModel",
+                           "available": False, "reason": "processor has no 3DNow!",
+                           "iterations": None, "seconds": None, "ns_per_iteration": None,
+                           "relative_speed": None, "outside_kernel_share": None,
+                           "picture_matches_reference": None})
     save(old, os.path.join(work, "old.json"))
 
     wrong = copy.deepcopy(native)
@@ -228,10 +239,13 @@ def check_merge(a, work, files, kinds):
               and abs(float(r["ticks_ratio_to_base"]) - 1 / 1.2) < 1e-6 for r in native_rows),
           "native against the K6-2: 1/9 of the time, faster, 1/1.2 of the ticks")
     old_rows = [r for r in rows if r["file"] == "old.json"]
-    check(all(r["ticks_per_iteration"] == "" and r["ticks_ratio_to_base"] == "" and
-              r["counter_mhz"] == "" and r["suite_version"] == "" and r["picture_matches"] == ""
+    check(len(old_rows) == 2 and all(
+              r["ticks_per_iteration"] == "" and r["ticks_ratio_to_base"] == "" and
+              r["counter_mhz"] == "" and r["suite_version"] == "" and r["system"] == "" and
+              r["kernels"] == "assembly" and r["picture_matches"] == "yes"
               and abs(float(r["ns_ratio_to_base"]) - 2 / 9) < 1e-6 for r in old_rows),
-          "the old file: no ticks, counter or version; 2/9 of the base's time")
+          "the first version's file: its two timed programs; no ticks, counter, system or "
+          "version; 2/9 of the base's time")
 
     # Speed-ups: the picture's time with x87a over its time with x87b, per comparable machine.
     table = out
@@ -286,6 +300,9 @@ def check_bad_input(a, work, emulated):
         f.write('{"machine": {"processor": "K6"}, "results": [')
     with open(os.path.join(work, "not-result.json"), "w") as f:
         f.write('{"name": "a spreadsheet"}')
+    huge = load(os.path.join(work, "native.json"))
+    huge["results"][1]["iterations"] = 1e300
+    save(huge, os.path.join(work, "huge-count.json"))
     apart = [emulated] if emulated else ["portable-crafted.json"]
     if not emulated:
         doc = load(os.path.join(work, "native.json"))
@@ -296,6 +313,9 @@ def check_bad_input(a, work, emulated):
         (["missing.json", "native.json"], "missing.json"),
         (["native.json", "not-json.json"], "'not-json.json' is not JSON"),
         (["not-result.json", "native.json"], "'not-result.json' is not a bench-suite result"),
+        (["native.json", "huge-count.json"],
+         "'huge-count.json' is not a bench-suite result: \"iterations\" of bench-x87b-whole is "
+         "not a positive number below 2^53"),
         (["native.json"], "needs two or more result files, 1 given"),
         (["native.json"] + apart, "1 comparable result, two are needed"),
         (["native.json", "k6-2.json", "--base", "nobody"], "no result has the file name or label 'nobody'"),
