@@ -113,6 +113,20 @@ def craft_files(work):
         r["seconds"] = {"median": 9 * s["median"], "min": 9 * s["min"], "max": 9 * s["max"],
                         "samples": [9 * v for v in s["samples"]]}
         r["tsc_ticks_per_iteration"] = 1.2 * r["tsc_ticks_per_iteration"]
+    # Its 3DNow! kernels draw the whole view in half and in 0.4 of x87a's time, with the
+    # iteration counts pinned for every system.
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "pinned_outputs.h")) as f:
+        pinned = dict((n, int(v)) for n, v in re.findall(r'\{"(bench-[^"]+)", (\d+)\}', f.read()))
+    x87a = next(r for r in k6["results"] if r["program"] == "bench-x87a-whole")
+    for kernel, share in (("scalar", 0.5), ("packed", 0.4)):
+        r = copy.deepcopy(x87a)
+        r.update(program="bench-3dnow-%s-whole" % kernel, iterations=pinned["bench-3dnow-%s-whole" % kernel],
+                 kernel="Kernel3DNow" + kernel.capitalize())
+        r["seconds"] = {k: [share * x for x in v] if isinstance(v, list) else share * v
+                        for k, v in x87a["seconds"].items()}
+        r["ns_per_iteration"] = 1e9 * r["seconds"]["median"] / r["iterations"]
+        r["tsc_ticks_per_iteration"] = r["ns_per_iteration"] * 0.4501
+        k6["results"].append(r)
     save(k6, os.path.join(work, "k6-2.json"))
 
     # As the first version wrote it: no system, label, suite, CPUID, samples, ticks or
@@ -258,6 +272,10 @@ def check_merge(a, work, files, kinds):
         check(("%.3f" % expected) in re.search(r"^whole x87b/x87a .*$", table, re.M).group(0),
               "%s: speed-up x87b/x87a %.3f in the table" % (f, expected))
 
+    for name, value in (("scalar/x87a", 2.0), ("packed/x87a", 2.5), ("packed/scalar", 1.25)):
+        row = re.search(r"^whole %s +(\S+)" % re.escape(name), table, re.M)
+        check(row is not None and row.group(1) == "%.3f" % value,
+              "the K6-2's speed-up %s: %.3f (%s)" % (name, value, row and row.group(1)))
     width = max(len(line) for line in out.splitlines())
     check(width <= 100, "the console table fits 100 columns (%d)" % width)
     reasons = out[out.find("set apart, shown in parentheses"):]
@@ -288,8 +306,10 @@ def check_base_choice(a, work):
                                'Linux "native", x86-64', "--csv", "b.csv"], work)
     rows = read_csv(os.path.join(work, "b.csv")) if status == 0 else []
     check(status == 0 and {r["file"] for r in rows if r["base"] == "yes"} == {"native.json"}
-          and all(abs(float(r["ns_ratio_to_base"]) - 9) < 1e-6 for r in rows if r["file"] == "k6-2.json"),
-          "--base by label: the native run is the base, the K6-2 nine times slower")
+          and all(abs(float(r["ns_ratio_to_base"]) - 9) < 1e-6 if "x87" in r["program"]
+                  else r["ns_ratio_to_base"] == "" for r in rows if r["file"] == "k6-2.json"),
+          "--base by label: the native run is the base, the K6-2 nine times slower; no ratio "
+          "for the programs the base did not time")
     status, out, _ = linux(a, ["merge", "k6-2.json", "native.json", "--base", "native.json"], work)
     check(status == 0 and "the base is M2" in out, "--base by file")
     os.remove(os.path.join(work, "b.csv"))
