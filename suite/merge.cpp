@@ -52,7 +52,6 @@ struct SpeedUp {
 };
 const SpeedUp kSpeedUps[] = {
     {0, 1, "x87b/x87a"}, {0, 2, "scalar/x87a"}, {0, 3, "packed/x87a"}, {2, 3, "packed/scalar"}};
-constexpr int kSpeedUpCount = 4;
 
 std::string ParseMergeOptions(int argc, char** argv, MergeOptions* options) {
     for (int i = 1; i < argc; ++i) {

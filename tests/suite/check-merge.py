@@ -190,7 +190,7 @@ def read_csv(path):
     return list(csv.DictReader(io.StringIO(data.decode("ascii"), newline="")))
 
 
-def check_merge(a, work, files, kinds):
+def check_merge(a, work, files):
     """The full merge: every file, the crafted K6-2 first (the base)."""
     status, out, err = linux(a, ["merge"] + files + ["--csv", "m.csv", "--markdown", "m.md",
                                                       "--html", "m.html"], work)
@@ -415,8 +415,7 @@ def main():
         return 1
     crafted = craft_files(a.work)
     files = [crafted[0]] + [f for f, _ in real] + crafted[1:]
-    kinds = dict(real)
-    check_merge(a, a.work, files, kinds)
+    check_merge(a, a.work, files)
     check_base_choice(a, a.work)
     check_bad_input(a, a.work, "emulated.json" if a.qemu else None)
     check_eight_machines(a, a.work)
