@@ -447,7 +447,8 @@ std::string FormatMergeTable(const Merge& merge) {
     const size_t width = 100;
     int comparable = 0;
     for (const MergedMachine& m : merge.machines) comparable += m.apart.empty();
-    std::string out = Format("bench-suite merge: %d results, %d comparable; the base is ",
+    std::string out = std::string("bench-suite ") + kSuiteVersion +
+                      Format(" merge: %d results, %d comparable; the base is ",
                              static_cast<int>(merge.machines.size()), comparable) +
                       merge.machines[merge.base].name + "\n\n";
     for (size_t i = 0; i < merge.machines.size(); ++i) {
@@ -632,7 +633,8 @@ std::string MarkdownTable(const Table& t) {
 
 std::string FormatMergeMarkdown(const Merge& merge) {
     const char* dash = "\u2013";
-    std::string out = "## bench-suite merge: " + std::to_string(merge.machines.size()) +
+    std::string out = std::string("## bench-suite ") + kSuiteVersion + " merge: " +
+                      std::to_string(merge.machines.size()) +
                       " results, the base is " + merge.machines[merge.base].name + "\n\n";
     out += MarkdownTable(MachineTable(merge));
     out += "\n### ticks per iteration (median \u00b1 half the range over the median)\n\n";
@@ -753,7 +755,7 @@ std::string FormatMergeHtml(const Merge& merge) {
     const char* dash = "\u2013";
     std::string out =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<title>bench-suite merge</title>\n"
+        "<title>bench-suite " + Escaped(kSuiteVersion) + " merge</title>\n"
         "<style>\n"
         "body { font-family: sans-serif; margin: 1.5em; color: #222; }\n"
         "table { border-collapse: collapse; margin: 0.5em 0; }\n"
@@ -761,7 +763,7 @@ std::string FormatMergeHtml(const Merge& merge) {
         "th { background: #eee; } td.n { text-align: right; font-variant-numeric: tabular-nums; }\n"
         ".chart text { font: 13px sans-serif; fill: #222; } .chart .small { font-size: 11px; fill: #555; }\n"
         ".range { stroke: #222; stroke-width: 1.5; fill: none; }\n"
-        "</style>\n</head>\n<body>\n<h1>bench-suite merge</h1>\n";
+        "</style>\n</head>\n<body>\n<h1>bench-suite " + Escaped(kSuiteVersion) + " merge</h1>\n";
     out += "<h2>Machines</h2>\n" + HtmlTable(MachineTable(merge));
     out += GroupedChart(merge);
     out += "<p>" + Escaped(kTicksNote) + " Set-apart results are not charted.</p>\n";

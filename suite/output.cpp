@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "bench_version.h"
 #include "output_format.h"
 #include "suite.h"
 
@@ -40,13 +39,12 @@ std::string RunLabel(const Report& r) {
     return r.options.label.empty() ? r.machine.processor : r.options.label;
 }
 
-// The lines above the table, headed by the label.
+// The lines above the table, headed by the suite's version and the label.
 std::vector<std::string> HeaderLines(const Report& r) {
     const Machine& m = r.machine;
-    std::vector<std::string> lines = {RunLabel(r)};
-    lines.push_back(Format("bench-suite: %d x %d, %d iterations per point, %s, %s",
-                           kScreenWidth, kScreenHeight, kMaxIterations, RunsText(r).c_str(),
-                           kClockName));
+    std::vector<std::string> lines = {std::string("bench-suite ") + kSuiteVersion + ": " + RunLabel(r)};
+    lines.push_back(Format("%d x %d, %d iterations per point, %s, %s", kScreenWidth,
+                           kScreenHeight, kMaxIterations, RunsText(r).c_str(), kClockName));
     lines.push_back("processor: " + m.processor + "; 3DNow!: " + (m.has_3dnow ? "yes" : "no") +
                     " (" + m.probe + "); kernels: " + (m.assembly ? "assembly" : "portable C++") +
                     "; time-stamp counter: " + TscRateText(m));
@@ -360,8 +358,8 @@ static std::string JsonComparison(const Comparison& c) {
 
 std::string FormatJson(const Report& r) {
     const Machine& m = r.machine;
-    std::string out = "{\n  \"suite_version\": " + JsonString(BENCH_VERSION) + ",\n";
-    out += "  \"suite\": {\"version\": " + JsonString(BENCH_VERSION);
+    std::string out = "{\n  \"suite_version\": " + JsonString(kSuiteVersion) + ",\n";
+    out += "  \"suite\": {\"version\": " + JsonString(kSuiteVersion);
     out += std::string(", \"kernels\": ") + (m.assembly ? "\"assembly\"" : "\"portable\"");
     out += std::string(", \"emulated\": ") + (m.emulated ? "true" : "false") + "},\n";
     out += "  \"machine\": {\"label\": " +

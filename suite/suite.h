@@ -52,6 +52,7 @@ struct Options {
     std::string compare;  // a saved result to compare with
     std::string label;    // the user's name for the machine or the run; "" when not given
     bool help = false;
+    bool version = false;
 };
 
 // A label is printable ASCII, so that it reads the same in every output and console.
@@ -65,6 +66,9 @@ std::string CheckOutputs(const Options& options);
 // Creates the image folder if it does not exist yet. Returns "" or a message.
 std::string MakeImageFolder(const std::string& folder);
 const char* UsageText();
+// The suite's version: the project's, with the commit of a build from a checkout
+// ("1.0.0+g3163d04"). Shown by --version and recorded in every result file.
+extern const char kSuiteVersion[];
 
 struct Machine {
     std::string processor;  // the brand string

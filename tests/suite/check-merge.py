@@ -379,11 +379,16 @@ def check_windows_merge(a, work, files):
     status, out, err = windows(a, ["merge"] + files + ["--csv", "w.csv", "--markdown", "w.md",
                                                         "--html", "w.html"], work)
     check(status == 0, "the Windows suite's merge exits with 0 (%d) %s" % (status, err))
+    # Each names its own build's version, the same when both are built from one checkout.
+    def unversioned(data):
+        return re.sub(rb"bench-suite [^ <]+ merge", b"bench-suite merge", data)
     for ours, theirs in (("m.csv", "w.csv"), ("m.md", "w.md"), ("m.html", "w.html")):
         with open(os.path.join(work, ours), "rb") as f1, open(os.path.join(work, theirs), "rb") as f2:
-            check(f1.read() == f2.read(), "Windows %s is byte for byte the Linux %s" % (theirs, ours))
+            check(unversioned(f1.read()) == unversioned(f2.read()),
+                  "Windows %s is byte for byte the Linux %s (but for the version)" % (theirs, ours))
     linux_out = linux(a, ["merge"] + files, work)[1]
-    check(out.replace("\r\n", "\n") == linux_out, "Windows console table is the Linux one (CR LF)")
+    check(unversioned(out.replace("\r\n", "\n").encode()) == unversioned(linux_out.encode()),
+          "Windows console table is the Linux one (CR LF, but for the version)")
     status, out, err = windows(a, ["merge", "native.json", "missing.json"], work)
     check(status == 2 and "missing.json" in err and out == "", "Windows merge of a missing file: exit 2")
 

@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "bench_version.h"
 #include "json_reader.h"
 #include "passes.h"
 #include "pinned_outputs.h"
@@ -682,14 +681,15 @@ TEST(SuiteRun, LabelAndIdentityInEveryOutput) {
                                     "--csv", csv.string()},
                                    folder);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), label);
+    const std::string title = std::string("bench-suite ") + kSuiteVersion + ": " + label;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), title);
     const std::string md = ReadFile(markdown);
-    EXPECT_EQ(md.substr(0, md.find("  \n")), label);
+    EXPECT_EQ(md.substr(0, md.find("  \n")), title);
     EXPECT_NE(ReadFile(html).find("<title>bench-suite: K6-2 &quot;450&quot;, 100 MHz bus</title>"),
               std::string::npos);
     const Json doc = ParseJsonFile(json);
-    EXPECT_EQ(doc["suite_version"].text, BENCH_VERSION);
-    EXPECT_EQ(doc["suite"]["version"].text, BENCH_VERSION);
+    EXPECT_EQ(doc["suite_version"].text, kSuiteVersion);
+    EXPECT_EQ(doc["suite"]["version"].text, kSuiteVersion);
 #if defined(BENCH_PORTABLE_KERNELS)
     EXPECT_EQ(doc["suite"]["kernels"].text, "portable");
 #else
