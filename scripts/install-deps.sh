@@ -14,8 +14,9 @@ for group in "${groups[@]}"; do
     emulator) packages+=(qemu-user) ;;
     # SDL2 and what the end-to-end tests of the Linux programs need
     # (the programs draw their boxes with SDL_ttf in a font that fontconfig finds: any font
-    # with Japanese glyphs; openbox is the window manager of the end-to-end test)
-    display) packages+=(libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fontconfig xvfb xserver-xorg-core xserver-xorg-video-dummy openbox xdotool x11-apps x11-utils x11-xserver-utils fonts-ipafont-gothic) ;;
+    # with Japanese glyphs; openbox is the window manager of the end-to-end test; weston,
+    # with XWayland, the Wayland desktop of the compositor test)
+    display) packages+=(libsdl2-dev libsdl2-ttf-dev libx11-dev libfontconfig-dev fontconfig xvfb xserver-xorg-core xserver-xorg-video-dummy openbox xdotool x11-apps x11-utils x11-xserver-utils fonts-ipafont-gothic weston xwayland) ;;
     # PNG output of bench-suite (stb_image_write, for Linux and Windows alike); the tests
     # read the pictures back with libpng
     png) packages+=(libstb-dev libpng-dev) ;;
