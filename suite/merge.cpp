@@ -692,31 +692,33 @@ const char* const kPalette[] = {"#3b6fb6", "#e08a1e", "#3a9a4a", "#c8424a",
                                 "#8a5cc2", "#8c6d3f", "#d96fb4", "#5f9ea0"};
 constexpr int kPaletteSize = 8;
 
-// Grouped horizontal bars: per program one bar per comparable machine, with the range of
-// its runs as a whisker.
+// Grouped horizontal bars: per program one bar per comparable machine that has a figure
+// for it, in the machine's colour, with the range of its runs as a whisker.
 std::string GroupedChart(const Merge& merge) {
     std::vector<size_t> shown;
     for (size_t i = 0; i < merge.machines.size(); ++i) {
         if (merge.machines[i].apart.empty()) shown.push_back(i);
     }
-    // The programs with a figure to chart.
+    // Per program, the machines (indices into `shown`) with a figure to chart.
     double top = 0;
-    std::vector<size_t> charted;
+    int bars = 0;
+    std::vector<std::vector<size_t>> charted(merge.programs.size());
     for (size_t p = 0; p < merge.programs.size(); ++p) {
-        double highest = 0;
-        for (size_t i : shown) {
-            const Cell& c = merge.machines[i].cells[p];
-            if (c.present && c.apart.empty()) highest = std::max(highest, c.ticks_max);
+        for (size_t k = 0; k < shown.size(); ++k) {
+            const Cell& c = merge.machines[shown[k]].cells[p];
+            if (!c.present || !c.apart.empty() || c.ticks <= 0) continue;
+            charted[p].push_back(k);
+            top = std::max(top, c.ticks_max);
+            ++bars;
         }
-        if (highest > 0) charted.push_back(p);
-        top = std::max(top, highest);
     }
     std::string out = "<h2>Ticks per iteration</h2>\n";
     if (top <= 0) return out + "<p>no figures (no time-stamp counter)</p>\n";
     const int label_width = 190, bar_width = 520, bar = 16, gap = 14, legend = 22;
-    const int group = bar * static_cast<int>(shown.size()) + gap;
-    const int height = legend * static_cast<int>((shown.size() + 1) / 2) + 10 +
-                       group * static_cast<int>(charted.size());
+    int groups = 0;
+    for (const auto& g : charted) groups += !g.empty();
+    const int legend_height = legend * static_cast<int>((shown.size() + 1) / 2) + 10;
+    const int height = legend_height + bar * bars + gap * groups;
     out += Format("<svg class=\"chart\" width=\"%d\" height=\"%d\" role=\"img\" "
                   "aria-label=\"ticks per iteration per program and machine\">\n",
                   label_width + bar_width + 90, height);
@@ -727,26 +729,26 @@ std::string GroupedChart(const Merge& merge) {
         out += Format("<text x=\"%d\" y=\"%d\">", x + 20, y + 12) +
                Escaped(merge.machines[shown[k]].name + " " + merge.machines[shown[k]].label) + "</text>\n";
     }
-    int y = legend * static_cast<int>((shown.size() + 1) / 2) + 10;
-    for (size_t p : charted) {
+    int y = legend_height;
+    for (size_t p = 0; p < merge.programs.size(); ++p) {
+        if (charted[p].empty()) continue;
         out += Format("<text x=\"%d\" y=\"%d\" text-anchor=\"end\">", label_width - 8,
-                      y + bar * static_cast<int>(shown.size()) / 2 + 5) +
+                      y + bar * static_cast<int>(charted[p].size()) / 2 + 5) +
                Escaped(ShortProgram(merge.programs[p])) + "</text>\n";
-        for (size_t k = 0; k < shown.size(); ++k) {
+        for (size_t k : charted[p]) {
             const Cell& c = merge.machines[shown[k]].cells[p];
-            const int by = y + bar * static_cast<int>(k);
-            if (!c.present || !c.apart.empty() || c.ticks <= 0) continue;
             const double w = bar_width * c.ticks / top;
             const double lo = label_width + bar_width * c.ticks_min / top;
             const double hi = label_width + bar_width * c.ticks_max / top;
             out += Format("<rect x=\"%d\" y=\"%d\" width=\"%.1f\" height=\"%d\" fill=\"%s\"/>",
-                          label_width, by + 1, w, bar - 2, kPalette[k % kPaletteSize]);
+                          label_width, y + 1, w, bar - 2, kPalette[k % kPaletteSize]);
             out += Format("<path class=\"range\" d=\"M%.1f %dH%.1fM%.1f %dV%dM%.1f %dV%d\"/>", lo,
-                          by + bar / 2, hi, lo, by + 3, by + bar - 3, hi, by + 3, by + bar - 3);
+                          y + bar / 2, hi, lo, y + 3, y + bar - 3, hi, y + 3, y + bar - 3);
             out += Format("<text class=\"small\" x=\"%.1f\" y=\"%d\">%.2f</text>\n", hi + 4,
-                          by + bar - 4, c.ticks);
+                          y + bar - 4, c.ticks);
+            y += bar;
         }
-        y += group;
+        y += gap;
     }
     return out + "</svg>\n";
 }
