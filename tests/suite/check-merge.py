@@ -16,9 +16,10 @@ module (RFC 4180, plain ASCII, CR LF); the labels; the ratios against the base a
 verdicts, computed here from the files; the speed-ups; which results are set apart and
 why; the Markdown and the HTML (self-contained, one bar per comparable machine and
 program); the console table within 100 columns for eight machines; --base by file and by
-label. Bad input (a missing file, not JSON, not a result, one file, fewer than two
-comparable results, an unknown or ambiguous or set-apart base, an unknown option, an
-unwritable output): exit code 2, the file and the problem named, nothing written.
+label. Bad input (a missing file, a folder, not JSON, not a result, a count beyond 2^53,
+one file, fewer than two comparable results, an unknown or ambiguous or set-apart base, an
+unknown option, an unwritable output): exit code 2, the file and the problem named,
+nothing written.
 With --exe the merges also run in the Windows suite, whose outputs must be byte for byte
 the Linux suite's.
 """
@@ -320,6 +321,7 @@ def check_bad_input(a, work, emulated):
         f.write('{"machine": {"processor": "K6"}, "results": [')
     with open(os.path.join(work, "not-result.json"), "w") as f:
         f.write('{"name": "a spreadsheet"}')
+    os.makedirs(os.path.join(work, "a-folder"), exist_ok=True)
     huge = load(os.path.join(work, "native.json"))
     huge["results"][1]["iterations"] = 1e300
     save(huge, os.path.join(work, "huge-count.json"))
@@ -330,7 +332,8 @@ def check_bad_input(a, work, emulated):
         save(doc, os.path.join(work, "portable-crafted.json"))
     out = ["--csv", "x.csv", "--html", "x.html", "--markdown", "x.md"]
     cases = [
-        (["missing.json", "native.json"], "missing.json"),
+        (["missing.json", "native.json"], "cannot read 'missing.json'"),
+        (["native.json", "a-folder"], "cannot read 'a-folder'"),
         (["native.json", "not-json.json"], "'not-json.json' is not JSON"),
         (["not-result.json", "native.json"], "'not-result.json' is not a bench-suite result"),
         (["native.json", "huge-count.json"],
