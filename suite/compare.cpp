@@ -47,6 +47,14 @@ static std::string ReadBaseProgram(const Json& r, BaseProgram* p) {
     p->min = s["min"].number;
     p->max = s["max"].number;
     p->ticks_per_iteration = ticks.type == Json::kNumber ? ticks.number : 0;
+    // Every timed run's seconds; files written before they were kept have none.
+    const Json& samples = s["samples"];
+    if (samples.type == Json::kNull) return "";
+    if (samples.type != Json::kArray) return "\"samples\"" + where + " is not a list";
+    for (const Json& v : samples.items) {
+        if (!IsPositiveNumber(v)) return "\"samples\"" + where + " holds a value that is not a positive number";
+        p->samples.push_back(v.number);
+    }
     return "";
 }
 
@@ -88,12 +96,6 @@ std::string LoadBaseline(const std::string& path, const std::vector<std::string>
            (in_run.empty() ? "none" : in_run) + ")";
 }
 
-const char* Verdict(double base_min, double base_max, double min, double max) {
-    if (max < base_min) return "faster";
-    if (min > base_max) return "slower";
-    return "within noise";
-}
-
 Comparison CompareWithBaseline(const Report& report, const Baseline& base) {
     Comparison c;
     c.given = true;
@@ -125,7 +127,14 @@ Comparison CompareWithBaseline(const Report& report, const Baseline& base) {
         p.ns_max = r.seconds.max * ri;
         p.base_ticks = b->ticks_per_iteration;
         p.ticks = r.ticks_per_iteration;
-        p.verdict = Verdict(p.base_ns_min, p.base_ns_max, p.ns_min, p.ns_max);
+        // The test on the samples in ns per iteration, each side divided by its own count.
+        std::vector<double> base_ns, ns;
+        for (double s : b->samples) base_ns.push_back(s * bi);
+        for (double s : r.samples) ns.push_back(s * ri);
+        CompareSamples(base_ns, ns, &p.test);
+        if (b->samples.empty()) p.test.reason = "the base holds no samples, only its summary";
+        p.verdict = p.test.verdict;
+        p.note = QuotableNote(program, "the base", "", p.test);
         c.programs.push_back(p);
     }
     for (const BaseProgram& b : base.programs) {

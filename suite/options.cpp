@@ -33,6 +33,11 @@ const char* UsageText() {
            "  --html FILE       write a self-contained HTML report: table, chart, pictures\n"
            "  --compare FILE    compare with a saved result (the --json file of an earlier\n"
            "                    run, from this machine or another) after the table\n"
+           "  --seed N          the seed of the shuffled order of the timed runs, to repeat\n"
+           "                    an earlier run's order (default: from the clock)\n"
+           "  --order ORDER     interleaved (default): the timed runs in rounds, each round\n"
+           "                    every program once in a shuffled order; sequential: every\n"
+           "                    run of one program before the next\n"
            "  --help            show this text\n"
            "\n"
            "Exit status: 0 when every picture matches its reference, 1 when one does not\n"
@@ -100,7 +105,8 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
             has_value = true;
         }
         const char* const valued[] = {"--runs",   "--warmup", "--kernels", "--regions", "--json",
-                                      "--markdown", "--images", "--html", "--compare"};
+                                      "--markdown", "--images", "--html", "--compare",
+                                      "--seed", "--order"};
         bool known = false;
         for (const char* name : valued) known = known || arg == name;
         if (!known) return "unknown option '" + std::string(argv[i]) + "' (see --help)";
@@ -117,6 +123,16 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
             if (!ParseCount(value, 0, &options->warmup))
                 return "--warmup: '" + value + "' is not a non-negative integer";
             options->warmup_given = true;
+        } else if (arg == "--seed") {
+            int seed = 0;
+            if (!ParseCount(value, 0, &seed))
+                return "--seed: '" + value + "' is not a whole number from 0 to 999999999";
+            options->seed = static_cast<uint32_t>(seed);
+            options->seed_given = true;
+        } else if (arg == "--order") {
+            if (value != "interleaved" && value != "sequential")
+                return "--order: '" + value + "' is neither interleaved nor sequential";
+            options->interleaved = value == "interleaved";
         } else if (arg == "--kernels") {
             error = ParseList(arg, value, kKernelNames, kKernelCount, options->kernels);
         } else if (arg == "--regions") {
