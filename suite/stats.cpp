@@ -7,6 +7,19 @@
 
 #include "suite.h"
 
+#if defined(_WIN32)
+// msvcrt.dll's own exp and sqrt, called through their import pointers, the only names
+// mingw-w64's import library gives them: the Windows suite links none of mingw-w64's
+// replacements.
+extern "C" double (*const MsvcrtExp)(double) __asm__("__imp__exp");
+extern "C" double (*const MsvcrtSqrt)(double) __asm__("__imp__sqrt");
+static double Exp(double x) { return MsvcrtExp(x); }
+static double SquareRoot(double x) { return MsvcrtSqrt(x); }
+#else
+static double Exp(double x) { return std::exp(x); }
+static double SquareRoot(double x) { return std::sqrt(x); }
+#endif
+
 static double SortedMedian(const std::vector<double>& sorted) {
     const size_t n = sorted.size();
     if (n == 0) return 0;
@@ -95,10 +108,10 @@ static std::vector<double> RankSumCounts(const std::vector<int>& doubled_ranks, 
 // approximation of erfc as given in Numerical Recipes (erfcc, relative error below 1.2e-7);
 // msvcrt.dll, which the Windows program uses, has no erfc.
 static double NormalUpperTail(double z) {
-    const double x = std::fabs(z) / std::sqrt(2.0);
+    const double x = std::fabs(z) / SquareRoot(2.0);
     const double t = 1.0 / (1.0 + 0.5 * x);
     const double erfc =
-        t * std::exp(-x * x - 1.26551223 +
+        t * Exp(-x * x - 1.26551223 +
                      t * (1.00002368 +
                           t * (0.37409196 +
                                t * (0.09678418 +
@@ -143,7 +156,7 @@ RankTest MannWhitney(const std::vector<double>& base, const std::vector<double>&
         return test;
     }
     const double distance = std::max(0.0, std::fabs(test.u - mn / 2) - 0.5);
-    test.p = std::min(1.0, 2 * NormalUpperTail(distance / std::sqrt(variance)));
+    test.p = std::min(1.0, 2 * NormalUpperTail(distance / SquareRoot(variance)));
     return test;
 }
 
@@ -175,7 +188,7 @@ static int IntervalRank(int m, int n, double alpha) {
         (NormalUpperTail(mid) > alpha / 2 ? lo : hi) = mid;
     }
     const double mn = static_cast<double>(m) * n;
-    const double k = mn / 2 - hi * std::sqrt(mn * (total + 1) / 12.0);
+    const double k = mn / 2 - hi * SquareRoot(mn * (total + 1) / 12.0);
     return k < 1 ? 0 : static_cast<int>(k);
 }
 
