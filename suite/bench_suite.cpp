@@ -39,17 +39,20 @@ Picture SurfacePicture() {
 struct Timing {
     double seconds;
     double ticks;
+    double processor_seconds;  // -1: not measured
 };
 
 template <EscapeKernel Kernel>
 Timing TimedSweep(const Region& r) {
     ClearAndLockSurface();
+    const double p0 = ThreadProcessorSeconds();
     const double t0 = ClockSeconds();
     const uint64_t c0 = ReadTsc();
     SweepRegion<Kernel>(r.x0, r.x1, r.y0, r.y1, kMaxIterations);
     const uint64_t c1 = ReadTsc();
     const double t1 = ClockSeconds();
-    return {t1 - t0, static_cast<double>(c1 - c0)};
+    const double p1 = ThreadProcessorSeconds();
+    return {t1 - t0, static_cast<double>(c1 - c0), p0 >= 0 && p1 >= 0 ? p1 - p0 : -1};
 }
 
 // The reference kernel, with the passes it made added up over the picture.
@@ -141,6 +144,7 @@ std::string TimeOnce(CaseResult* c, const Picture& reference, bool keep) {
     if (keep) {
         c->samples.push_back(timing.seconds);
         c->tick_samples.push_back(timing.ticks);
+        if (timing.processor_seconds >= 0) c->processor_samples.push_back(timing.processor_seconds);
     }
     return Format("%.4f s%s", timing.seconds, matches ? "" : ", picture differs from the reference");
 }
@@ -203,6 +207,8 @@ void TimeCases(Report* report, const std::vector<Picture>& references) {
     for (int i : programs) {
         CaseResult& c = report->cases[i];
         c.seconds = Summarize(c.samples);
+        if (c.processor_samples.size() != c.samples.size()) c.processor_samples.clear();
+        c.processor_seconds = Summarize(c.processor_samples);
         c.ns_per_iteration = c.iterations > 0 ? 1e9 * c.seconds.median / c.iterations : 0;
         if (report->machine.has_tsc && c.iterations > 0)
             c.ticks_per_iteration = Median(c.tick_samples) / static_cast<double>(c.iterations);

@@ -24,6 +24,17 @@ static std::string ReadWholeFile(const std::string& path, std::string* error) {
 
 static bool IsPositiveNumber(const Json& v) { return v.type == Json::kNumber && v.number > 0; }
 
+// A list of positive numbers, or null or nothing. Returns "" or what is wrong.
+static std::string ReadSamples(const Json& samples, const std::string& what, std::vector<double>* out) {
+    if (samples.type == Json::kNull) return "";
+    if (samples.type != Json::kArray) return what + " is not a list";
+    for (const Json& v : samples.items) {
+        if (!IsPositiveNumber(v)) return what + " holds a value that is not a positive number";
+        out->push_back(v.number);
+    }
+    return "";
+}
+
 // One entry of "results": "" when it is usable, else what is wrong with it.
 static std::string ReadBaseProgram(const Json& r, BaseProgram* p) {
     if (r.type != Json::kObject) return "an entry of \"results\" is not an object";
@@ -47,15 +58,12 @@ static std::string ReadBaseProgram(const Json& r, BaseProgram* p) {
     p->min = s["min"].number;
     p->max = s["max"].number;
     p->ticks_per_iteration = ticks.type == Json::kNumber ? ticks.number : 0;
-    // Every timed run's seconds; files written before they were kept have none.
-    const Json& samples = s["samples"];
-    if (samples.type == Json::kNull) return "";
-    if (samples.type != Json::kArray) return "\"samples\"" + where + " is not a list";
-    for (const Json& v : samples.items) {
-        if (!IsPositiveNumber(v)) return "\"samples\"" + where + " holds a value that is not a positive number";
-        p->samples.push_back(v.number);
-    }
-    return "";
+    // Every timed run's seconds and processor seconds; older files have none.
+    std::string error = ReadSamples(s["samples"], "\"samples\"" + where, &p->samples);
+    if (error.empty() && r["processor_seconds"].type == Json::kObject)
+        error = ReadSamples(r["processor_seconds"]["samples"], "\"processor_seconds\"" + where,
+                            &p->processor_samples);
+    return error;
 }
 
 std::string LoadBaseline(const std::string& path, const std::vector<std::string>& programs,
@@ -128,9 +136,11 @@ Comparison CompareWithBaseline(const Report& report, const Baseline& base) {
         p.base_ticks = b->ticks_per_iteration;
         p.ticks = r.ticks_per_iteration;
         // The test on the samples in ns per iteration, each side divided by its own count.
+        // Processor time where both sides have it, as the kernels of one run are compared.
+        p.processor_time = !b->processor_samples.empty() && !r.processor_samples.empty();
         std::vector<double> base_ns, ns;
-        for (double s : b->samples) base_ns.push_back(s * bi);
-        for (double s : r.samples) ns.push_back(s * ri);
+        for (double s : p.processor_time ? b->processor_samples : b->samples) base_ns.push_back(s * bi);
+        for (double s : p.processor_time ? r.processor_samples : r.samples) ns.push_back(s * ri);
         CompareSamples(base_ns, ns, &p.test);
         if (b->samples.empty()) p.test.reason = "the base holds no samples, only its summary";
         p.verdict = p.test.verdict;

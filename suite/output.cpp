@@ -13,6 +13,11 @@ std::string ProgramName(int kernel, int region) {
            kRegionNames[region].short_name;
 }
 
+// Why the program's runs are unstable, or "".
+static std::string Unstable(const CaseResult& c) {
+    return InstabilityReason(c.seconds, c.processor_samples.empty() ? nullptr : &c.processor_seconds);
+}
+
 static std::string RunsText(const Report& r) {
     return Format("%d timed run%s after %d warm-up%s", r.options.runs, r.options.runs == 1 ? "" : "s",
                   r.options.warmup, r.options.warmup == 1 ? "" : "s");
@@ -37,7 +42,8 @@ std::vector<std::string> HeaderLines(const Report& r) {
                          ? Format("order: interleaved rounds, shuffled with seed %u",
                                   static_cast<unsigned>(r.options.seed))
                          : std::string("order: sequential, every run of one program before the next")) +
-                    "; affinity: " + r.affinity);
+                    "; affinity: " + r.affinity + "; processor time: " +
+                    (kProcessorClockName[0] ? kProcessorClockName : "not measured"));
     if (m.emulated)
         lines.push_back("EMULATED PROCESSOR: the times are emulated, not comparable (" +
                         m.emulation_evidence + ")");
@@ -59,7 +65,7 @@ std::vector<std::vector<std::string>> Rows(const Report& r, const char* none) {
         } else {
             row.push_back(Format("%.4f", c.seconds.median));
             row.push_back(Format("%.1f%%%s", 100 * c.seconds.relative_mad,
-                                 InstabilityReason(c.seconds).empty() ? "" : " !"));
+                                 Unstable(c).empty() ? "" : " !"));
             row.push_back(Format("%.4f", c.seconds.min));
             row.push_back(Format("%.4f", c.seconds.max));
             row.push_back(std::to_string(c.iterations));
@@ -89,7 +95,7 @@ std::vector<std::string> NoteLines(const Report& r) {
                100 * kUnstableRelativeMad, kOutlierScaledMads)};
     for (const CaseResult& c : r.cases) {
         if (!c.available) continue;
-        const std::string reason = InstabilityReason(c.seconds);
+        const std::string reason = Unstable(c);
         if (!reason.empty()) lines.push_back("unstable: " + ProgramName(c.kernel, c.region) + ": " + reason);
     }
     std::string nothing = Format("empty-kernel sweep, median of %d runs:", r.nothing_runs);
@@ -151,7 +157,9 @@ std::vector<std::string> VerdictNotes(const std::string& ratio) {
             Format("two-sided p-value of the Mann-Whitney U test of the runs. faster or slower only where p is "
                    "below %g", kTestLevel),
             Format("and the whole interval lies more than %.1f %% beyond 1; otherwise within noise.",
-                   100 * kPracticalThreshold)};
+                   100 * kPracticalThreshold),
+            "The test and the interval use the runs' processor time where both sides measured it",
+            "(it leaves out the time other processes held the processor), else their wall time."};
 }
 
 std::vector<std::string> ComparisonLines(const Comparison& c) {
@@ -377,8 +385,10 @@ static std::string JsonStrings(const std::vector<std::string>& texts) {
 }
 
 // A comparison of two sets of samples: ratio, interval, test and verdict.
-static std::string JsonTest(const SampleComparison& t) {
-    std::string out = ", \"ratio_of_medians\": " + JsonFigure(t.ratio);
+static std::string JsonTest(const SampleComparison& t, bool processor_time) {
+    std::string out = std::string(", \"measure\": ") +
+                      (processor_time ? "\"processor time\"" : "\"wall time\"");
+    out += ", \"ratio_of_medians\": " + JsonFigure(t.ratio);
     out += ", \"ratio_interval\": " +
            (t.low > 0 ? "[" + JsonNumber(t.low) + ", " + JsonNumber(t.high) + "]" : std::string("null"));
     out += ", \"confidence\": " + JsonNumber(1 - kTestLevel);
@@ -409,7 +419,7 @@ static std::string JsonComparison(const Comparison& c) {
         out += ", \"tsc_ticks_per_iteration\": " + JsonFigure(p.ticks);
         out += ", \"ticks_ratio\": " +
                JsonFigure(p.base_ticks > 0 && p.ticks > 0 ? p.ticks / p.base_ticks : 0);
-        out += JsonTest(p.test);
+        out += JsonTest(p.test, p.processor_time);
         out += ", \"verdict\": " + JsonString(p.verdict);
         out += ", \"note\": " + JsonString(p.note) + "}";
     }
@@ -441,7 +451,9 @@ std::string FormatJson(const Report& r) {
                   kScreenWidth, kScreenHeight, kMaxIterations, r.options.runs, r.options.warmup,
                   kClockName, r.options.interleaved ? "interleaved" : "sequential",
                   static_cast<unsigned>(r.options.seed));
-    out += "\"affinity\": " + JsonString(r.affinity) + "},\n";
+    out += "\"affinity\": " + JsonString(r.affinity);
+    out += ", \"processor_clock\": " +
+           (kProcessorClockName[0] ? JsonString(kProcessorClockName) : std::string("null")) + "},\n";
     out += "  \"results\": [";
     for (size_t i = 0; i < r.cases.size(); ++i) {
         const CaseResult& c = r.cases[i];
@@ -455,7 +467,10 @@ std::string FormatJson(const Report& r) {
             out += ", \"available\": true";
             out += ", \"iterations\": " + std::to_string(c.iterations);
             out += ", \"seconds\": " + JsonSeconds(c.seconds, &c.samples);
-            const std::string unstable = InstabilityReason(c.seconds);
+            const std::string unstable = Unstable(c);
+            out += ", \"processor_seconds\": " +
+                   (c.processor_samples.empty() ? std::string("null")
+                                                : JsonSeconds(c.processor_seconds, &c.processor_samples));
             out += ", \"unstable\": " + (unstable.empty() ? std::string("null") : JsonString(unstable));
             out += ", \"ns_per_iteration\": " + JsonNumber(c.ns_per_iteration);
             out += ", \"tsc_ticks_per_iteration\": " + JsonFigure(c.ticks_per_iteration);
@@ -500,7 +515,7 @@ std::string FormatJson(const Report& r) {
         out += "\"region\": " + JsonString(kRegionNames[k.region].name);
         out += ", \"kernel\": " + JsonString(kKernelNames[k.kernel].kernel);
         out += ", \"against\": " + JsonString(kKernelNames[k.base_kernel].kernel);
-        out += JsonTest(k.test);
+        out += JsonTest(k.test, k.processor_time);
         out += ", \"verdict\": " + JsonString(k.test.verdict);
         out += ", \"note\": " + JsonString(k.note) + "}";
     }

@@ -50,14 +50,24 @@ Seconds Summarize(std::vector<double> samples) {
     return s;
 }
 
-std::string InstabilityReason(const Seconds& s) {
+std::string InstabilityReason(const Seconds& s, const Seconds* processor) {
     if (s.relative_mad <= kUnstableRelativeMad) return "";
     std::string reason = Format("relative MAD %.1f %% above %.0f %%", 100 * s.relative_mad,
                                 100 * kUnstableRelativeMad);
     if (s.outliers > 0)
         reason += Format(", %d outlier%s", s.outliers, s.outliers == 1 ? "" : "s");
-    return reason + ": another process was probably running, or the processor changed its "
-                    "clock; close other programs, or ask for more runs";
+    if (!processor || processor->median <= 0) {
+        reason += ": another process was probably running, or the processor changed its clock";
+    } else if (s.median > (1 + kUnstableRelativeMad) * processor->median) {
+        // The wall clock ran on while the thread did not: others held the processor.
+        reason += Format(": other processes held the processor (the wall time is %.0f %% above "
+                         "the thread's processor time)",
+                         100 * (s.median / processor->median - 1));
+    } else {
+        reason += ": the thread's own processor time varied (the processor changed its clock, "
+                  "or others shared its caches)";
+    }
+    return reason + "; close other programs, or ask for more runs";
 }
 
 // ---- The Mann-Whitney rank test ----
@@ -282,7 +292,13 @@ void CompareKernels(Report* report) {
             k.region = region;
             k.kernel = pair[0];
             k.base_kernel = pair[1];
-            CompareSamples(base->samples, kernel->samples, &k.test);
+            // Processor time where both have it: it leaves out the time others held the
+            // processor, which the wall clock counts.
+            k.processor_time = !base->processor_samples.empty() && !kernel->processor_samples.empty();
+            if (k.processor_time)
+                CompareSamples(base->processor_samples, kernel->processor_samples, &k.test);
+            else
+                CompareSamples(base->samples, kernel->samples, &k.test);
             k.note = QuotableNote(kKernelNames[pair[0]].kernel, kKernelNames[pair[1]].kernel,
                                   std::string(" on ") + kRegionNames[region].name, k.test);
             report->kernel_comparisons.push_back(k);

@@ -109,8 +109,9 @@ struct Seconds {
 };
 Seconds Summarize(std::vector<double> samples);
 double Median(std::vector<double> samples);
-// Why a program's samples are unstable, or "" when they are not.
-std::string InstabilityReason(const Seconds& s);
+// Why a program's samples (wall time) are unstable, or "" when they are not. `processor`,
+// the same runs' processor time where measured, tells what caused it.
+std::string InstabilityReason(const Seconds& s, const Seconds* processor = nullptr);
 
 // The Mann-Whitney U of the samples against the base (the pairs in which the sample is
 // the larger, ties counting one half) and its two-sided p-value: exact, ties included,
@@ -160,6 +161,8 @@ struct CaseResult {
     Seconds seconds;
     std::vector<double> samples;       // every timed run's seconds, in run order
     std::vector<double> tick_samples;  // the time-stamp counter's ticks over each of them
+    std::vector<double> processor_samples;  // the thread's processor time in each; empty: none
+    Seconds processor_seconds;
     double ns_per_iteration = 0;
     double ticks_per_iteration = 0;    // median ticks / iterations; 0 without a counter
     double relative_speed = 0;  // fastest median on the region / this median
@@ -185,6 +188,7 @@ struct ComparedProgram {
     double base_ticks = 0, ticks = 0;  // 0 where a side has no counter
     std::string verdict;               // "faster", "slower" or "within noise"
     SampleComparison test;             // the samples in ns per iteration, base against this run
+    bool processor_time = false;       // the test compared processor time, not wall time
     std::string note;                  // the result in words
 };
 
@@ -204,6 +208,7 @@ struct BaseProgram {
     double median = 0, min = 0, max = 0;  // seconds
     double ticks_per_iteration = 0;       // 0 when null or missing
     std::vector<double> samples;          // seconds; empty in files without them
+    std::vector<double> processor_samples;  // the thread's processor time; empty: none
 };
 struct Baseline {
     std::string file, processor, os;
@@ -219,6 +224,7 @@ std::string LoadBaseline(const std::string& path, const std::vector<std::string>
 struct KernelComparison {
     int region = 0, kernel = 0, base_kernel = 0;
     SampleComparison test;
+    bool processor_time = false;  // the test compared processor time, not wall time
     std::string note;
 };
 
@@ -281,6 +287,11 @@ void WriteError(const std::string& text);
 // A monotonic clock, in seconds from an arbitrary start, and its name for the outputs.
 double ClockSeconds();
 extern const char* const kClockName;
+// The processor time this thread has used, in seconds, where the system counts it finely
+// (Linux: CLOCK_THREAD_CPUTIME_ID); -1 where it does not. Its name for the outputs, "" for
+// none. Unlike the clock it leaves out the time other processes held the processor.
+double ThreadProcessorSeconds();
+extern const char* const kProcessorClockName;
 
 enum PathKind { kPathMissing, kPathFile, kPathFolder };
 PathKind KindOfPath(const std::string& path);

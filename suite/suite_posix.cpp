@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 
 #include "suite.h"
@@ -37,6 +38,14 @@ const char* const kClockName = "steady_clock";
 double ClockSeconds() {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     return std::chrono::duration<double>(now).count();
+}
+
+const char* const kProcessorClockName = "CLOCK_THREAD_CPUTIME_ID";
+
+double ThreadProcessorSeconds() {
+    struct timespec t;
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return -1;
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 PathKind KindOfPath(const std::string& path) {

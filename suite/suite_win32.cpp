@@ -60,6 +60,12 @@ double ClockSeconds() {
     return static_cast<double>(count.QuadPart) * seconds_per_count;
 }
 
+// GetThreadTimes counts in whole scheduler ticks (10 to 16 ms), too coarse for renders of
+// a fraction of a second, and Windows 98 has none: the wall clock serves alone.
+const char* const kProcessorClockName = "";
+
+double ThreadProcessorSeconds() { return -1; }
+
 PathKind KindOfPath(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return kPathMissing;

@@ -362,6 +362,7 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
     EXPECT_EQ(doc["settings"]["runs"].number, 3);
     EXPECT_EQ(doc["settings"]["warmup"].number, 0);
     EXPECT_EQ(doc["settings"]["order"].text, "interleaved");
+    EXPECT_EQ(doc["settings"]["processor_clock"].text, "CLOCK_THREAD_CPUTIME_ID");
     EXPECT_EQ(doc["settings"]["seed"].type, Json::kNumber);
     // Pinned to one processor, or the reason it could not be.
     EXPECT_EQ(doc["settings"]["affinity"].text.find("pinned to processor "), 0u)
@@ -406,6 +407,14 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
         EXPECT_NEAR(s["mad"].number, mad, 1e-8 * sorted[1]);
         EXPECT_NEAR(s["relative_mad"].number, mad / sorted[1], 1e-8);
         EXPECT_EQ(s["outliers"].type, Json::kNumber);
+        // The thread's processor time of the same runs: never more than the wall time,
+        // give or take the two clocks' reading order.
+        const Json& p = (*r)["processor_seconds"];
+        ASSERT_EQ(p["samples"].items.size(), 3u) << e.program;
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_GT(p["samples"].items[i].number, 0);
+            EXPECT_LE(p["samples"].items[i].number, s["samples"].items[i].number + 1e-3);
+        }
         EXPECT_EQ((*r)["unstable"].type,
                   mad / sorted[1] > kUnstableRelativeMad ? Json::kString : Json::kNull);
         EXPECT_NE(run.out.find(Decimals("%.1f%%", 100 * mad / sorted[1])), std::string::npos)
@@ -450,11 +459,12 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
     EXPECT_EQ(k["against"].text, "KernelX87A");
     EXPECT_EQ(k["region"].text, "kRegionWhole");
     EXPECT_EQ(k["verdict"].text, "within noise");
+    EXPECT_EQ(k["measure"].text, "processor time");
     EXPECT_EQ(k["ratio_interval"].type, Json::kNull);
     EXPECT_EQ(k["runs"].number, 3);
     EXPECT_NEAR(k["ratio_of_medians"].number,
-                FindResult(results, "bench-x87b-whole")->operator[]("seconds")["median"].number /
-                    FindResult(results, "bench-x87a-whole")->operator[]("seconds")["median"].number,
+                (*FindResult(results, "bench-x87b-whole"))["processor_seconds"]["median"].number /
+                    (*FindResult(results, "bench-x87a-whole"))["processor_seconds"]["median"].number,
                 1e-6);
     EXPECT_NE(run.out.find("KernelX87B against KernelX87A on kRegionWhole: too few runs"),
               std::string::npos)
@@ -857,6 +867,18 @@ TEST(SuiteStats, RobustSummaryOfCraftedSamples) {
             EXPECT_NE(reason.find(c.outliers == 1 ? "1 outlier" : "outliers"), std::string::npos) << reason;
         }
     }
+    // With the processor time of the same runs, the reason names the cause.
+    Seconds wall = Summarize({1.2, 1.3, 1.4});
+    Seconds processor = Summarize({1.0, 1.0, 1.0});
+    EXPECT_NE(InstabilityReason(wall, &processor).find(
+                  "other processes held the processor (the wall time is 30 % above"),
+              std::string::npos)
+        << InstabilityReason(wall, &processor);
+    processor = Summarize({1.2, 1.29, 1.4});
+    EXPECT_NE(InstabilityReason(wall, &processor).find("the thread's own processor time varied"),
+              std::string::npos)
+        << InstabilityReason(wall, &processor);
+    EXPECT_EQ(InstabilityReason(Summarize({1.0, 1.01, 1.02}), &processor), "");
     EXPECT_NE(InstabilityReason(Summarize({960, 1040, 943, 659, 542, 479, 573, 576, 509, 485}))
                   .find("relative MAD 15.1 % above 2 %, 1 outlier: another process was probably running"),
               std::string::npos);
@@ -1081,10 +1103,10 @@ TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
     base.processor = "AMD-K6(tm) 3D processor";
     // x87a-whole: twice the iterations at 0.80-0.84 s is the same 4.0-4.2 ns: within noise.
     // x87b-whole: 5 ns and more: this run is faster. x87a-detail: 3 ns: slower.
-    base.programs = {{"bench-x87a-whole", 200000000, 0.82, 0.80, 0.84, 40.0, FiveRuns(0.80, 0.82, 0.84)},
-                     {"bench-x87b-whole", 100000000, 0.55, 0.50, 0.60, 30.0, FiveRuns(0.50, 0.55, 0.60)},
-                     {"bench-x87a-detail", 300000000, 0.90, 0.89, 0.91, 0, FiveRuns(0.89, 0.90, 0.91)},
-                     {"bench-x87b-detail", 300000000, 1.0, 1.0, 1.0, 0, {}}};
+    base.programs = {{"bench-x87a-whole", 200000000, 0.82, 0.80, 0.84, 40.0, FiveRuns(0.80, 0.82, 0.84), {}},
+                     {"bench-x87b-whole", 100000000, 0.55, 0.50, 0.60, 30.0, FiveRuns(0.50, 0.55, 0.60), {}},
+                     {"bench-x87a-detail", 300000000, 0.90, 0.89, 0.91, 0, FiveRuns(0.89, 0.90, 0.91), {}},
+                     {"bench-x87b-detail", 300000000, 1.0, 1.0, 1.0, 0, {}, {}}};
     const Comparison c = CompareWithBaseline(report, base);
     EXPECT_TRUE(c.given);
     EXPECT_FALSE(c.same_processor);
@@ -1121,6 +1143,19 @@ TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
     EXPECT_EQ(c.programs[1].note.find("bench-x87b-whole is 25.5 % faster than the base (99 % "
                                       "interval 16.0-33.3 %"),
               0u) << c.programs[1].note;
+
+    // Processor time decides where both sides have it: x87b-whole's wall time is far below
+    // the base's, its processor time the same.
+    Report timed = report;
+    timed.cases[1].processor_samples = FiveRuns(0.50, 0.55, 0.60);
+    Baseline with_processor = base;
+    with_processor.programs[1].processor_samples = FiveRuns(0.50, 0.55, 0.60);
+    const Comparison t = CompareWithBaseline(timed, with_processor);
+    EXPECT_TRUE(t.programs[1].processor_time);
+    EXPECT_EQ(t.programs[1].verdict, "within noise");
+    EXPECT_FALSE(t.programs[0].processor_time);
+    EXPECT_EQ(t.programs[0].verdict, "within noise");
+    EXPECT_EQ(t.programs[2].verdict, "slower");
 
     // A base written before the runs were kept has only their summary: the ratio, but no
     // test and so no verdict.
