@@ -55,7 +55,7 @@ def compare(a, base, run, factor):
                           text=True, check=True)
     result = {}
     for line in done.stdout.splitlines():
-        program, verdict, ratio, low, high, p = line.split("\t")
+        program, verdict, ratio, low, high, p, measure = line.split("\t")
         result[program] = (verdict, float(ratio), float(low), float(high), float(p))
     return result
 

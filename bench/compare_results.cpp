@@ -1,6 +1,6 @@
 // compare-results BASE.json RUN.json [FACTOR]: the suite's verdict on every program of two
 // saved results, the base's samples first multiplied by FACTOR (default 1). One line per
-// program: name, verdict, ratio of medians, the interval's ends and p. For the noise
+// program: name, verdict, ratio of medians, the interval's ends, p and the measure. For the noise
 // benchmark (compare-noise.py), which compares many saved runs without running them again.
 #include <cstdio>
 #include <cstdlib>
@@ -25,16 +25,34 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // The later file as this run, the earlier one scaled as its base: the suite's own
+    // comparison (processor time where both have it, else wall time).
+    Report report;
     for (const BaseProgram& r : run.programs) {
-        for (const BaseProgram& b : base.programs) {
-            if (b.program != r.program) continue;
-            std::vector<double> scaled;
-            for (double s : b.samples) scaled.push_back(s * factor);
-            SampleComparison c;
-            CompareSamples(scaled, r.samples, &c);
-            std::printf("%s\t%s\t%.6f\t%.6f\t%.6f\t%.3g\n", r.program.c_str(), c.verdict, c.ratio,
-                        c.low, c.high, c.p);
+        for (int k = 0; k < kKernelCount; ++k) {
+            for (int g = 0; g < kRegionCount; ++g) {
+                if (ProgramName(k, g) != r.program) continue;
+                CaseResult c;
+                c.kernel = k;
+                c.region = g;
+                c.available = true;
+                c.iterations = r.iterations;
+                c.samples = r.samples;
+                c.processor_samples = r.processor_samples;
+                c.seconds = Summarize(c.samples);
+                c.ns_per_iteration = 1e9 * c.seconds.median / static_cast<double>(c.iterations);
+                report.cases.push_back(c);
+            }
         }
+    }
+    for (BaseProgram& b : base.programs) {
+        for (double& s : b.samples) s *= factor;
+        for (double& s : b.processor_samples) s *= factor;
+    }
+    for (const ComparedProgram& p : CompareWithBaseline(report, base).programs) {
+        std::printf("%s\t%s\t%.6f\t%.6f\t%.6f\t%.3g\t%s\n", p.program.c_str(), p.verdict.c_str(),
+                    p.test.ratio, p.test.low, p.test.high, p.test.p,
+                    p.processor_time ? "processor" : "wall");
     }
     return 0;
 }

@@ -99,8 +99,11 @@ static std::vector<double> RankSumCounts(const std::vector<int>& doubled_ranks, 
     int total = 0;
     for (int r : doubled_ranks) total += r;
     const size_t width = static_cast<size_t>(total) + 1;
-    std::vector<double> ways(static_cast<size_t>(count + 1) * width, 0.0);
-    ways[0] = 1;
+    // One way to choose nothing, with a sum of 0. (Filled by the constructor, so that GCC
+    // sees a pointer it knows is not null; a store through a possibly null pointer would be
+    // made a trap instruction the Pentium does not define.)
+    std::vector<double> ways(1, 1.0);
+    ways.resize(static_cast<size_t>(count + 1) * width, 0.0);
     int reached = 0;
     for (int r : doubled_ranks) {
         reached += r;
