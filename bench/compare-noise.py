@@ -77,6 +77,8 @@ def main():
     parser.add_argument("--sequential", type=int, default=6,
                         help="sequential runs per condition, alternating with interleaved ones")
     parser.add_argument("--long", type=int, default=6, help="runs of 15 per condition")
+    parser.add_argument("--conditions", default="quiet,load",
+                        help="quiet, load or both (the default)")
     parser.add_argument("--keep", help="keep the result files in this folder")
     a = parser.parse_args()
     out = a.keep or tempfile.mkdtemp(prefix="compare-noise-")
@@ -84,7 +86,7 @@ def main():
 
     files = {}  # (condition, order, runs) -> [paths in time order]
     started = time.time()
-    for condition in ("quiet", "load"):
+    for condition in a.conditions.split(","):
         a.condition = condition
         load = None
         if condition == "load":

@@ -151,8 +151,8 @@ std::string TimeOnce(CaseResult* c, const Picture& reference, bool keep) {
 
 // The warm-up of every program and of the empty-kernel sweep, then the timed runs in
 // rounds: each round times every program once and the empty-kernel sweep of each region
-// `nothing_per_round` times, in the order the schedule gives (shuffled per round unless
-// the order is sequential).
+// `per_round` times (so that it is timed kMinNothingRuns times at the least), in the order
+// the schedule gives (shuffled per round unless the order is sequential).
 void TimeCases(Report* report, const std::vector<Picture>& references) {
     const Options& options = report->options;
     std::vector<int> programs;  // indexes into report->cases

@@ -520,6 +520,10 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
         EXPECT_EQ(page.find(outside), std::string::npos) << outside;
     // One bar per program in each chart: ns per iteration, and ticks where there are any.
     EXPECT_EQ(CountOf(page, "<rect class=\"bar\""), tsc_hz > 0 ? 4 : 2);
+    // Each bar carries the range of its runs.
+    EXPECT_EQ(CountOf(page, "<path class=\"range\""), tsc_hz > 0 ? 4 : 2);
+    EXPECT_NE(page.find("<li>KernelX87B against KernelX87A on kRegionWhole: too few runs"),
+              std::string::npos);
     EXPECT_NE(page.find("<td>bench-x87b-whole</td>"), std::string::npos);
 
     // Nothing else is left in the folder: no temporary files.
@@ -1265,6 +1269,10 @@ TEST(SuiteRun, CompareWithASavedResultInEveryOutput) {
     EXPECT_NE(ReadFile(md).find("| bench-x87a-whole | 8"), std::string::npos) << ReadFile(md);
     // The chart shows the base beside each program.
     EXPECT_EQ(CountOf(ReadFile(html), "<rect class=\"base\""), 3);
+    // The ranges of this run's runs over its bars (ns, and ticks where counted), and of the
+    // base's over its ns bars.
+    EXPECT_EQ(CountOf(ReadFile(html), "<path class=\"range\""),
+              doc["machine"]["tsc_hz"].type == Json::kNumber ? 6 : 4);
     fs::remove_all(folder);
 }
 
