@@ -10,7 +10,9 @@ sensitivity   the same pairs, the earlier run's samples scaled by known factors 
               5 %, both ways): the share of comparisons whose verdict finds the difference,
               at the default number of runs and at 15.
 interleaving  each program's relative MAD with the runs in interleaved rounds (the default)
-              and in sequential order (--order sequential), side by side.
+              and in sequential order (--order sequential), side by side; and how much the
+              ratio of two programs' medians within one run varies from run to run in
+              either order.
 
 It takes real time: every suite run draws each selected program (warm-up + runs) times.
 Choose fewer programs with --kernels and --regions, fewer runs with --pairs and --long.
@@ -19,6 +21,7 @@ Choose fewer programs with --kernels and --regions, fewer runs with --pairs and 
       --compare-results build/native/bench/compare-results --kernels x87a,x87b --regions whole
 """
 import argparse
+import glob
 import json
 import os
 import signal
@@ -61,9 +64,12 @@ def compare(a, base, run, factor):
 
 
 def relative_mads(path):
+    """{program: (wall time's relative MAD, processor time's or None)}"""
     with open(path) as f:
         doc = json.load(f)
-    return {r["program"]: r["seconds"]["relative_mad"] for r in doc["results"] if r["available"]}
+    return {r["program"]: (r["seconds"]["relative_mad"],
+                           (r.get("processor_seconds") or {}).get("relative_mad"))
+            for r in doc["results"] if r["available"]}
 
 
 def main():
@@ -80,11 +86,19 @@ def main():
     parser.add_argument("--conditions", default="quiet,load",
                         help="quiet, load or both (the default)")
     parser.add_argument("--keep", help="keep the result files in this folder")
+    parser.add_argument("--analyse", metavar="FOLDER",
+                        help="run nothing: analyse the result files kept in FOLDER")
     a = parser.parse_args()
+    files = {}  # (condition, order, runs) -> [paths in time order]
+    if a.analyse:
+        for path in sorted(glob.glob(os.path.join(a.analyse, "*.json"))):
+            condition, order, runs, _ = os.path.basename(path)[:-5].split("-")
+            files.setdefault((condition, order, int(runs)), []).append(path)
+        report(a, files, None, a.analyse)
+        return
     out = a.keep or tempfile.mkdtemp(prefix="compare-noise-")
     os.makedirs(out, exist_ok=True)
 
-    files = {}  # (condition, order, runs) -> [paths in time order]
     started = time.time()
     for condition in a.conditions.split(","):
         a.condition = condition
@@ -106,8 +120,23 @@ def main():
             if load:
                 os.killpg(load.pid, signal.SIGTERM)
                 load.wait()
-    elapsed = time.time() - started
+    report(a, files, time.time() - started, out)
 
+
+def spread(values):
+    """The relative MAD of a list of values, in %."""
+    m = statistics.median(values)
+    return 100 * statistics.median([abs(v - m) for v in values]) / m
+
+
+def medians(path, key):
+    with open(path) as f:
+        doc = json.load(f)
+    return [(r["program"], r[key]["median"]) for r in doc["results"]
+            if r["available"] and r.get(key)]
+
+
+def report(a, files, elapsed, out):
     # False alarms: each run against the one before it, same condition, order and count.
     print("\n## False alarms (consecutive runs of the same build)\n")
     print("| condition | order | runs | comparisons | verdicts | faster | slower |")
@@ -156,8 +185,9 @@ def main():
 
     # Interleaving: relative MAD per program and condition, sequential against interleaved.
     print("\n## Relative MAD: sequential against interleaved (median over runs, in %)\n")
-    print("| condition | program | sequential | interleaved | runs each |")
-    print("|---|---|---:|---:|---:|")
+    print("| condition | program | wall, sequential | wall, interleaved | processor, sequential "
+          "| processor, interleaved | runs each |")
+    print("|---|---|---:|---:|---:|---:|---:|")
     for condition in ("quiet", "load"):
         seq = files.get((condition, "sequential", 5), [])
         inter = files.get((condition, "interleaved", 5), [])[:len(seq)]
@@ -168,10 +198,38 @@ def main():
                     per.setdefault(program, {}).setdefault(order, []).append(mad)
         for program in sorted(per):
             s, i = per[program].get("sequential", []), per[program].get("interleaved", [])
-            print("| %s | %s | %.2f | %.2f | %d |" % (condition, program,
-                                                    100 * statistics.median(s),
-                                                    100 * statistics.median(i), len(s)))
-    print("\nsuite runs took %.0f s; result files in %s" % (elapsed, out))
+            figures = []
+            for which in (0, 1):
+                for values in (s, i):
+                    v = [x[which] for x in values if x[which] is not None]
+                    figures.append("%.2f" % (100 * statistics.median(v)) if v else "-")
+            print("| %s | %s | %s | %d |" % (condition, program, " | ".join(figures), len(s)))
+
+    # Within each run, every program's median against the first program's: how much that
+    # ratio varies from run to run (relative MAD over the runs, in %).
+    print("\n## Ratio to the first program within a run: its spread over the runs (%)\n")
+    print("| condition | programs | measure | sequential | interleaved | runs each |")
+    print("|---|---|---|---:|---:|---:|")
+    for condition in ("quiet", "load"):
+        seq = files.get((condition, "sequential", 5), [])
+        inter = files.get((condition, "interleaved", 5), [])[:len(seq)]
+        if not seq:
+            continue
+        for key, measure in (("seconds", "wall"), ("processor_seconds", "processor")):
+            ratios = {}
+            for order, paths in (("sequential", seq), ("interleaved", inter)):
+                for path in paths:
+                    m = medians(path, key)
+                    for program, value in m[1:]:
+                        ratios.setdefault((m[0][0], program), {}).setdefault(order, []).append(
+                            value / m[0][1])
+            for (first, program), by_order in sorted(ratios.items()):
+                print("| %s | %s / %s | %s | %.2f | %.2f | %d |" % (
+                    condition, program, first, measure, spread(by_order["sequential"]),
+                    spread(by_order["interleaved"]), len(by_order["sequential"])))
+    if elapsed is not None:
+        print("\nsuite runs took %.0f s" % elapsed)
+    print("result files in %s" % out)
 
 
 if __name__ == "__main__":
