@@ -1,5 +1,6 @@
 // The comparison with a saved result: reading and checking the base file before any
 // rendering, and setting each program's ns per iteration beside the base's.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -146,6 +147,24 @@ Comparison CompareWithBaseline(const Report& report, const Baseline& base) {
         p.verdict = p.test.verdict;
         p.note = QuotableNote(program, "the base", "", p.test);
         c.programs.push_back(p);
+    }
+    // Every program moved alike (ratios within 2 % of one another, all the same verdict):
+    // on one processor that is more often the machine (its clock, other work, other virtual
+    // machines on the host) than the code.
+    if (c.same_processor && c.programs.size() >= 2 && c.programs[0].verdict != "within noise") {
+        double low = c.programs[0].test.ratio, high = low;
+        bool alike = true;
+        for (const ComparedProgram& p : c.programs) {
+            alike = alike && p.verdict == c.programs[0].verdict;
+            low = std::min(low, p.test.ratio);
+            high = std::max(high, p.test.ratio);
+        }
+        if (alike && high < 1.02 * low)
+            c.common_shift = Format("every program is %s by about the same factor (ratios %.3f to "
+                                    "%.3f): if this run and the base come from the same build, "
+                                    "the machine's speed changed between them (its clock, other "
+                                    "work, other virtual machines)",
+                                    c.programs[0].verdict.c_str(), low, high);
     }
     for (const BaseProgram& b : base.programs) {
         bool found = false;

@@ -192,6 +192,7 @@ std::vector<std::string> ComparisonNotes(const Comparison& c) {
         for (const auto& n : names) text += (text.empty() ? "" : ", ") + n;
         return text;
     };
+    if (!c.common_shift.empty()) lines.push_back("NOTE: " + c.common_shift);
     if (!c.only_in_base.empty()) lines.push_back("only in the base: " + list(c.only_in_base));
     if (!c.only_in_run.empty()) lines.push_back("not in the base: " + list(c.only_in_run));
     return lines;
@@ -423,7 +424,9 @@ static std::string JsonComparison(const Comparison& c) {
         out += ", \"verdict\": " + JsonString(p.verdict);
         out += ", \"note\": " + JsonString(p.note) + "}";
     }
-    out += "\n    ], \"only_in_base\": " + JsonStrings(c.only_in_base);
+    out += "\n    ], \"common_shift\": " +
+           (c.common_shift.empty() ? std::string("null") : JsonString(c.common_shift));
+    out += ", \"only_in_base\": " + JsonStrings(c.only_in_base);
     out += ", \"only_in_run\": " + JsonStrings(c.only_in_run) + "}";
     return out;
 }

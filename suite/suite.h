@@ -199,6 +199,9 @@ struct Comparison {
     bool same_processor = true;
     std::vector<ComparedProgram> programs;
     std::vector<std::string> only_in_base, only_in_run;
+    // Every program faster, or every one slower, by about the same factor on the same
+    // processor: a warning that the machine's speed may have changed, not the code.
+    std::string common_shift;
 };
 
 // A saved result (the JSON of an earlier run) as the comparison reads it.

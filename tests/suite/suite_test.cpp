@@ -709,7 +709,8 @@ TEST(SuiteRun, HelpListsEveryOption) {
     const RunResult run = RunSuite({"--help"}, folder);
     EXPECT_EQ(run.status, 0);
     for (const char* option : {"--runs", "--warmup", "--kernels", "--regions", "--json",
-                               "--markdown", "--images", "--html", "--compare", "--help"}) {
+                               "--markdown", "--images", "--html", "--compare", "--seed",
+                               "--order", "--help"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
     EXPECT_TRUE(FolderEntries(folder).empty());
@@ -752,6 +753,10 @@ TEST(SuiteRun, BadInputFailsBeforeAnyWorkAndLeavesNoFile) {
         {{"--html", dir + "/missing/r.html"}, "does not exist"},
         {{"--compare"}, "--compare: missing value"},
         {{"--json", ok_json, "--runs", "0"}, "not a positive integer"},
+        {{"--seed", "-1"}, "--seed: '-1' is not a whole number"},
+        {{"--seed", "1234567890"}, "--seed: '1234567890' is not a whole number"},
+        {{"--seed"}, "--seed: missing value"},
+        {{"--order", "random"}, "--order: 'random' is neither interleaved nor sequential"},
     };
     for (const auto& c : cases) {
         const RunResult run = RunSuite(c.args, folder);
@@ -1160,6 +1165,31 @@ TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
     EXPECT_FALSE(t.programs[0].processor_time);
     EXPECT_EQ(t.programs[0].verdict, "within noise");
     EXPECT_EQ(t.programs[2].verdict, "slower");
+
+    EXPECT_TRUE(c.common_shift.empty());  // another processor, and verdicts that differ
+
+    // Every program slower by the same 3 % on the same processor: the machine, most likely.
+    Report slower;
+    slower.machine.processor = "AMD-K6(tm) 3D processor";
+    slower.cases = {TimedCase(0, 1, 100000000, 0.410, 0.411, 0.412, 0),
+                    TimedCase(1, 1, 100000000, 0.510, 0.511, 0.512, 0)};
+    Baseline same;
+    same.processor = slower.machine.processor;
+    same.programs = {{"bench-x87a-whole", 100000000, 0, 0, 0, 0, FiveRuns(0.410, 0.411, 0.412), {}},
+                     {"bench-x87b-whole", 100000000, 0, 0, 0, 0, FiveRuns(0.510, 0.511, 0.512), {}}};
+    for (BaseProgram& p : same.programs) {
+        for (double& v : p.samples) v /= 1.03;
+        p.median = Median(p.samples);
+    }
+    const Comparison shifted = CompareWithBaseline(slower, same);
+    EXPECT_EQ(shifted.programs[0].verdict, "slower");
+    EXPECT_EQ(shifted.programs[1].verdict, "slower");
+    EXPECT_EQ(shifted.common_shift.find("every program is slower by about the same factor (ratios "
+                                        "1.030 to 1.030)"),
+              0u)
+        << shifted.common_shift;
+    same.programs[1].samples = FiveRuns(0.510, 0.511, 0.512);  // x87b unchanged: no warning
+    EXPECT_TRUE(CompareWithBaseline(slower, same).common_shift.empty());
 
     // A base written before the runs were kept has only their summary: the ratio, but no
     // test and so no verdict.
