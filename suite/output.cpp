@@ -124,8 +124,8 @@ std::vector<std::vector<std::string>> DifferenceRows(const Report& r) {
 }
 
 const char* const kComparisonColumns[kComparisonColumnCount] = {
-    "program", "base ns/iter", "ns/iter", "ratio", "99 % interval", "p", "base ticks/iter",
-    "ticks/iter", "ratio", "verdict"};
+    "program", "base ns/iter", "ns/iter", "ratio", "tested: ratio (99 % interval)", "p",
+    "base ticks/iter", "ticks/iter", "ratio", "verdict"};
 
 const char* const kKernelRatio = "the first kernel's seconds / the second's";
 const char* const kKernelComparisonTitle =
@@ -137,8 +137,11 @@ std::vector<std::string> KernelComparisonLines(const Report& r) {
     return lines;
 }
 
-static std::string Interval(const SampleComparison& t, const char* none) {
-    return t.low > 0 ? Format("%.3f-%.3f", t.low, t.high) : std::string(none);
+// The measure the test used, its ratio of medians and the interval.
+static std::string Tested(const SampleComparison& t, bool processor_time, const char* none) {
+    if (t.count == 0 || t.base_count == 0) return none;
+    return Format("%s %.3f (", processor_time ? "processor" : "wall", t.ratio) +
+           (t.low > 0 ? Format("%.3f-%.3f)", t.low, t.high) : std::string(none) + ")");
 }
 
 static std::string Ratio(double current, double base, const char* none) {
@@ -175,7 +178,7 @@ std::vector<std::vector<std::string>> ComparisonRows(const Comparison& c, const 
     std::vector<std::vector<std::string>> rows;
     for (const ComparedProgram& p : c.programs) {
         rows.push_back({p.program, Figure(p.base_ns, none), Figure(p.ns, none),
-                        Ratio(p.ns, p.base_ns, none), Interval(p.test, none),
+                        Ratio(p.ns, p.base_ns, none), Tested(p.test, p.processor_time, none),
                         p.test.count > 0 && p.test.base_count > 0 ? Format("%.2g", p.test.p)
                                                                   : std::string(none),
                         Figure(p.base_ticks, none),
@@ -186,6 +189,8 @@ std::vector<std::vector<std::string>> ComparisonRows(const Comparison& c, const 
 
 std::vector<std::string> ComparisonNotes(const Comparison& c) {
     std::vector<std::string> lines = VerdictNotes("this run / the base (below 1: this run is faster)");
+    lines.push_back("tested: the measure the test used (processor or wall time per iteration), its ratio and "
+                    "the interval");
     for (const ComparedProgram& p : c.programs) lines.push_back(p.note);
     auto list = [](const std::vector<std::string>& names) {
         std::string text;
