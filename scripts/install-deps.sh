@@ -4,7 +4,7 @@
 set -euo pipefail
 
 groups=("$@")
-[ ${#groups[@]} -gt 0 ] || groups=(build emulator display png tools browser windows)
+[ ${#groups[@]} -gt 0 ] || groups=(build emulator display png tools browser windows package)
 
 packages=()
 for group in "${groups[@]}"; do
@@ -14,8 +14,9 @@ for group in "${groups[@]}"; do
     emulator) packages+=(qemu-user) ;;
     # SDL2 and what the end-to-end tests of the Linux programs need
     # (the programs draw their boxes with SDL_ttf in a font that fontconfig finds: any font
-    # with Japanese glyphs; openbox is the window manager of the end-to-end test)
-    display) packages+=(libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fontconfig xvfb xserver-xorg-core xserver-xorg-video-dummy openbox xdotool x11-apps x11-utils x11-xserver-utils fonts-ipafont-gothic) ;;
+    # with Japanese glyphs; openbox is the window manager of the end-to-end test; weston,
+    # with XWayland, the Wayland desktop of the compositor test)
+    display) packages+=(libsdl2-dev libsdl2-ttf-dev libx11-dev libfontconfig-dev fontconfig xvfb xserver-xorg-core xserver-xorg-video-dummy openbox xdotool x11-apps x11-utils x11-xserver-utils fonts-ipafont-gothic weston xwayland) ;;
     # PNG output of bench-suite (stb_image_write, for Linux and Windows alike); the tests
     # read the pictures back with libpng
     png) packages+=(libstb-dev libpng-dev) ;;
@@ -27,6 +28,10 @@ for group in "${groups[@]}"; do
     windows) packages+=(g++-mingw-w64-i686 libstb-dev wine wine32 xvfb xdotool imagemagick locales fonts-ipafont-gothic)
       # wine32 is an i386 package: register that architecture before the package lists are read
       dpkg --print-foreign-architectures | grep -qx i386 || $([ "$(id -u)" -eq 0 ] || echo sudo) dpkg --add-architecture i386 ;;
+    # The packages (--target package): dpkg-shlibdeps (dpkg-dev, file) for the Debian
+    # package's dependencies, help2man for the suite's manual page; their tests read them
+    # with man, readelf (binutils) and Python, and run lintian on the .deb
+    package) packages+=(dpkg-dev file help2man binutils man-db python3 lintian) ;;
     *) echo "install-deps.sh: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

@@ -1,7 +1,10 @@
 // The command line, and the checks on the output paths that run before any rendering.
 #include <cstdlib>
 
+#include "bench_version.h"
 #include "suite.h"
+
+const char kSuiteVersion[] = BENCH_VERSION;
 
 const KernelName kKernelNames[kKernelCount] = {
     {"x87a", "KernelX87A", "KernelX87APortable", false},
@@ -39,6 +42,7 @@ const char* UsageText() {
            "                    every program once in a shuffled order; sequential: every\n"
            "                    run of one program before the next\n"
            "  --help            show this text\n"
+           "  --version         show the version\n"
            "\n"
            "Exit status: 0 when every picture matches its reference, 1 when one does not\n"
            "or an output could not be written, 2 for bad options, unwritable paths or a\n"
@@ -94,6 +98,10 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             options->help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            options->version = true;
             continue;
         }
         std::string value;

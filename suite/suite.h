@@ -54,6 +54,7 @@ struct Options {
     bool seed_given = false;
     bool interleaved = true;  // false: every run of one program before the next (--order)
     bool help = false;
+    bool version = false;
 };
 
 // Parses the command line. Returns "" or a message naming what is wrong.
@@ -64,6 +65,9 @@ std::string CheckOutputs(const Options& options);
 // Creates the image folder if it does not exist yet. Returns "" or a message.
 std::string MakeImageFolder(const std::string& folder);
 const char* UsageText();
+// The suite's version: the project's, with the commit of a build from a checkout
+// ("1.0.0+g3163d04"). Shown by --version and recorded in every result file.
+extern const char kSuiteVersion[];
 
 struct Machine {
     std::string processor;  // the brand string
