@@ -197,9 +197,13 @@ void CheckIterationCounts(Merge* merge) {
     }
 }
 
-// The verdict of the suite's comparison for one program, base against another machine.
+// The verdict of the suite's comparison for one program, base against another machine:
+// the rank test and the interval of the ratio on the samples in ns per iteration. A side
+// without samples (files from before they were kept) gives "within noise".
 std::string MergeVerdict(const Cell& base, const Cell& other) {
-    return Verdict(base.ns_min, base.ns_max, other.ns_min, other.ns_max);
+    SampleComparison test;
+    CompareSamples(base.ns_samples, other.ns_samples, &test);
+    return test.verdict;
 }
 
 void CompareWithBase(Merge* merge) {

@@ -40,6 +40,11 @@ const char* UsageText() {
            "                    output (default: the processor's name); printable ASCII\n"
            "  --compare FILE    compare with a saved result (the --json file of an earlier\n"
            "                    run, from this machine or another) after the table\n"
+           "  --seed N          the seed of the shuffled order of the timed runs, to repeat\n"
+           "                    an earlier run's order (default: from the clock)\n"
+           "  --order ORDER     interleaved (default): the timed runs in rounds, each round\n"
+           "                    every program once in a shuffled order; sequential: every\n"
+           "                    run of one program before the next\n"
            "  --help            show this text\n"
            "  --version         show the version\n"
            "\n"
@@ -132,7 +137,7 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
         }
         const char* const valued[] = {"--runs",   "--warmup", "--kernels", "--regions", "--json",
                                       "--markdown", "--images", "--html", "--compare",
-                                      "--csv",    "--label"};
+                                      "--csv",    "--label", "--seed", "--order"};
         bool known = false;
         for (const char* name : valued) known = known || arg == name;
         if (!known) return "unknown option '" + std::string(argv[i]) + "' (see --help)";
@@ -149,6 +154,16 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
             if (!ParseCount(value, 0, &options->warmup))
                 return "--warmup: '" + value + "' is not a non-negative integer";
             options->warmup_given = true;
+        } else if (arg == "--seed") {
+            int seed = 0;
+            if (!ParseCount(value, 0, &seed))
+                return "--seed: '" + value + "' is not a whole number from 0 to 999999999";
+            options->seed = static_cast<uint32_t>(seed);
+            options->seed_given = true;
+        } else if (arg == "--order") {
+            if (value != "interleaved" && value != "sequential")
+                return "--order: '" + value + "' is neither interleaved nor sequential";
+            options->interleaved = value == "interleaved";
         } else if (arg == "--kernels") {
             error = ParseList(arg, value, kKernelNames, kKernelCount, options->kernels);
         } else if (arg == "--regions") {

@@ -68,7 +68,7 @@ def save(doc, path):
         json.dump(doc, f, indent=1)
 
 
-SMALL = ["--kernels", "x87a,x87b", "--regions", "whole", "--runs", "3", "--warmup", "0"]
+SMALL = ["--kernels", "x87a,x87b", "--regions", "whole", "--runs", "5", "--warmup", "0"]
 
 
 def make_real_files(a, work):
@@ -167,13 +167,42 @@ def craft_files(work):
     return ["k6-2.json", "old.json", "wrong-count.json", "twin-a.json", "twin-b.json"]
 
 
+def rank_test_p(base, other):
+    """Two-sided exact Mann-Whitney p-value for two samples without ties."""
+    n, m = len(base), len(other)
+    u = sum(1 for x in other for y in base if x < y)
+    # counts[k]: the orderings of n + m values in which U = k, by the usual recursion.
+    counts = {(0, 0): [1]}
+
+    def dist(a, b):
+        if (a, b) not in counts:
+            out = [0] * (a * b + 1)
+            if a:
+                for k, c in enumerate(dist(a - 1, b)):
+                    out[k] += c
+            if b:
+                for k, c in enumerate(dist(a, b - 1)):
+                    out[k + a] += c
+            counts[(a, b)] = out
+        return counts[(a, b)]
+
+    d = dist(n, m)
+    total = sum(d)
+    below, above = sum(d[:u + 1]), sum(d[u:])
+    return min(1.0, 2 * min(below, above) / total)
+
+
 def verdict(base, other):
-    """The suite's comparison rule: faster or slower only where the ranges do not overlap."""
-    if other[1] < base[0]:
-        return "faster"
-    if other[0] > base[1]:
-        return "slower"
-    return "within noise"
+    """The suite's verdict where the medians lie far apart (the crafted machines here):
+    faster or slower when the rank test rejects at 1 %, within noise without samples."""
+    if len(base) == 0 or len(other) == 0 or rank_test_p(base, other) >= 0.01:
+        return "within noise"
+    return "faster" if sorted(other)[len(other) // 2] < sorted(base)[len(base) // 2] else "slower"
+
+
+def ns_samples(r):
+    per = 1e9 / r["iterations"]
+    return [v * per for v in r["seconds"].get("samples") or []]
 
 
 def ns_range(r):
@@ -239,13 +268,14 @@ def check_merge(a, work, files):
                       "%s %s: no ratio (base or set apart)" % (f, r["program"]))
                 continue
             b = base[r["program"]]
-            (lo, hi), ns = ns_range(r)
-            (blo, bhi), bns = ns_range(b)
+            _, ns = ns_range(r)
+            _, bns = ns_range(b)
             ratio = float(row["ns_ratio_to_base"])
             ticks = r.get("tsc_ticks_per_iteration")
             ticks_ok = (row["ticks_ratio_to_base"] == "" if not ticks else
                         abs(float(row["ticks_ratio_to_base"]) - ticks / b["tsc_ticks_per_iteration"]) < 1e-6)
-            check(abs(ratio - ns / bns) < 1e-6 * ratio and row["verdict"] == verdict((blo, bhi), (lo, hi))
+            check(abs(ratio - ns / bns) < 1e-6 * ratio and (
+                      abs(ratio - 1) < 0.05 or row["verdict"] == verdict(ns_samples(b), ns_samples(r)))
                   and ticks_ok,
                   "%s %s: ratio %.6f, verdict %s, ticks ratio %r" % (
                       f, r["program"], ratio, row["verdict"], row["ticks_ratio_to_base"]))
