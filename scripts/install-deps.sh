@@ -21,8 +21,9 @@ for group in "${groups[@]}"; do
     # PNG output of bench-suite (stb_image_write, for Linux and Windows alike); the tests
     # read the pictures back with libpng
     png) packages+=(libstb-dev libpng-dev) ;;
-    # gdb stops bench-suite in the middle of a write for the interrupt test
-    tools) packages+=(gdb) ;;
+    # gdb stops bench-suite in the middle of a write for the interrupt test; Python runs
+    # the checks of the Windows runs and of the merge (its csv module reads the CSV back)
+    tools) packages+=(gdb python3) ;;
     # bench-suite's HTML report is looked at in a real browser
     browser) packages+=(chromium imagemagick) ;;
     # The 32-bit Windows build and Wine to run it

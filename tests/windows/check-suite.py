@@ -34,7 +34,7 @@ import sys
 import time
 
 OPTIONS = ["--runs", "--warmup", "--kernels", "--regions", "--json", "--markdown", "--images",
-           "--html", "--compare", "--help"]
+           "--html", "--compare", "--seed", "--order", "--help"]
 failures = []
 
 
