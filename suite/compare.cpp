@@ -7,21 +7,6 @@
 #include "json_reader.h"
 #include "suite.h"
 
-static std::string ReadWholeFile(const std::string& path, std::string* error) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        *error = "cannot read '" + path + "': " + std::strerror(errno);
-        return "";
-    }
-    std::string text;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    if (std::ferror(f)) *error = "cannot read '" + path + "': " + std::strerror(errno);
-    std::fclose(f);
-    return text;
-}
-
 static bool IsPositiveNumber(const Json& v) { return v.type == Json::kNumber && v.number > 0; }
 
 // One entry of "results": "" when it is usable, else what is wrong with it.
@@ -52,8 +37,8 @@ static std::string ReadBaseProgram(const Json& r, BaseProgram* p) {
 
 std::string LoadBaseline(const std::string& path, const std::vector<std::string>& programs,
                          Baseline* base) {
-    std::string error;
-    const std::string text = ReadWholeFile(path, &error);
+    std::string text;
+    std::string error = ReadInputFile(path, kMaxResultFileBytes, &text);
     if (!error.empty()) return error;
     bool ok = false;
     size_t where = 0;

@@ -26,14 +26,18 @@ const char* UsageText() {
            "                    (or KernelX87A, ...); default all\n"
            "  --regions LIST    comma-separated: detail, whole (or kRegionDetail, ...);\n"
            "                    default both\n"
-           "  --json FILE       write the results as JSON\n"
-           "  --markdown FILE   write the table as Markdown\n"
+           "  --json FILE       write the results as JSON ('-': standard output)\n"
+           "  --markdown FILE   write the table as Markdown ('-': standard output)\n"
            "  --images DIR      write each picture as a PNG, and per region the pixels\n"
            "                    where kernels of one precision differ\n"
            "  --html FILE       write a self-contained HTML report: table, chart, pictures\n"
+           "                    ('-': standard output; the table then goes to standard error)\n"
            "  --compare FILE    compare with a saved result (the --json file of an earlier\n"
            "                    run, from this machine or another) after the table\n"
            "  --help            show this text\n"
+           "\n"
+           "Outputs replace a file whole, through any symbolic link to the file it points\n"
+           "to; a device, FIFO or terminal (/dev/stdout, NUL on Windows) is written into.\n"
            "\n"
            "Exit status: 0 when every picture matches its reference, 1 when one does not\n"
            "or an output could not be written, 2 for bad options, unwritable paths or a\n"
@@ -136,6 +140,8 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
         }
         if (!error.empty()) return error;
     }
+    if ((options->json == "-") + (options->markdown == "-") + (options->html == "-") > 1)
+        return "only one of --json, --markdown and --html can be '-' (standard output)";
     const struct {
         const char* name;
         const std::string& path;
@@ -174,17 +180,40 @@ static std::string ProbeFolder(const std::string& folder, const std::string& wha
     return "";
 }
 
-static std::string CheckFile(const std::string& path, const std::string& option) {
+// An output goes where it points (ResolveOutput): standard output needs no check; an
+// existing device, FIFO or terminal must be writable; a file to replace, or to create,
+// needs a folder that exists and in which files can be made.
+static std::string CheckFile(const std::string& path, const std::string& option,
+                             int* on_standard_output) {
     if (path.empty()) return "";
-    if (IsPathSeparator(path.back()) || KindOfPath(path) == kPathFolder)
+    if (path != "-" && IsPathSeparator(path.back()))
         return option + ": '" + path + "' is a folder, not a file";
-    return ProbeFolder(ParentFolder(path), option);
+    OutputTarget target;
+    std::string error = ResolveOutput(path, &target);
+    if (!error.empty()) return option + ": " + error;
+    if (target.way == kOutputStandard) {
+        ++*on_standard_output;
+        return "";
+    }
+    if (target.way == kOutputDirect) {
+        error = CanWriteInto(target.file);
+        return error.empty() ? "" : option + ": cannot write '" + path + "': " + error;
+    }
+    if (KindOfPath(target.file) == kPathFolder)
+        return option + ": '" + path + "' leads to '" + target.file + "', a folder, not a file";
+    // A link: the file it resolves to is written, so its folder is the one to check.
+    const std::string what =
+        target.file == path ? option : option + ": '" + path + "' is a link to '" + target.file + "'";
+    return ProbeFolder(ParentFolder(target.file), what);
 }
 
 std::string CheckOutputs(const Options& options) {
-    std::string error = CheckFile(options.json, "--json");
-    if (error.empty()) error = CheckFile(options.markdown, "--markdown");
-    if (error.empty()) error = CheckFile(options.html, "--html");
+    int on_standard_output = 0;
+    std::string error = CheckFile(options.json, "--json", &on_standard_output);
+    if (error.empty()) error = CheckFile(options.markdown, "--markdown", &on_standard_output);
+    if (error.empty()) error = CheckFile(options.html, "--html", &on_standard_output);
+    if (error.empty() && on_standard_output > 1)
+        error = "only one of --json, --markdown and --html can go to standard output";
     if (error.empty() && !options.images.empty()) {
         if (KindOfPath(options.images) != kPathMissing) {
             error = ProbeFolder(options.images, "--images");
@@ -194,6 +223,16 @@ std::string CheckOutputs(const Options& options) {
         }
     }
     return error;
+}
+
+bool OutputOnStandardOutput(const Options& options) {
+    for (const std::string* path : {&options.json, &options.markdown, &options.html}) {
+        OutputTarget target;
+        if (!path->empty() && ResolveOutput(*path, &target).empty() &&
+            target.way == kOutputStandard)
+            return true;
+    }
+    return false;
 }
 
 std::string MakeImageFolder(const std::string& folder) {
