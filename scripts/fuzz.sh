@@ -38,6 +38,7 @@ for target in "${targets[@]}"; do
   [ "$seconds" -gt 0 ] || continue
   mkdir -p "$build/corpus/$target" "$build/crashes/$target"
   if ! "$program" -max_total_time="$seconds" -max_len="${max_len[$target]}" -timeout=10 \
+      -dict="fuzz/$target.dict" \
       -print_final_stats=1 -artifact_prefix="$build/crashes/$target/" \
       "$build/corpus/$target" "fuzz/corpus/$target" >"$build/$target-fuzz.log" 2>&1; then
     echo "FAIL: $target found a fault (log: $build/$target-fuzz.log; input in $build/crashes/$target)" >&2

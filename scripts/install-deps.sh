@@ -4,7 +4,7 @@
 set -euo pipefail
 
 groups=("$@")
-[ ${#groups[@]} -gt 0 ] || groups=(build emulator display png tools browser windows)
+[ ${#groups[@]} -gt 0 ] || groups=(build emulator display png tools browser windows fuzz)
 
 packages=()
 for group in "${groups[@]}"; do
@@ -27,6 +27,8 @@ for group in "${groups[@]}"; do
     windows) packages+=(g++-mingw-w64-i686 libstb-dev wine wine32 xvfb xdotool imagemagick locales fonts-ipafont-gothic)
       # wine32 is an i386 package: register that architecture before the package lists are read
       dpkg --print-foreign-architectures | grep -qx i386 || $([ "$(id -u)" -eq 0 ] || echo sudo) dpkg --add-architecture i386 ;;
+    # The fuzz targets of bench-suite's readers: clang with libFuzzer and the sanitizers
+    fuzz) packages+=(clang libclang-rt-dev libstb-dev) ;;
     *) echo "install-deps.sh: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

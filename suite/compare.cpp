@@ -7,7 +7,11 @@
 #include "json_reader.h"
 #include "suite.h"
 
-static bool IsPositiveNumber(const Json& v) { return v.type == Json::kNumber && v.number > 0; }
+// Finite too: "1e999" is well-formed JSON, but read as infinity it would end up in the
+// comparison, and a JSON output cannot hold it.
+static bool IsPositiveNumber(const Json& v) {
+    return v.type == Json::kNumber && v.number > 0 && v.number <= 1.7976931348623157e308;
+}
 
 // One entry of "results": "" when it is usable, else what is wrong with it.
 static std::string ReadBaseProgram(const Json& r, BaseProgram* p) {
@@ -19,7 +23,11 @@ static std::string ReadBaseProgram(const Json& r, BaseProgram* p) {
     if (r["available"].type != Json::kBool) return "\"available\"" + where + " is not true or false";
     if (!r["available"].boolean) return "";
     const Json& s = r["seconds"];
-    if (!IsPositiveNumber(r["iterations"])) return "\"iterations\"" + where + " is not a positive number";
+    // A whole count that a 64-bit integer holds exactly.
+    const double iterations = r["iterations"].number;
+    if (!IsPositiveNumber(r["iterations"]) || iterations > 9007199254740992.0 ||
+        iterations != static_cast<double>(static_cast<int64_t>(iterations)))
+        return "\"iterations\"" + where + " is not a positive whole number";
     if (s.type != Json::kObject || !IsPositiveNumber(s["median"]) || !IsPositiveNumber(s["min"]) ||
         !IsPositiveNumber(s["max"]) || s["min"].number > s["median"].number ||
         s["median"].number > s["max"].number)
@@ -27,7 +35,7 @@ static std::string ReadBaseProgram(const Json& r, BaseProgram* p) {
     const Json& ticks = r["tsc_ticks_per_iteration"];
     if (ticks.type != Json::kNull && !IsPositiveNumber(ticks))
         return "\"tsc_ticks_per_iteration\"" + where + " is neither a positive number nor null";
-    p->iterations = static_cast<int64_t>(r["iterations"].number);
+    p->iterations = static_cast<int64_t>(iterations);
     p->median = s["median"].number;
     p->min = s["min"].number;
     p->max = s["max"].number;

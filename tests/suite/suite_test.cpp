@@ -926,6 +926,14 @@ TEST(SuiteRun, BadBaseFileFailsBeforeAnyWorkAndWritesNothing) {
                         "\"seconds\": \"fast\"}"),
          "\"seconds\" of bench-x87a-whole"},
         {"min above max", BaseJson("K6", BaseEntry("bench-x87a-whole", 0.5, 0.4)), "\"seconds\""},
+        {"max beyond the largest double",
+         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": true, \"iterations\": "
+                        "5, \"seconds\": {\"median\": 1, \"min\": 1, \"max\": 1e999}}"),
+         "\"seconds\" of bench-x87a-whole"},
+        {"iterations beyond 64 bits",
+         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": true, \"iterations\": "
+                        "3e21, \"seconds\": {\"median\": 1, \"min\": 1, \"max\": 1}}"),
+         "\"iterations\" of bench-x87a-whole is not a positive whole number"},
         {"ticks as text", BaseJson("K6", BaseEntry("bench-x87a-whole", 0.4, 0.5, "\"many\"")),
          "\"tsc_ticks_per_iteration\""},
         {"no shared program", BaseJson("K6", BaseEntry("bench-x87a-detail", 1, 2)),
