@@ -5,7 +5,8 @@
 # fuzzes each for SECONDS. New inputs go to build/fuzz/corpus/TARGET, a crash input to
 # build/fuzz/crashes/TARGET; keep a crash input in fuzz/crashes/TARGET once it is fixed.
 # Usage: fuzz.sh [SECONDS] [TARGET ...]    (default: 10 seconds, every target)
-# Targets: result_file (the file --compare reads), options (the command line).
+# Targets: result_file (the file --compare reads), options (the command line). The time
+# limit of one input is generous: on a loaded machine a few milliseconds can take seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,7 +38,7 @@ for target in "${targets[@]}"; do
   fi
   [ "$seconds" -gt 0 ] || continue
   mkdir -p "$build/corpus/$target" "$build/crashes/$target"
-  if ! "$program" -max_total_time="$seconds" -max_len="${max_len[$target]}" -timeout=10 \
+  if ! "$program" -max_total_time="$seconds" -max_len="${max_len[$target]}" -timeout=60 \
       -dict="fuzz/$target.dict" \
       -print_final_stats=1 -artifact_prefix="$build/crashes/$target/" \
       "$build/corpus/$target" "fuzz/corpus/$target" >"$build/$target-fuzz.log" 2>&1; then

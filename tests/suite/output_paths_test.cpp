@@ -242,6 +242,22 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
              EXPECT_EQ(fs::read_symlink(f / "stdout"), "/proc/self/fd/1");
              EXPECT_EQ(Entries(f), std::vector<std::string>{"stdout"});
          }},
+        {"the system's /dev/stdout, as an ordinary user (who cannot replace it): JSON on "
+         "standard output, the table on standard error, no check that fails for /dev",
+         [](const fs::path&, std::string* result) {
+             *result = "/dev/stdout";
+             return geteuid() != 0 || fs::exists("/usr/bin/setpriv");
+         },
+         {},
+         [](const fs::path&, const SuiteRun& run) {
+             EXPECT_EQ(run.status, 0) << run.err;
+             EXPECT_TRUE(IsResult(run.out)) << run.out;
+             EXPECT_TRUE(IsTable(run.err)) << run.err;
+         },
+         [](const fs::path&, const std::string& command) {
+             return geteuid() != 0 ? command
+                                   : "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+         }},
         {"'-': JSON on standard output, the table on standard error",
          [](const fs::path&, std::string* result) {
              *result = "-";

@@ -640,6 +640,7 @@ TEST(SuiteRun, BadInputFailsBeforeAnyWorkAndLeavesNoFile) {
         {{"--json", ok_json, "--markdown", ok_json}, "same file"},
         {{"--html", ok_json, "--json", ok_json}, "same file"},
         {{"--compare", ok_json, "--json", ok_json}, "same file"},
+        {{"--json", "-", "--markdown", "-"}, "only one of --json, --markdown and --html can be '-'"},
         {{"--html", dir + "/missing/r.html"}, "does not exist"},
         {{"--compare"}, "--compare: missing value"},
         {{"--json", ok_json, "--runs", "0"}, "not a positive integer"},
