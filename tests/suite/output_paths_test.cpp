@@ -95,6 +95,12 @@ std::vector<std::string> Entries(const fs::path& folder) {
     return names;
 }
 
+// Where a link points; "" when the path is not a link (any more).
+std::string LinkTarget(const fs::path& link) {
+    std::error_code error;
+    return fs::read_symlink(link, error).string();
+}
+
 bool IsTable(const std::string& text) {
     return text.find("bench-x87b-detail  ") != std::string::npos &&
            text.find("ns/iter") != std::string::npos;
@@ -136,7 +142,7 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
          [](const fs::path& f, const SuiteRun& run) {
              EXPECT_EQ(run.status, 0) << run.err;
              EXPECT_TRUE(fs::is_symlink(f / "latest.json"));
-             EXPECT_EQ(fs::read_symlink(f / "latest.json"), "results/k6-2.json");
+             EXPECT_EQ(LinkTarget(f / "latest.json"), "results/k6-2.json");
              EXPECT_TRUE(IsResult(ReadAll(f / "results" / "k6-2.json")));
              EXPECT_EQ(fs::status(f / "results" / "k6-2.json").permissions(), fs::perms(0640));
              EXPECT_EQ(Entries(f / "results"), std::vector<std::string>{"k6-2.json"});
@@ -239,7 +245,7 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
              EXPECT_EQ(run.status, 0) << run.err;
              EXPECT_TRUE(IsResult(run.out)) << run.out;
              EXPECT_TRUE(IsTable(run.err)) << run.err;
-             EXPECT_EQ(fs::read_symlink(f / "stdout"), "/proc/self/fd/1");
+             EXPECT_EQ(LinkTarget(f / "stdout"), "/proc/self/fd/1");
              EXPECT_EQ(Entries(f), std::vector<std::string>{"stdout"});
          }},
         {"the system's /dev/stdout, as an ordinary user (who cannot replace it): JSON on "
