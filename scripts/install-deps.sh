@@ -4,7 +4,7 @@
 set -euo pipefail
 
 groups=("$@")
-[ ${#groups[@]} -gt 0 ] || groups=(build emulator display png tools browser windows fuzz)
+[ ${#groups[@]} -gt 0 ] || groups=(build emulator display png tools browser windows package fuzz)
 
 packages=()
 for group in "${groups[@]}"; do
@@ -27,6 +27,10 @@ for group in "${groups[@]}"; do
     windows) packages+=(g++-mingw-w64-i686 libstb-dev wine wine32 xvfb xdotool imagemagick locales fonts-ipafont-gothic)
       # wine32 is an i386 package: register that architecture before the package lists are read
       dpkg --print-foreign-architectures | grep -qx i386 || $([ "$(id -u)" -eq 0 ] || echo sudo) dpkg --add-architecture i386 ;;
+    # The packages (--target package): dpkg-shlibdeps (dpkg-dev, file) for the Debian
+    # package's dependencies, help2man for the suite's manual page; their tests read them
+    # with man, readelf (binutils) and Python, and run lintian on the .deb
+    package) packages+=(dpkg-dev file help2man binutils man-db python3 lintian) ;;
     # The fuzz targets of bench-suite's readers: clang with libFuzzer and the sanitizers
     fuzz) packages+=(clang libclang-rt-dev libstb-dev) ;;
     *) echo "install-deps.sh: unknown group '$group'" >&2; exit 2 ;;

@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+# The test command may install the Debian package it makes, run it and remove it again
+# (tests/package/deb-install.sh; only as root).
+export BENCH_PACKAGE_INSTALL_TEST=1
 jobs=$(nproc)
 status=0
 for preset in native portable windows-i686; do

@@ -241,6 +241,10 @@ int main(int argc, char** argv) {
         WriteOutput(UsageText());
         return 0;
     }
+    if (error.empty() && options.version) {
+        WriteOutput(std::string("bench-suite ") + kSuiteVersion + "\n");
+        return 0;
+    }
     if (error.empty()) error = CheckOutputs(options);
     if (!error.empty()) {
         WriteError("bench-suite: " + error + "\n");

@@ -1,7 +1,10 @@
 // The command line, and the checks on the output paths that run before any rendering.
 #include <cstdlib>
 
+#include "bench_version.h"
 #include "suite.h"
+
+const char kSuiteVersion[] = BENCH_VERSION;
 
 const KernelName kKernelNames[kKernelCount] = {
     {"x87a", "KernelX87A", "KernelX87APortable", false},
@@ -35,6 +38,7 @@ const char* UsageText() {
            "  --compare FILE    compare with a saved result (the --json file of an earlier\n"
            "                    run, from this machine or another) after the table\n"
            "  --help            show this text\n"
+           "  --version         show the version\n"
            "\n"
            "Outputs replace a file whole, through any symbolic link to the file it points\n"
            "to; a device, FIFO or terminal (/dev/stdout, NUL on Windows) is written into.\n"
@@ -93,6 +97,10 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             options->help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            options->version = true;
             continue;
         }
         std::string value;

@@ -39,9 +39,9 @@ static std::string TscRateText(const Machine& m) {
 std::vector<std::string> HeaderLines(const Report& r) {
     const Machine& m = r.machine;
     std::vector<std::string> lines;
-    lines.push_back(Format("bench-suite: %d x %d, %d iterations per point, %s, %s",
-                           kScreenWidth, kScreenHeight, kMaxIterations, RunsText(r).c_str(),
-                           kClockName));
+    lines.push_back(Format("bench-suite %s: %d x %d, %d iterations per point, %s, %s",
+                           kSuiteVersion, kScreenWidth, kScreenHeight, kMaxIterations,
+                           RunsText(r).c_str(), kClockName));
     lines.push_back("processor: " + m.processor + "; 3DNow!: " + (m.has_3dnow ? "yes" : "no") +
                     " (" + m.probe + "); kernels: " + (m.assembly ? "assembly" : "portable C++") +
                     "; time-stamp counter: " + TscRateText(m));
@@ -355,7 +355,8 @@ static std::string JsonComparison(const Comparison& c) {
 
 std::string FormatJson(const Report& r) {
     const Machine& m = r.machine;
-    std::string out = "{\n  \"machine\": {";
+    std::string out = "{\n  \"suite_version\": " + JsonString(kSuiteVersion) + ",\n";
+    out += "  \"machine\": {";
     out += "\"processor\": " + JsonString(m.processor);
     out += ", \"vendor\": " + JsonString(m.vendor);
     out += std::string(", \"has_3dnow\": ") + (m.has_3dnow ? "true" : "false");

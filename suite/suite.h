@@ -51,6 +51,7 @@ struct Options {
     std::string json, markdown, images, html;
     std::string compare;  // a saved result to compare with
     bool help = false;
+    bool version = false;
 };
 
 // Parses the command line. Returns "" or a message naming what is wrong.
@@ -61,6 +62,9 @@ std::string CheckOutputs(const Options& options);
 // Creates the image folder if it does not exist yet. Returns "" or a message.
 std::string MakeImageFolder(const std::string& folder);
 const char* UsageText();
+// The suite's version: the project's, with the commit of a build from a checkout
+// ("1.0.0+g3163d04"). Shown by --version and recorded in every result file.
+extern const char kSuiteVersion[];
 
 struct Machine {
     std::string processor;  // the brand string
