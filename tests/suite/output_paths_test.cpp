@@ -205,9 +205,10 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
              // The terminal's log: the table, the progress and the JSON, with CR LF ends.
              std::string seen = ReadAll(f / "typescript");
              for (size_t at; (at = seen.find("\r\n")) != std::string::npos;) seen.erase(at, 1);
-             const size_t start = seen.find("{\n  \"machine\"");
+             // The JSON: from its first line, "{" alone, to its last, "}" alone.
+             const size_t start = seen.find("\n{\n") + 1;
              const size_t end = seen.find("\n}\n", start);
-             ASSERT_TRUE(start != std::string::npos && end != std::string::npos) << seen;
+             ASSERT_TRUE(start != 0 && end != std::string::npos) << seen;
              EXPECT_TRUE(IsResult(seen.substr(start, end + 3 - start))) << seen;
              EXPECT_TRUE(fs::is_character_file(fs::symlink_status(f / "tty")));
              EXPECT_EQ(Entries(f), (std::vector<std::string>{"tty", "typescript"}));
