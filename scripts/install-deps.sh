@@ -14,13 +14,15 @@ for group in "${groups[@]}"; do
     emulator) packages+=(qemu-user) ;;
     # SDL2 and what the end-to-end tests of the Linux programs need
     # (the programs draw their boxes with SDL_ttf in a font that fontconfig finds: any font
-    # with Japanese glyphs; openbox is the window manager of the end-to-end test)
-    display) packages+=(libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fontconfig xvfb xserver-xorg-core xserver-xorg-video-dummy openbox xdotool x11-apps x11-utils x11-xserver-utils fonts-ipafont-gothic) ;;
+    # with Japanese glyphs; openbox is the window manager of the end-to-end test; weston,
+    # with XWayland, the Wayland desktop of the compositor test)
+    display) packages+=(libsdl2-dev libsdl2-ttf-dev libx11-dev libfontconfig-dev fontconfig xvfb xserver-xorg-core xserver-xorg-video-dummy openbox xdotool x11-apps x11-utils x11-xserver-utils fonts-ipafont-gothic weston xwayland) ;;
     # PNG output of bench-suite (stb_image_write, for Linux and Windows alike); the tests
     # read the pictures back with libpng
     png) packages+=(libstb-dev libpng-dev) ;;
-    # gdb stops bench-suite in the middle of a write for the interrupt test
-    tools) packages+=(gdb) ;;
+    # gdb stops bench-suite in the middle of a write for the interrupt test; Python runs
+    # the checks of the Windows runs and of the merge (its csv module reads the CSV back)
+    tools) packages+=(gdb python3) ;;
     # bench-suite's HTML report is looked at in a real browser
     browser) packages+=(chromium imagemagick) ;;
     # The 32-bit Windows build and Wine to run it

@@ -39,17 +39,20 @@ Picture SurfacePicture() {
 struct Timing {
     double seconds;
     double ticks;
+    double processor_seconds;  // -1: not measured
 };
 
 template <EscapeKernel Kernel>
 Timing TimedSweep(const Region& r) {
     ClearAndLockSurface();
+    const double p0 = ThreadProcessorSeconds();
     const double t0 = ClockSeconds();
     const uint64_t c0 = ReadTsc();
     SweepRegion<Kernel>(r.x0, r.x1, r.y0, r.y1, kMaxIterations);
     const uint64_t c1 = ReadTsc();
     const double t1 = ClockSeconds();
-    return {t1 - t0, static_cast<double>(c1 - c0)};
+    const double p1 = ThreadProcessorSeconds();
+    return {t1 - t0, static_cast<double>(c1 - c0), p0 >= 0 && p1 >= 0 ? p1 - p0 : -1};
 }
 
 // The reference kernel, with the passes it made added up over the picture.
@@ -104,10 +107,10 @@ void Progress(const std::string& program, const std::string& what) {
                       what.c_str()));
 }
 
-// Draws one kernel on one region: the reference first (picture and iteration count), then
-// the warm-up and timed runs, each picture checked against the reference.
-CaseResult MeasureCase(int kernel, int region, const Options& options, const Machine& machine,
-                       bool need_model_picture) {
+// Draws one kernel's reference on one region: its picture and the iteration count. The
+// timed runs come later, in rounds (TimeCases).
+CaseResult PrepareCase(int kernel, int region, const Machine& machine, bool need_model_picture,
+                       Picture* reference) {
     CaseResult c;
     c.kernel = kernel;
     c.region = region;
@@ -122,35 +125,94 @@ CaseResult MeasureCase(int kernel, int region, const Options& options, const Mac
     Progress(program, std::string("reference picture and iteration count (") +
                           kKernelNames[kernel].reference + ")");
     c.iterations = kKernelCode[kernel].reference(r);
-    const Picture reference = SurfacePicture();
+    *reference = SurfacePicture();
     if (!c.available) {
-        c.picture = reference;
+        c.picture = *reference;
         return c;
     }
     c.matches_reference = true;
-    const int total = options.warmup + options.runs;
-    for (int run = 0; run < total; ++run) {
-        const Timing timing = kKernelCode[kernel].timed(r);
-        const double seconds = timing.seconds;
-        c.picture = SurfacePicture();
-        const bool matches = c.picture == reference;
-        c.matches_reference = c.matches_reference && matches;
-        const bool warmup = run < options.warmup;
-        if (!warmup) {
-            c.samples.push_back(seconds);
-            c.tick_samples.push_back(timing.ticks);
-        }
-        const std::string text = Format("%s %d/%d: %.4f s%s", warmup ? "warm-up" : "run",
-                                        warmup ? run + 1 : run - options.warmup + 1,
-                                        warmup ? options.warmup : options.runs, seconds,
-                                        matches ? "" : ", picture differs from the reference");
-        Progress(program, text);
-    }
-    c.seconds = Summarize(c.samples);
-    c.ns_per_iteration = c.iterations > 0 ? 1e9 * c.seconds.median / c.iterations : 0;
-    if (machine.has_tsc && c.iterations > 0)
-        c.ticks_per_iteration = Median(c.tick_samples) / static_cast<double>(c.iterations);
     return c;
+}
+
+// One render of a program, its picture checked against the reference. Returns the line
+// for the progress output.
+std::string TimeOnce(CaseResult* c, const Picture& reference, bool keep) {
+    const Timing timing = kKernelCode[c->kernel].timed(kRegionNames[c->region].region);
+    c->picture = SurfacePicture();
+    const bool matches = c->picture == reference;
+    c->matches_reference = c->matches_reference && matches;
+    if (keep) {
+        c->samples.push_back(timing.seconds);
+        c->tick_samples.push_back(timing.ticks);
+        if (timing.processor_seconds >= 0) c->processor_samples.push_back(timing.processor_seconds);
+    }
+    return Format("%.4f s%s", timing.seconds, matches ? "" : ", picture differs from the reference");
+}
+
+// The warm-up of every program and of the empty-kernel sweep, then the timed runs in
+// rounds: each round times every program once and the empty-kernel sweep of each region
+// `per_round` times (so that it is timed kMinNothingRuns times at the least), in the order
+// the schedule gives (shuffled per round unless the order is sequential).
+void TimeCases(Report* report, const std::vector<Picture>& references) {
+    const Options& options = report->options;
+    std::vector<int> programs;  // indexes into report->cases
+    for (size_t i = 0; i < report->cases.size(); ++i) {
+        if (report->cases[i].available) programs.push_back(static_cast<int>(i));
+    }
+    std::vector<int> sweeps;  // regions whose empty-kernel sweep is timed
+    for (int g = 0; g < kRegionCount; ++g) {
+        if (report->region_measured[g]) sweeps.push_back(g);
+    }
+    const int per_round = (kMinNothingRuns + options.runs - 1) / options.runs;
+    report->nothing_runs = sweeps.empty() ? 0 : per_round * options.runs;
+    for (int run = 0; run < options.warmup; ++run) {
+        for (int i : programs) {
+            CaseResult& c = report->cases[i];
+            WriteError(Format("[warm-up %d/%d] %s: %s\n", run + 1, options.warmup,
+                              ProgramName(c.kernel, c.region).c_str(),
+                              TimeOnce(&c, references[i], false).c_str()));
+        }
+        for (int g : sweeps) TimedSweep<KernelNothing>(kRegionNames[g].region);
+    }
+    const int items = static_cast<int>(programs.size() + sweeps.size());
+    if (items == 0) return;
+    WriteError(Format("timed runs: %d round%s, %s\n", options.runs, options.runs == 1 ? "" : "s",
+                      options.interleaved
+                          ? Format("each in an order shuffled with seed %u",
+                                   static_cast<unsigned>(options.seed)).c_str()
+                          : "sequential: every run of one program before the next"));
+    const std::vector<int> schedule = RunSchedule(items, options.runs, options.seed, options.interleaved);
+    std::vector<double> nothing[kRegionCount];
+    std::vector<int> done(items, 0);
+    for (int item : schedule) {
+        const int run = ++done[item];
+        if (item < static_cast<int>(programs.size())) {
+            const int i = programs[item];
+            CaseResult& c = report->cases[i];
+            const std::string text = TimeOnce(&c, references[i], true);
+            WriteError(Format("[round %d/%d] %s: run %d/%d: %s\n", run, options.runs,
+                              ProgramName(c.kernel, c.region).c_str(), run, options.runs,
+                              text.c_str()));
+            continue;
+        }
+        const int g = sweeps[item - programs.size()];
+        std::vector<double> these;
+        for (int k = 0; k < per_round; ++k)
+            these.push_back(TimedSweep<KernelNothing>(kRegionNames[g].region).seconds);
+        nothing[g].insert(nothing[g].end(), these.begin(), these.end());
+        WriteError(Format("[round %d/%d] empty-kernel sweep, %s: %d runs, median %.6f s\n", run,
+                          options.runs, kRegionNames[g].name, per_round, Median(these)));
+    }
+    for (int g : sweeps) report->nothing[g] = Summarize(nothing[g]);
+    for (int i : programs) {
+        CaseResult& c = report->cases[i];
+        c.seconds = Summarize(c.samples);
+        if (c.processor_samples.size() != c.samples.size()) c.processor_samples.clear();
+        c.processor_seconds = Summarize(c.processor_samples);
+        c.ns_per_iteration = c.iterations > 0 ? 1e9 * c.seconds.median / c.iterations : 0;
+        if (report->machine.has_tsc && c.iterations > 0)
+            c.ticks_per_iteration = Median(c.tick_samples) / static_cast<double>(c.iterations);
+    }
 }
 
 // Speed relative to the fastest kernel on the region, and the share outside the kernel.
@@ -235,6 +297,7 @@ std::vector<NamedPng> HtmlPictures(const Report& report) {
 int main(int argc, char** argv) {
     X87SetDoublePrecision();
     RemoveTemporaryFileOnInterrupt();
+    if (argc > 1 && std::string(argv[1]) == "merge") return RunMerge(argc - 1, argv + 1);
     Options options;
     std::string error = ParseOptions(argc, argv, &options);
     if (error.empty() && options.help) {
@@ -269,7 +332,13 @@ int main(int argc, char** argv) {
         WriteError("bench-suite: emulated processor (" + machine.emulation_evidence +
                    "): the times are emulated, not comparable\n");
     }
+    if (!options.seed_given) {
+        // A seed from the clock; the outputs name it, so that --seed repeats the order.
+        const double now = ClockSeconds();
+        options.seed = static_cast<uint32_t>(static_cast<uint64_t>((now - static_cast<uint64_t>(now)) * 1e9) % 1000000000u);
+    }
     report.options = options;
+    report.affinity = PinToCurrentProcessor();
     if (!options.images.empty()) {
         error = MakeImageFolder(options.images);
         if (!error.empty()) {
@@ -285,6 +354,7 @@ int main(int argc, char** argv) {
     for (int k = 0; k < kKernelCount; ++k) {
         for (int g = 0; g < kRegionCount; ++g) g_case_count += options.kernels[k] && options.regions[g];
     }
+    std::vector<Picture> references;
     for (int k = 0; k < kKernelCount; ++k) {
         for (int g = 0; g < kRegionCount; ++g) {
             if (!options.kernels[k] || !options.regions[g]) continue;
@@ -292,33 +362,24 @@ int main(int argc, char** argv) {
             // A kernel that cannot run still needs its model's picture when its partner of
             // the same precision is selected, for the pair's pixel differences.
             const int partner = k ^ 1;
+            references.push_back(Picture());
             report.cases.push_back(
-                MeasureCase(k, g, options, machine, options.kernels[partner]));
+                PrepareCase(k, g, machine, options.kernels[partner], &references.back()));
         }
     }
 
-    // The same sweep with a kernel that does nothing: the cost outside the kernel, on each
-    // region where a kernel was timed.
+    // The same sweep with a kernel that does nothing, the cost outside the kernel, is timed
+    // in the same rounds on each region where a kernel is timed.
     for (const CaseResult& c : report.cases) {
         if (c.available) report.region_measured[c.region] = true;
     }
-    if (report.region_measured[0] || report.region_measured[1])
-        report.nothing_runs = std::max(options.runs, kMinNothingRuns);
-    for (int g = 0; g < kRegionCount; ++g) {
-        if (!report.region_measured[g]) continue;
-        WriteError(Format("empty-kernel sweep, %s: %d runs\n", kRegionNames[g].name,
-                          options.warmup + report.nothing_runs));
-        std::vector<double> samples;
-        for (int run = 0; run < options.warmup + report.nothing_runs; ++run) {
-            const double seconds = TimedSweep<KernelNothing>(kRegionNames[g].region).seconds;
-            if (run >= options.warmup) samples.push_back(seconds);
-        }
-        report.nothing[g] = Summarize(samples);
-    }
+    TimeCases(&report, references);
+    references.clear();
     const uint64_t run_ticks = ReadTsc() - run_start_ticks;
     const double run_seconds = ClockSeconds() - run_start;
     if (machine.has_tsc && run_seconds > 0) machine.tsc_hz = static_cast<double>(run_ticks) / run_seconds;
     CompareCases(&report);
+    CompareKernels(&report);
     if (!options.compare.empty()) report.comparison = CompareWithBaseline(report, base);
 
     int status = 0;
@@ -350,6 +411,10 @@ int main(int argc, char** argv) {
     }
     if (!options.html.empty()) {
         error = WriteFileAtomically(options.html, FormatHtml(report, HtmlPictures(report)));
+        if (!error.empty()) errors.push_back(error);
+    }
+    if (!options.csv.empty()) {
+        error = WriteFileAtomically(options.csv, FormatCsv(report));
         if (!error.empty()) errors.push_back(error);
     }
     for (const std::string& e : errors) WriteError("bench-suite: " + e + "\n");

@@ -1,5 +1,6 @@
 // The comparison with a saved result: reading and checking the base file before any
 // rendering, and setting each program's ns per iteration beside the base's.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,17 @@ static bool IsPositiveNumber(const Json& v) {
     return v.type == Json::kNumber && v.number > 0 && v.number <= 1.7976931348623157e308;
 }
 
+// A list of positive numbers, or null or nothing. Returns "" or what is wrong.
+static std::string ReadSamples(const Json& samples, const std::string& what, std::vector<double>* out) {
+    if (samples.type == Json::kNull) return "";
+    if (samples.type != Json::kArray) return what + " is not a list";
+    for (const Json& v : samples.items) {
+        if (!IsPositiveNumber(v)) return what + " holds a value that is not a positive number";
+        out->push_back(v.number);
+    }
+    return "";
+}
+
 // One entry of "results": "" when it is usable, else what is wrong with it.
 static std::string ReadBaseProgram(const Json& r, BaseProgram* p) {
     if (r.type != Json::kObject) return "an entry of \"results\" is not an object";
@@ -23,11 +35,9 @@ static std::string ReadBaseProgram(const Json& r, BaseProgram* p) {
     if (r["available"].type != Json::kBool) return "\"available\"" + where + " is not true or false";
     if (!r["available"].boolean) return "";
     const Json& s = r["seconds"];
-    // A whole count that a 64-bit integer holds exactly.
-    const double iterations = r["iterations"].number;
-    if (!IsPositiveNumber(r["iterations"]) || iterations > 9007199254740992.0 ||
-        iterations != static_cast<double>(static_cast<int64_t>(iterations)))
-        return "\"iterations\"" + where + " is not a positive whole number";
+    // Counts beyond 2^53 are not whole in a double and do not fit the 64-bit count.
+    if (!IsPositiveNumber(r["iterations"]) || r["iterations"].number > 9007199254740992.0)
+        return "\"iterations\"" + where + " is not a positive number below 2^53";
     if (s.type != Json::kObject || !IsPositiveNumber(s["median"]) || !IsPositiveNumber(s["min"]) ||
         !IsPositiveNumber(s["max"]) || s["min"].number > s["median"].number ||
         s["median"].number > s["max"].number)
@@ -35,16 +45,48 @@ static std::string ReadBaseProgram(const Json& r, BaseProgram* p) {
     const Json& ticks = r["tsc_ticks_per_iteration"];
     if (ticks.type != Json::kNull && !IsPositiveNumber(ticks))
         return "\"tsc_ticks_per_iteration\"" + where + " is neither a positive number nor null";
-    p->iterations = static_cast<int64_t>(iterations);
+    p->iterations = static_cast<int64_t>(r["iterations"].number);
     p->median = s["median"].number;
     p->min = s["min"].number;
     p->max = s["max"].number;
     p->ticks_per_iteration = ticks.type == Json::kNumber ? ticks.number : 0;
-    return "";
+    // Every timed run's seconds and processor seconds; older files have none.
+    std::string error = ReadSamples(s["samples"], "\"samples\"" + where, &p->samples);
+    if (error.empty() && r["processor_seconds"].type == Json::kObject)
+        error = ReadSamples(r["processor_seconds"]["samples"], "\"processor_seconds\"" + where,
+                            &p->processor_samples);
+    const Json& matches = r["picture_matches_reference"];
+    p->picture_matches = matches.type == Json::kBool ? (matches.boolean ? 1 : 0) : -1;
+    return error;
 }
 
-std::string LoadBaseline(const std::string& path, const std::vector<std::string>& programs,
-                         Baseline* base) {
+static std::string TextOr(const Json& v, const std::string& fallback) {
+    return v.type == Json::kString ? v.text : fallback;
+}
+
+// The build and the processor's identity, where the file records them.
+static void ReadIdentity(const Json& doc, Baseline* base) {
+    const Json& machine = doc["machine"];
+    const Json& suite = doc["suite"];
+    base->label = TextOr(machine["label"], "");
+    base->suite_version = TextOr(doc["suite_version"], "");
+    base->kernels = TextOr(suite["kernels"], TextOr(machine["build"], ""));
+    const Json& emulated = suite["emulated"].type == Json::kBool ? suite["emulated"] : machine["emulated"];
+    base->emulated = emulated.type == Json::kBool && emulated.boolean;
+    base->emulation_evidence = TextOr(machine["emulation_evidence"], "");
+    base->tsc_hz = IsPositiveNumber(machine["tsc_hz"]) ? machine["tsc_hz"].number : 0;
+    const Json& cpuid = machine["cpuid"];
+    if (cpuid.type == Json::kObject && cpuid["family"].type == Json::kNumber &&
+        cpuid["model"].type == Json::kNumber && cpuid["stepping"].type == Json::kNumber) {
+        base->cpuid = Format("%s family %d model %d stepping %d",
+                             TextOr(cpuid["vendor"], "unknown vendor").c_str(),
+                             static_cast<int>(cpuid["family"].number),
+                             static_cast<int>(cpuid["model"].number),
+                             static_cast<int>(cpuid["stepping"].number));
+    }
+}
+
+std::string LoadResultFile(const std::string& path, Baseline* base) {
     std::string text;
     std::string error = ReadInputFile(path, kMaxResultFileBytes, &text);
     if (!error.empty()) return error;
@@ -68,6 +110,14 @@ std::string LoadBaseline(const std::string& path, const std::vector<std::string>
         if (!error.empty()) return shape + error;
         if (p.iterations > 0) base->programs.push_back(p);
     }
+    ReadIdentity(doc, base);
+    return "";
+}
+
+std::string LoadBaseline(const std::string& path, const std::vector<std::string>& programs,
+                         Baseline* base) {
+    const std::string error = LoadResultFile(path, base);
+    if (!error.empty()) return error;
     for (const BaseProgram& p : base->programs) {
         for (const std::string& name : programs) {
             if (p.program == name) return "";
@@ -79,12 +129,6 @@ std::string LoadBaseline(const std::string& path, const std::vector<std::string>
     return "'" + path + "' shares no program with this run (base: " +
            (in_base.empty() ? "none timed" : in_base) + "; this run: " +
            (in_run.empty() ? "none" : in_run) + ")";
-}
-
-const char* Verdict(double base_min, double base_max, double min, double max) {
-    if (max < base_min) return "faster";
-    if (min > base_max) return "slower";
-    return "within noise";
 }
 
 Comparison CompareWithBaseline(const Report& report, const Baseline& base) {
@@ -118,8 +162,35 @@ Comparison CompareWithBaseline(const Report& report, const Baseline& base) {
         p.ns_max = r.seconds.max * ri;
         p.base_ticks = b->ticks_per_iteration;
         p.ticks = r.ticks_per_iteration;
-        p.verdict = Verdict(p.base_ns_min, p.base_ns_max, p.ns_min, p.ns_max);
+        // The test on the samples in ns per iteration, each side divided by its own count.
+        // Processor time where both sides have it, as the kernels of one run are compared.
+        p.processor_time = !b->processor_samples.empty() && !r.processor_samples.empty();
+        std::vector<double> base_ns, ns;
+        for (double s : p.processor_time ? b->processor_samples : b->samples) base_ns.push_back(s * bi);
+        for (double s : p.processor_time ? r.processor_samples : r.samples) ns.push_back(s * ri);
+        CompareSamples(base_ns, ns, &p.test);
+        if (b->samples.empty()) p.test.reason = "the base holds no samples, only its summary";
+        p.verdict = p.test.verdict;
+        p.note = QuotableNote(program, "the base", "", p.test);
         c.programs.push_back(p);
+    }
+    // Every program moved alike (ratios within 2 % of one another, all the same verdict):
+    // on one processor that is more often the machine (its clock, other work, other virtual
+    // machines on the host) than the code.
+    if (c.same_processor && c.programs.size() >= 2 && c.programs[0].verdict != "within noise") {
+        double low = c.programs[0].test.ratio, high = low;
+        bool alike = true;
+        for (const ComparedProgram& p : c.programs) {
+            alike = alike && p.verdict == c.programs[0].verdict;
+            low = std::min(low, p.test.ratio);
+            high = std::max(high, p.test.ratio);
+        }
+        if (alike && high < 1.02 * low)
+            c.common_shift = Format("every program is %s by about the same factor (ratios %.3f to "
+                                    "%.3f): if this run and the base come from the same build, "
+                                    "the machine's speed changed between them (its clock, other "
+                                    "work, other virtual machines)",
+                                    c.programs[0].verdict.c_str(), low, high);
     }
     for (const BaseProgram& b : base.programs) {
         bool found = false;

@@ -69,12 +69,23 @@ struct Bar {
     std::string label;
     double value;       // 0: none
     double base_value;  // the saved result's, 0: none
+    double low, high;            // the range of the runs, 0: none
+    double base_low, base_high;  // the saved result's
 };
+
+// A whisker over a bar from `low` to `high`, centred at `y`: the range of the runs.
+static std::string Whisker(double low, double high, double top, int left, int width, int y,
+                           int half) {
+    if (low <= 0 || high <= 0) return "";
+    const double x0 = left + width * low / top, x1 = left + width * high / top;
+    return Format("<path class=\"range\" d=\"M%.1f %dV%dM%.1f %dH%.1fM%.1f %dV%d\"/>\n", x0,
+                  y - half, y + half, x0, y, x1, x1, y - half, y + half);
+}
 
 // Horizontal bars, one per program, with the base's value as a thinner grey bar beneath.
 static std::string BarChart(const std::string& title, const std::vector<Bar>& bars, bool with_base) {
     double top = 0;
-    for (const Bar& b : bars) top = std::max({top, b.value, b.base_value});
+    for (const Bar& b : bars) top = std::max({top, b.value, b.base_value, b.high, b.base_high});
     std::string out = "<h3>" + Escaped(title) + "</h3>\n";
     if (top <= 0) return out + "<p>no figures (no time-stamp counter)</p>\n";
     const int label_width = 200, bar_width = 420, row = with_base ? 34 : 24;
@@ -92,12 +103,14 @@ static std::string BarChart(const std::string& title, const std::vector<Bar>& ba
             out += Format("<rect class=\"bar\" x=\"%d\" y=\"%d\" width=\"%.1f\" height=\"18\"/>"
                           "<text x=\"%.1f\" y=\"%d\">%.3f</text>\n",
                           label_width, y, w, label_width + w + 4, y + 14, b.value);
+            out += Whisker(b.low, b.high, top, label_width, bar_width, y + 9, 6);
         }
         if (with_base && b.base_value > 0) {
             const double w = bar_width * b.base_value / top;
             out += Format("<rect class=\"base\" x=\"%d\" y=\"%d\" width=\"%.1f\" height=\"8\"/>"
                           "<text class=\"small\" x=\"%.1f\" y=\"%d\">base %.3f</text>\n",
                           label_width, y + 20, w, label_width + w + 4, y + 28, b.base_value);
+            out += Whisker(b.base_low, b.base_high, top, label_width, bar_width, y + 24, 3);
         }
     }
     return out + "</svg>\n";
@@ -106,21 +119,27 @@ static std::string BarChart(const std::string& title, const std::vector<Bar>& ba
 std::string FormatHtml(const Report& r, const std::vector<NamedPng>& pictures) {
     std::string out =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<title>bench-suite: " + Escaped(r.machine.processor) + "</title>\n"
+        "<title>bench-suite: " + Escaped(RunLabel(r)) + "</title>\n"
         "<style>\n"
         "body { font-family: sans-serif; margin: 1.5em; color: #222; }\n"
         "table { border-collapse: collapse; margin: 0.5em 0; }\n"
         "th, td { border: 1px solid #bbb; padding: 0.2em 0.6em; }\n"
         "th { background: #eee; } td.n { text-align: right; font-variant-numeric: tabular-nums; }\n"
         ".chart text { font: 13px sans-serif; fill: #222; } .chart .small { font-size: 11px; fill: #555; }\n"
-        ".bar { fill: #3b6fb6; } .base { fill: #aaa; }\n"
+        ".bar { fill: #3b6fb6; } .base { fill: #aaa; } .range { stroke: #c0392b; stroke-width: 1.5; fill: none; }\n"
         "figure { display: inline-block; margin: 0 1em 1em 0; } figcaption { font-size: 0.9em; }\n"
-        "</style>\n</head>\n<body>\n<h1>bench-suite</h1>\n";
+        "</style>\n</head>\n<body>\n<h1>bench-suite: " + Escaped(RunLabel(r)) + "</h1>\n";
     out += "<h2>Machine and settings</h2>\n" + Lines(HeaderLines(r));
 
     out += "<h2>Results</h2>\n";
     out += TableHtml(std::vector<const char*>(kColumns, kColumns + kColumnCount), Rows(r, "\u2013"));
     out += Lines(NoteLines(r));
+    const auto kernel_lines = KernelComparisonLines(r);
+    if (!kernel_lines.empty()) {
+        out += "<h3>" + Escaped(kKernelComparisonTitle) + "</h3>\n<ul>\n";
+        for (const auto& line : kernel_lines) out += "<li>" + Escaped(line) + "</li>\n";
+        out += "</ul>\n" + Lines(VerdictNotes(kKernelRatio));
+    }
     const auto differences = DifferenceRows(r);
     if (!differences.empty()) {
         out += "<h3>" + Escaped(kDifferenceTitle) + "</h3>\n";
@@ -131,11 +150,19 @@ std::string FormatHtml(const Report& r, const std::vector<NamedPng>& pictures) {
     std::vector<Bar> ns, ticks;
     for (const CaseResult& k : r.cases) {
         if (!k.available) continue;
-        Bar n{ProgramName(k.kernel, k.region), k.ns_per_iteration, 0};
-        Bar t{n.label, k.ticks_per_iteration, 0};
+        const double per = k.iterations > 0 ? 1.0 / static_cast<double>(k.iterations) : 0;
+        Bar n{ProgramName(k.kernel, k.region), k.ns_per_iteration, 0,
+              1e9 * k.seconds.min * per, 1e9 * k.seconds.max * per, 0, 0};
+        Bar t{n.label, k.ticks_per_iteration, 0, 0, 0, 0, 0};
+        if (k.ticks_per_iteration > 0 && !k.tick_samples.empty()) {
+            t.low = *std::min_element(k.tick_samples.begin(), k.tick_samples.end()) * per;
+            t.high = *std::max_element(k.tick_samples.begin(), k.tick_samples.end()) * per;
+        }
         for (const ComparedProgram& p : c.programs) {
             if (p.program != n.label) continue;
             n.base_value = p.base_ns;
+            n.base_low = p.base_ns_min;
+            n.base_high = p.base_ns_max;
             t.base_value = p.base_ticks;
         }
         ns.push_back(n);
@@ -143,7 +170,7 @@ std::string FormatHtml(const Report& r, const std::vector<NamedPng>& pictures) {
     }
     if (!ns.empty()) {
         out += "<h2>Per iteration</h2>\n";
-        out += BarChart("nanoseconds per iteration (shorter is faster)", ns, c.given);
+        out += BarChart("nanoseconds per iteration (shorter is faster; red: the range of the runs)", ns, c.given);
         out += BarChart("time-stamp counter ticks per iteration", ticks, c.given);
     }
 

@@ -23,16 +23,24 @@ static std::string Trimmed(std::string text) {
     return text.substr(start, end - start + 1);
 }
 
-std::string ProcessorFromSignature(const std::string& vendor, uint32_t signature) {
+void DecodeSignature(uint32_t signature, int* family, int* model, int* stepping) {
     // The extended family counts only when the base family is 15; the extended model only
     // for families 6 and 15 (Intel's and AMD's rule alike).
     const uint32_t base_family = (signature >> 8) & 0xFu;
-    uint32_t family = base_family, model = (signature >> 4) & 0xFu;
-    if (base_family == 0xFu) family += (signature >> 20) & 0xFFu;
-    if (base_family == 0x6u || base_family == 0xFu) model += ((signature >> 16) & 0xFu) << 4;
+    uint32_t f = base_family, m = (signature >> 4) & 0xFu;
+    if (base_family == 0xFu) f += (signature >> 20) & 0xFFu;
+    if (base_family == 0x6u || base_family == 0xFu) m += ((signature >> 16) & 0xFu) << 4;
+    *family = static_cast<int>(f);
+    *model = static_cast<int>(m);
+    *stepping = static_cast<int>(signature & 0xFu);
+}
+
+std::string ProcessorFromSignature(const std::string& vendor, uint32_t signature) {
+    int family = 0, model = 0, stepping = 0;
+    DecodeSignature(signature, &family, &model, &stepping);
     return (vendor.empty() ? std::string("unknown vendor") : vendor) + " family " +
            std::to_string(family) + " model " + std::to_string(model) + " stepping " +
-           std::to_string(signature & 0xFu);
+           std::to_string(stepping);
 }
 
 bool HasTsc() {
@@ -110,6 +118,7 @@ Machine ReadMachine() {
             std::memcpy(brand + 16 * i, r, 16);
         }
         m.processor = Trimmed(brand);
+        m.brand = m.processor;
     }
     if (__get_cpuid(0x80000001u, &a, &b, &c, &d)) cpuid_3dnow = (d >> 31) & 1u;
 #endif
@@ -117,6 +126,8 @@ Machine ReadMachine() {
     // The Pentium II and III and older processors have no brand string.
     if (m.processor.empty() && has_signature) m.processor = ProcessorFromSignature(vendor, cpu_signature);
     if (m.processor.empty()) m.processor = "unknown";
+    m.has_cpuid = has_signature;
+    if (has_signature) DecodeSignature(cpu_signature, &m.family, &m.model, &m.stepping);
     m.vendor = vendor.empty() ? SystemCpuField("vendor_id") : vendor;
 #if defined(SUITE_HAS_PROBE)
     m.has_3dnow = Has3DNow() != 0;

@@ -20,6 +20,7 @@ const RegionName kRegionNames[kRegionCount] = {
 
 const char* UsageText() {
     return "Usage: bench-suite [options]\n"
+           "       bench-suite merge RESULT.json RESULT.json ... [merge options]\n"
            "Draws both regions with every kernel this processor can execute, into memory,\n"
            "with the programs' own sweep; times each render and checks its picture.\n"
            "\n"
@@ -35,17 +36,33 @@ const char* UsageText() {
            "                    where kernels of one precision differ\n"
            "  --html FILE       write a self-contained HTML report: table, chart, pictures\n"
            "                    ('-': standard output; the table then goes to standard error)\n"
+           "  --csv FILE        write one line per program as CSV ('-': standard output)\n"
+           "  --label TEXT      your name for the machine or the run, at the head of every\n"
+           "                    output (default: the processor's name); printable ASCII\n"
            "  --compare FILE    compare with a saved result (the --json file of an earlier\n"
            "                    run, from this machine or another) after the table\n"
+           "  --seed N          the seed of the shuffled order of the timed runs, to repeat\n"
+           "                    an earlier run's order (default: from the clock)\n"
+           "  --order ORDER     interleaved (default): the timed runs in rounds, each round\n"
+           "                    every program once in a shuffled order; sequential: every\n"
+           "                    run of one program before the next\n"
            "  --help            show this text\n"
            "  --version         show the version\n"
            "\n"
            "Outputs replace a file whole, through any symbolic link to the file it points\n"
            "to; a device, FIFO or terminal (/dev/stdout, NUL on Windows) is written into.\n"
            "\n"
+           "merge: sets two or more saved results (--json files, from any machine and\n"
+           "version) side by side; renders nothing. Prints the merged table, and writes:\n"
+           "  --markdown FILE   the merged tables as Markdown\n"
+           "  --html FILE       a self-contained page with a grouped chart\n"
+           "  --csv FILE        one line per result and program as CSV\n"
+           "  --base LABEL|FILE the result the others are compared with (default: the\n"
+           "                    first comparable one)\n"
+           "\n"
            "Exit status: 0 when every picture matches its reference, 1 when one does not\n"
            "or an output could not be written, 2 for bad options, unwritable paths or a\n"
-           "base file that cannot be compared with.\n";
+           "base file that cannot be compared with; merge: 0, or 2 for bad input.\n";
 }
 
 // A whole decimal number from min upward, nothing else.
@@ -92,6 +109,17 @@ static std::string ParseList(const std::string& option, const std::string& list,
     return "";
 }
 
+std::string CheckLabel(const std::string& label) {
+    if (label.empty()) return "--label: empty text";
+    if (label.size() > kMaxLabel)
+        return Format("--label: longer than %d characters", static_cast<int>(kMaxLabel));
+    for (char c : label) {
+        if (c < 0x20 || c > 0x7E)
+            return "--label: the text has a character that is not printable ASCII";
+    }
+    return "";
+}
+
 std::string ParseOptions(int argc, char** argv, Options* options) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -112,7 +140,8 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
             has_value = true;
         }
         const char* const valued[] = {"--runs",   "--warmup", "--kernels", "--regions", "--json",
-                                      "--markdown", "--images", "--html", "--compare"};
+                                      "--markdown", "--images", "--html", "--compare",
+                                      "--csv",    "--label", "--seed", "--order"};
         bool known = false;
         for (const char* name : valued) known = known || arg == name;
         if (!known) return "unknown option '" + std::string(argv[i]) + "' (see --help)";
@@ -129,10 +158,23 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
             if (!ParseCount(value, 0, &options->warmup))
                 return "--warmup: '" + value + "' is not a non-negative integer";
             options->warmup_given = true;
+        } else if (arg == "--seed") {
+            int seed = 0;
+            if (!ParseCount(value, 0, &seed))
+                return "--seed: '" + value + "' is not a whole number from 0 to 999999999";
+            options->seed = static_cast<uint32_t>(seed);
+            options->seed_given = true;
+        } else if (arg == "--order") {
+            if (value != "interleaved" && value != "sequential")
+                return "--order: '" + value + "' is neither interleaved nor sequential";
+            options->interleaved = value == "interleaved";
         } else if (arg == "--kernels") {
             error = ParseList(arg, value, kKernelNames, kKernelCount, options->kernels);
         } else if (arg == "--regions") {
             error = ParseList(arg, value, kRegionNames, kRegionCount, options->regions);
+        } else if (arg == "--label") {
+            error = CheckLabel(value);
+            options->label = value;
         } else if (value.empty()) {
             return arg + ": empty path";
         } else if (arg == "--json") {
@@ -143,20 +185,25 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
             options->html = value;
         } else if (arg == "--compare") {
             options->compare = value;
+        } else if (arg == "--csv") {
+            options->csv = value;
         } else {
             options->images = value;
         }
         if (!error.empty()) return error;
     }
-    if ((options->json == "-") + (options->markdown == "-") + (options->html == "-") > 1)
-        return "only one of --json, --markdown and --html can be '-' (standard output)";
+    if ((options->json == "-") + (options->markdown == "-") + (options->html == "-") +
+            (options->csv == "-") >
+        1)
+        return "only one of --json, --markdown, --html and --csv can be '-' (standard output)";
     const struct {
         const char* name;
         const std::string& path;
     } files[] = {{"--json", options->json}, {"--markdown", options->markdown},
-                 {"--html", options->html}, {"--compare", options->compare}};
-    for (size_t a = 0; a < 4; ++a) {
-        for (size_t b = a + 1; b < 4; ++b) {
+                 {"--html", options->html}, {"--compare", options->compare},
+                 {"--csv", options->csv}};
+    for (size_t a = 0; a < 5; ++a) {
+        for (size_t b = a + 1; b < 5; ++b) {
             if (!files[a].path.empty() && files[a].path == files[b].path)
                 return std::string(files[a].name) + " and " + files[b].name +
                        " name the same file '" + files[a].path + "'";
@@ -220,8 +267,9 @@ std::string CheckOutputs(const Options& options) {
     std::string error = CheckFile(options.json, "--json", &on_standard_output);
     if (error.empty()) error = CheckFile(options.markdown, "--markdown", &on_standard_output);
     if (error.empty()) error = CheckFile(options.html, "--html", &on_standard_output);
+    if (error.empty()) error = CheckFile(options.csv, "--csv", &on_standard_output);
     if (error.empty() && on_standard_output > 1)
-        error = "only one of --json, --markdown and --html can go to standard output";
+        error = "only one of --json, --markdown, --html and --csv can go to standard output";
     if (error.empty() && !options.images.empty()) {
         if (KindOfPath(options.images) != kPathMissing) {
             error = ProbeFolder(options.images, "--images");
@@ -234,7 +282,7 @@ std::string CheckOutputs(const Options& options) {
 }
 
 bool OutputOnStandardOutput(const Options& options) {
-    for (const std::string* path : {&options.json, &options.markdown, &options.html}) {
+    for (const std::string* path : {&options.json, &options.markdown, &options.html, &options.csv}) {
         OutputTarget target;
         if (!path->empty() && ResolveOutput(*path, &target).empty() &&
             target.way == kOutputStandard)

@@ -8,22 +8,14 @@
 #include "output_format.h"
 #include "suite.h"
 
-Seconds Summarize(std::vector<double> samples) {
-    Seconds s;
-    if (samples.empty()) return s;
-    std::sort(samples.begin(), samples.end());
-    const size_t n = samples.size();
-    s.min = samples.front();
-    s.max = samples.back();
-    s.median = n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
-    return s;
-}
-
-double Median(std::vector<double> samples) { return Summarize(std::move(samples)).median; }
-
 std::string ProgramName(int kernel, int region) {
     return std::string("bench-") + kKernelNames[kernel].short_name + "-" +
            kRegionNames[region].short_name;
+}
+
+// Why the program's runs are unstable, or "".
+static std::string Unstable(const CaseResult& c) {
+    return InstabilityReason(c.seconds, c.processor_samples.empty() ? nullptr : &c.processor_seconds);
 }
 
 static std::string RunsText(const Report& r) {
@@ -35,24 +27,33 @@ static std::string TscRateText(const Machine& m) {
     return m.tsc_hz > 0 ? Format("%.1f MHz", m.tsc_hz / 1e6) : std::string("none");
 }
 
-// The lines above the table.
+std::string RunLabel(const Report& r) {
+    return r.options.label.empty() ? r.machine.processor : r.options.label;
+}
+
+// The lines above the table, headed by the suite's version and the label.
 std::vector<std::string> HeaderLines(const Report& r) {
     const Machine& m = r.machine;
-    std::vector<std::string> lines;
-    lines.push_back(Format("bench-suite %s: %d x %d, %d iterations per point, %s, %s",
-                           kSuiteVersion, kScreenWidth, kScreenHeight, kMaxIterations,
-                           RunsText(r).c_str(), kClockName));
+    std::vector<std::string> lines = {std::string("bench-suite ") + kSuiteVersion + ": " + RunLabel(r)};
+    lines.push_back(Format("%d x %d, %d iterations per point, %s, %s", kScreenWidth,
+                           kScreenHeight, kMaxIterations, RunsText(r).c_str(), kClockName));
     lines.push_back("processor: " + m.processor + "; 3DNow!: " + (m.has_3dnow ? "yes" : "no") +
                     " (" + m.probe + "); kernels: " + (m.assembly ? "assembly" : "portable C++") +
                     "; time-stamp counter: " + TscRateText(m));
     lines.push_back("system: " + m.os + "; built with " + m.compiler);
+    lines.push_back((r.options.interleaved
+                         ? Format("order: interleaved rounds, shuffled with seed %u",
+                                  static_cast<unsigned>(r.options.seed))
+                         : std::string("order: sequential, every run of one program before the next")) +
+                    "; affinity: " + r.affinity + "; processor time: " +
+                    (kProcessorClockName[0] ? kProcessorClockName : "not measured"));
     if (m.emulated)
         lines.push_back("EMULATED PROCESSOR: the times are emulated, not comparable (" +
                         m.emulation_evidence + ")");
     return lines;
 }
 
-const char* const kColumns[kColumnCount] = {"program", "median s", "min s", "max s",
+const char* const kColumns[kColumnCount] = {"program", "median s", "+/-MAD", "min s", "max s",
                                             "iterations", "ns/iter", "ticks/iter", "speed",
                                             "outside", "picture"};
 
@@ -66,6 +67,8 @@ std::vector<std::vector<std::string>> Rows(const Report& r, const char* none) {
             row.push_back("unavailable: " + c.reason);
         } else {
             row.push_back(Format("%.4f", c.seconds.median));
+            row.push_back(Format("%.1f%%%s", 100 * c.seconds.relative_mad,
+                                 Unstable(c).empty() ? "" : " !"));
             row.push_back(Format("%.4f", c.seconds.min));
             row.push_back(Format("%.4f", c.seconds.max));
             row.push_back(std::to_string(c.iterations));
@@ -89,7 +92,15 @@ std::vector<std::string> NoteLines(const Report& r) {
         "ticks/iter: time-stamp counter ticks per iteration (median). Where the counter runs at",
         "the core clock (K6-2, K6-III, Athlon, Athlon XP, or any processor held at a fixed",
         "clock) these are clock cycles per iteration; current processors count at a constant",
-        "reference rate, which differs from the core clock whenever the clock changes."};
+        "reference rate, which differs from the core clock whenever the clock changes.",
+        Format("+/-MAD: the median absolute deviation of the runs, relative to the median; ! marks"),
+        Format("an unstable program (above %.0f %%). Outliers lie beyond %.0f scaled MADs of the median.",
+               100 * kUnstableRelativeMad, kOutlierScaledMads)};
+    for (const CaseResult& c : r.cases) {
+        if (!c.available) continue;
+        const std::string reason = Unstable(c);
+        if (!reason.empty()) lines.push_back("unstable: " + ProgramName(c.kernel, c.region) + ": " + reason);
+    }
     std::string nothing = Format("empty-kernel sweep, median of %d runs:", r.nothing_runs);
     const char* separator = " ";
     for (int g = 0; g < kRegionCount; ++g) {
@@ -116,8 +127,25 @@ std::vector<std::vector<std::string>> DifferenceRows(const Report& r) {
 }
 
 const char* const kComparisonColumns[kComparisonColumnCount] = {
-    "program", "base ns/iter", "ns/iter", "ratio", "base ticks/iter", "ticks/iter", "ratio",
-    "verdict"};
+    "program", "base ns/iter", "ns/iter", "ratio", "tested: ratio (99 % interval)", "p",
+    "base ticks/iter", "ticks/iter", "ratio", "verdict"};
+
+const char* const kKernelRatio = "the first kernel's seconds / the second's";
+const char* const kKernelComparisonTitle =
+    "kernels against each other on the same region (seconds per picture):";
+
+std::vector<std::string> KernelComparisonLines(const Report& r) {
+    std::vector<std::string> lines;
+    for (const KernelComparison& k : r.kernel_comparisons) lines.push_back(k.note);
+    return lines;
+}
+
+// The measure the test used, its ratio of medians and the interval.
+static std::string Tested(const SampleComparison& t, bool processor_time, const char* none) {
+    if (t.count == 0 || t.base_count == 0) return none;
+    return Format("%s %.3f (", processor_time ? "processor" : "wall", t.ratio) +
+           (t.low > 0 ? Format("%.3f-%.3f)", t.low, t.high) : std::string(none) + ")");
+}
 
 static std::string Ratio(double current, double base, const char* none) {
     return current > 0 && base > 0 ? Format("%.3f", current / base) : std::string(none);
@@ -125,6 +153,19 @@ static std::string Ratio(double current, double base, const char* none) {
 
 static std::string Figure(double value, const char* none) {
     return value > 0 ? Format("%.3f", value) : std::string(none);
+}
+
+// What the ratios, intervals and verdicts mean.
+std::vector<std::string> VerdictNotes(const std::string& ratio) {
+    return {"ratio: " + ratio + ", of the medians; " +
+                Format("%g %%", 100 * (1 - kTestLevel)) +
+                " interval: the Hodges-Lehmann interval of the ratio; p: the",
+            Format("two-sided p-value of the Mann-Whitney U test of the runs. faster or slower only where p is "
+                   "below %g", kTestLevel),
+            Format("and the whole interval lies more than %.1f %% beyond 1; otherwise within noise.",
+                   100 * kPracticalThreshold),
+            "The test and the interval use the runs' processor time where both sides measured it",
+            "(it leaves out the time other processes held the processor), else their wall time."};
 }
 
 std::vector<std::string> ComparisonLines(const Comparison& c) {
@@ -140,21 +181,26 @@ std::vector<std::vector<std::string>> ComparisonRows(const Comparison& c, const 
     std::vector<std::vector<std::string>> rows;
     for (const ComparedProgram& p : c.programs) {
         rows.push_back({p.program, Figure(p.base_ns, none), Figure(p.ns, none),
-                        Ratio(p.ns, p.base_ns, none), Figure(p.base_ticks, none),
+                        Ratio(p.ns, p.base_ns, none), Tested(p.test, p.processor_time, none),
+                        p.test.count > 0 && p.test.base_count > 0 ? Format("%.2g", p.test.p)
+                                                                  : std::string(none),
+                        Figure(p.base_ticks, none),
                         Figure(p.ticks, none), Ratio(p.ticks, p.base_ticks, none), p.verdict});
     }
     return rows;
 }
 
 std::vector<std::string> ComparisonNotes(const Comparison& c) {
-    std::vector<std::string> lines = {
-        "ratio: this run / the base (below 1: this run is faster); faster or slower only where",
-        "the two runs' ranges of ns per iteration (minimum to maximum) do not overlap"};
+    std::vector<std::string> lines = VerdictNotes("this run / the base (below 1: this run is faster)");
+    lines.push_back("tested: the measure the test used (processor or wall time per iteration), its ratio and "
+                    "the interval");
+    for (const ComparedProgram& p : c.programs) lines.push_back(p.note);
     auto list = [](const std::vector<std::string>& names) {
         std::string text;
         for (const auto& n : names) text += (text.empty() ? "" : ", ") + n;
         return text;
     };
+    if (!c.common_shift.empty()) lines.push_back("NOTE: " + c.common_shift);
     if (!c.only_in_base.empty()) lines.push_back("only in the base: " + list(c.only_in_base));
     if (!c.only_in_run.empty()) lines.push_back("not in the base: " + list(c.only_in_run));
     return lines;
@@ -178,6 +224,16 @@ static std::string AlignedTable(const std::vector<std::vector<std::string>>& row
         while (!line.empty() && line.back() == ' ') line.pop_back();
         out += line + "\n";
     }
+    return out;
+}
+
+// The kernels against each other, one line each, with what the figures mean.
+static std::string KernelComparisonText(const Report& r) {
+    const auto lines = KernelComparisonLines(r);
+    if (lines.empty()) return "";
+    std::string out = std::string("\n") + kKernelComparisonTitle + "\n";
+    for (const auto& line : lines) out += "  " + line + "\n";
+    for (const auto& line : VerdictNotes(kKernelRatio)) out += line + "\n";
     return out;
 }
 
@@ -215,6 +271,7 @@ std::string FormatTable(const Report& r) {
     for (const auto& row : rows) add_row(row);
     out += "\n";
     for (const auto& line : NoteLines(r)) out += line + "\n";
+    out += KernelComparisonText(r);
     const auto differences = DifferenceRows(r);
     if (differences.empty()) return out + FormatComparisonTable(r);
     out += std::string("\n") + kDifferenceTitle + "\n";
@@ -261,6 +318,13 @@ std::string FormatMarkdown(const Report& r) {
     }
     out += "\n";
     for (const auto& line : NoteLines(r)) out += line + "\n";
+    const auto kernel_lines = KernelComparisonLines(r);
+    if (!kernel_lines.empty()) {
+        out += std::string("\n") + kKernelComparisonTitle + "\n\n";
+        for (const auto& line : kernel_lines) out += "- " + line + "\n";
+        out += "\n";
+        for (const auto& line : VerdictNotes(kKernelRatio)) out += line + "\n";
+    }
     const auto differences = DifferenceRows(r);
     if (!differences.empty()) {
         out += std::string("\n") + kDifferenceTitle +
@@ -313,6 +377,8 @@ static std::string JsonFigure(double value) {
 static std::string JsonSeconds(const Seconds& s, const std::vector<double>* samples = nullptr) {
     std::string out = "{\"median\": " + JsonNumber(s.median) + ", \"min\": " +
                       JsonNumber(s.min) + ", \"max\": " + JsonNumber(s.max);
+    out += ", \"mad\": " + JsonNumber(s.mad) + ", \"relative_mad\": " + JsonNumber(s.relative_mad);
+    out += Format(", \"outliers\": %d", s.outliers);
     if (samples) {
         out += ", \"samples\": [";
         for (size_t i = 0; i < samples->size(); ++i) out += (i ? ", " : "") + JsonNumber((*samples)[i]);
@@ -325,6 +391,22 @@ static std::string JsonStrings(const std::vector<std::string>& texts) {
     std::string out = "[";
     for (size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + JsonString(texts[i]);
     return out + "]";
+}
+
+// A comparison of two sets of samples: ratio, interval, test and verdict.
+static std::string JsonTest(const SampleComparison& t, bool processor_time) {
+    std::string out = std::string(", \"measure\": ") +
+                      (processor_time ? "\"processor time\"" : "\"wall time\"");
+    out += ", \"ratio_of_medians\": " + JsonFigure(t.ratio);
+    out += ", \"ratio_interval\": " +
+           (t.low > 0 ? "[" + JsonNumber(t.low) + ", " + JsonNumber(t.high) + "]" : std::string("null"));
+    out += ", \"confidence\": " + JsonNumber(1 - kTestLevel);
+    out += Format(", \"base_runs\": %d, \"runs\": %d", t.base_count, t.count);
+    out += ", \"mann_whitney_u\": " + JsonNumber(t.u);
+    out += ", \"p_value\": " + JsonNumber(t.p);
+    out += std::string(", \"p_exact\": ") + (t.exact ? "true" : "false");
+    out += ", \"reason\": " + (t.reason.empty() ? std::string("null") : JsonString(t.reason));
+    return out;
 }
 
 static std::string JsonComparison(const Comparison& c) {
@@ -346,9 +428,13 @@ static std::string JsonComparison(const Comparison& c) {
         out += ", \"tsc_ticks_per_iteration\": " + JsonFigure(p.ticks);
         out += ", \"ticks_ratio\": " +
                JsonFigure(p.base_ticks > 0 && p.ticks > 0 ? p.ticks / p.base_ticks : 0);
-        out += ", \"verdict\": " + JsonString(p.verdict) + "}";
+        out += JsonTest(p.test, p.processor_time);
+        out += ", \"verdict\": " + JsonString(p.verdict);
+        out += ", \"note\": " + JsonString(p.note) + "}";
     }
-    out += "\n    ], \"only_in_base\": " + JsonStrings(c.only_in_base);
+    out += "\n    ], \"common_shift\": " +
+           (c.common_shift.empty() ? std::string("null") : JsonString(c.common_shift));
+    out += ", \"only_in_base\": " + JsonStrings(c.only_in_base);
     out += ", \"only_in_run\": " + JsonStrings(c.only_in_run) + "}";
     return out;
 }
@@ -356,9 +442,21 @@ static std::string JsonComparison(const Comparison& c) {
 std::string FormatJson(const Report& r) {
     const Machine& m = r.machine;
     std::string out = "{\n  \"suite_version\": " + JsonString(kSuiteVersion) + ",\n";
-    out += "  \"machine\": {";
-    out += "\"processor\": " + JsonString(m.processor);
+    out += "  \"suite\": {\"version\": " + JsonString(kSuiteVersion);
+    out += std::string(", \"kernels\": ") + (m.assembly ? "\"assembly\"" : "\"portable\"");
+    out += std::string(", \"emulated\": ") + (m.emulated ? "true" : "false") + "},\n";
+    out += "  \"machine\": {\"label\": " +
+           (r.options.label.empty() ? std::string("null") : JsonString(r.options.label));
+    out += ", \"processor\": " + JsonString(m.processor);
     out += ", \"vendor\": " + JsonString(m.vendor);
+    if (m.has_cpuid) {
+        out += Format(", \"cpuid\": {\"vendor\": %s, \"family\": %d, \"model\": %d, "
+                      "\"stepping\": %d, \"brand\": %s}",
+                      JsonString(m.vendor).c_str(), m.family, m.model, m.stepping,
+                      m.brand.empty() ? "null" : JsonString(m.brand).c_str());
+    } else {
+        out += ", \"cpuid\": null";
+    }
     out += std::string(", \"has_3dnow\": ") + (m.has_3dnow ? "true" : "false");
     out += ", \"probe\": " + JsonString(m.probe);
     out += std::string(", \"build\": ") + (m.assembly ? "\"assembly\"" : "\"portable\"");
@@ -370,11 +468,17 @@ std::string FormatJson(const Report& r) {
     out += ", \"os\": " + JsonString(m.os);
     out += ", \"compiler\": " + JsonString(m.compiler);
     out += ", \"tsc_hz\": " + JsonFigure(m.tsc_hz);
+    out += ", \"tsc_mhz\": " + JsonFigure(m.tsc_hz / 1e6);
     out += "},\n";
     out += Format("  \"settings\": {\"width\": %d, \"height\": %d, \"max_iterations\": %d, "
-                  "\"runs\": %d, \"warmup\": %d, \"clock\": \"%s\"},\n",
+                  "\"runs\": %d, \"warmup\": %d, \"clock\": \"%s\", \"order\": \"%s\", "
+                  "\"seed\": %u, ",
                   kScreenWidth, kScreenHeight, kMaxIterations, r.options.runs, r.options.warmup,
-                  kClockName);
+                  kClockName, r.options.interleaved ? "interleaved" : "sequential",
+                  static_cast<unsigned>(r.options.seed));
+    out += "\"affinity\": " + JsonString(r.affinity);
+    out += ", \"processor_clock\": " +
+           (kProcessorClockName[0] ? JsonString(kProcessorClockName) : std::string("null")) + "},\n";
     out += "  \"results\": [";
     for (size_t i = 0; i < r.cases.size(); ++i) {
         const CaseResult& c = r.cases[i];
@@ -388,6 +492,11 @@ std::string FormatJson(const Report& r) {
             out += ", \"available\": true";
             out += ", \"iterations\": " + std::to_string(c.iterations);
             out += ", \"seconds\": " + JsonSeconds(c.seconds, &c.samples);
+            const std::string unstable = Unstable(c);
+            out += ", \"processor_seconds\": " +
+                   (c.processor_samples.empty() ? std::string("null")
+                                                : JsonSeconds(c.processor_seconds, &c.processor_samples));
+            out += ", \"unstable\": " + (unstable.empty() ? std::string("null") : JsonString(unstable));
             out += ", \"ns_per_iteration\": " + JsonNumber(c.ns_per_iteration);
             out += ", \"tsc_ticks_per_iteration\": " + JsonFigure(c.ticks_per_iteration);
             out += ", \"relative_speed\": " + JsonNumber(c.relative_speed);
@@ -423,6 +532,17 @@ std::string FormatJson(const Report& r) {
         out += ", \"pixels\": " + std::to_string(d.pixels);
         out += std::string(", \"drawn_by\": ") + (d.from_models ? "\"models\"" : "\"kernels\"");
         out += ", \"note\": " + (d.note.empty() ? std::string("null") : JsonString(d.note)) + "}";
+    }
+    out += "\n  ],\n  \"kernel_comparisons\": [";
+    for (size_t i = 0; i < r.kernel_comparisons.size(); ++i) {
+        const KernelComparison& k = r.kernel_comparisons[i];
+        out += i ? ",\n    {" : "\n    {";
+        out += "\"region\": " + JsonString(kRegionNames[k.region].name);
+        out += ", \"kernel\": " + JsonString(kKernelNames[k.kernel].kernel);
+        out += ", \"against\": " + JsonString(kKernelNames[k.base_kernel].kernel);
+        out += JsonTest(k.test, k.processor_time);
+        out += ", \"verdict\": " + JsonString(k.test.verdict);
+        out += ", \"note\": " + JsonString(k.note) + "}";
     }
     out += "\n  ]";
     if (r.comparison.given) out += ",\n  \"comparison\": " + JsonComparison(r.comparison);

@@ -48,12 +48,19 @@ struct Options {
     bool warmup_given = false;
     bool kernels[kKernelCount] = {true, true, true, true};
     bool regions[kRegionCount] = {true, true};
-    std::string json, markdown, images, html;
+    std::string json, markdown, images, html, csv;
     std::string compare;  // a saved result to compare with
+    std::string label;    // the user's name for the machine or the run; "" when not given
+    uint32_t seed = 0;    // the order of the timed runs; from the clock unless given
+    bool seed_given = false;
+    bool interleaved = true;  // false: every run of one program before the next (--order)
     bool help = false;
     bool version = false;
 };
 
+// A label is printable ASCII, so that it reads the same in every output and console.
+constexpr size_t kMaxLabel = 100;
+std::string CheckLabel(const std::string& label);
 // Parses the command line. Returns "" or a message naming what is wrong.
 std::string ParseOptions(int argc, char** argv, Options* options);
 // Checks that every output file and the image folder can be written, without leaving
@@ -69,6 +76,11 @@ extern const char kSuiteVersion[];
 struct Machine {
     std::string processor;  // the brand string
     std::string vendor;
+    // CPUID function 1's signature, with the extended family and model where they apply;
+    // the brand string as the processor reports it ("" when it has none).
+    bool has_cpuid = false;
+    int family = 0, model = 0, stepping = 0;
+    std::string brand;
     bool has_3dnow = false;
     std::string probe;      // how has_3dnow was found
     bool assembly = false;  // assembly kernels (false: portable C++ forms)
@@ -87,11 +99,67 @@ std::string EmulationEvidence(const std::string& cpuid_vendor, bool hypervisor_b
                               const std::string& hypervisor_signature,
                               const std::string& os_vendor);
 
+// ---- Statistics: stats.cpp ----
+
+// A sample is an outlier when it lies more than this many scaled MADs from the median; the
+// MAD times kMadToSigma estimates the standard deviation of normally distributed samples.
+constexpr double kOutlierScaledMads = 3.0;
+constexpr double kMadToSigma = 1.4826;
+// A program whose relative MAD exceeds this is flagged as unstable.
+constexpr double kUnstableRelativeMad = 0.02;
+// Verdicts: the rank test must reject at this level (two-sided), and the interval of the
+// ratio at the matching confidence (99 %) must lie wholly beyond this threshold.
+constexpr double kTestLevel = 0.01;
+constexpr double kPracticalThreshold = 0.005;
+// Up to this many samples on both sides together the rank test's distribution is exact.
+constexpr int kExactRankTestLimit = 50;
+
 struct Seconds {
     double median = 0, min = 0, max = 0;
+    double mad = 0;           // median absolute deviation from the median
+    double relative_mad = 0;  // mad / median
+    int outliers = 0;         // samples beyond kOutlierScaledMads scaled MADs
 };
 Seconds Summarize(std::vector<double> samples);
 double Median(std::vector<double> samples);
+// Why a program's samples (wall time) are unstable, or "" when they are not. `processor`,
+// the same runs' processor time where measured, tells what caused it.
+std::string InstabilityReason(const Seconds& s, const Seconds* processor = nullptr);
+
+// The Mann-Whitney U of the samples against the base (the pairs in which the sample is
+// the larger, ties counting one half) and its two-sided p-value: exact, ties included,
+// up to kExactRankTestLimit samples together, else the normal approximation.
+struct RankTest {
+    double u = 0;
+    double p = 1;
+    bool exact = false;
+};
+RankTest MannWhitney(const std::vector<double>& base, const std::vector<double>& samples);
+
+// Two sets of samples of one measure (seconds, or ns per iteration) compared: the ratio of
+// their medians, the Hodges-Lehmann interval of the ratio at 1 - kTestLevel confidence,
+// the rank test and the verdict. "faster" (the samples take less time) or "slower" only
+// when the test rejects and the interval lies wholly beyond kPracticalThreshold.
+struct SampleComparison {
+    int base_count = 0, count = 0;
+    double ratio = 0;          // median of the samples / median of the base
+    double low = 0, high = 0;  // the interval of the ratio; 0 when the runs are too few
+    double u = 0, p = 1;
+    bool exact = false;
+    const char* verdict = "within noise";
+    std::string reason;  // why "within noise"
+};
+void CompareSamples(const std::vector<double>& base, const std::vector<double>& samples,
+                    SampleComparison* result);
+// "KernelX87B is 1.8 % faster than KernelX87A on kRegionWhole (99 % interval 1.1-2.4 %,
+// Mann-Whitney p = 0.0079)". `where` is appended to the base's name (" on kRegionWhole").
+std::string QuotableNote(const std::string& subject, const std::string& base,
+                         const std::string& where, const SampleComparison& c);
+
+// The order of the timed runs of `items` programs in `rounds` rounds: interleaved, each
+// round every item once in an order shuffled by a generator seeded with `seed`;
+// otherwise every run of item 0, then of item 1, and so on.
+std::vector<int> RunSchedule(int items, int rounds, uint32_t seed, bool interleaved);
 
 // The picture as a 32-bit display shows it: 640 x 480 pixels of three bytes each, in
 // memory order (blue, green, red).
@@ -106,6 +174,8 @@ struct CaseResult {
     Seconds seconds;
     std::vector<double> samples;       // every timed run's seconds, in run order
     std::vector<double> tick_samples;  // the time-stamp counter's ticks over each of them
+    std::vector<double> processor_samples;  // the thread's processor time in each; empty: none
+    Seconds processor_seconds;
     double ns_per_iteration = 0;
     double ticks_per_iteration = 0;    // median ticks / iterations; 0 without a counter
     double relative_speed = 0;  // fastest median on the region / this median
@@ -130,6 +200,9 @@ struct ComparedProgram {
     double ns = 0, ns_min = 0, ns_max = 0;
     double base_ticks = 0, ticks = 0;  // 0 where a side has no counter
     std::string verdict;               // "faster", "slower" or "within noise"
+    SampleComparison test;             // the samples in ns per iteration, base against this run
+    bool processor_time = false;       // the test compared processor time, not wall time
+    std::string note;                  // the result in words
 };
 
 struct Comparison {
@@ -139,6 +212,9 @@ struct Comparison {
     bool same_processor = true;
     std::vector<ComparedProgram> programs;
     std::vector<std::string> only_in_base, only_in_run;
+    // Every program faster, or every one slower, by about the same factor on the same
+    // processor: a warning that the machine's speed may have changed, not the code.
+    std::string common_shift;
 };
 
 // A saved result (the JSON of an earlier run) as the comparison reads it.
@@ -147,10 +223,21 @@ struct BaseProgram {
     int64_t iterations = 0;
     double median = 0, min = 0, max = 0;  // seconds
     double ticks_per_iteration = 0;       // 0 when null or missing
+    std::vector<double> samples;          // seconds; empty in files without them
+    std::vector<double> processor_samples;  // the thread's processor time; empty: none
+    int picture_matches = -1;             // 1 yes, 0 no, -1 not recorded
 };
 struct Baseline {
     std::string file, processor, os;
     std::vector<BaseProgram> programs;  // the available ones
+    // What a merge also reads; files of older versions lack some of it.
+    std::string label;          // "" when none was given
+    std::string suite_version;  // "" when not recorded
+    std::string kernels;        // "assembly", "portable" or "" when not recorded
+    bool emulated = false;
+    std::string emulation_evidence;
+    double tsc_hz = 0;          // 0 when none or not recorded
+    std::string cpuid;          // "AuthenticAMD family 5 model 8 stepping 12", or ""
 };
 
 // Reads a file the user names, whole, when it holds at most `limit` bytes: a regular file,
@@ -166,26 +253,48 @@ constexpr size_t kMaxResultFileBytes = 4u << 20;
 // that shares none of them is refused. Returns "" or a message naming the problem.
 std::string LoadBaseline(const std::string& path, const std::vector<std::string>& programs,
                          Baseline* base);
-// "faster" or "slower" only when the two ranges of ns per iteration do not overlap.
-const char* Verdict(double base_min, double base_max, double min, double max);
+// Reads and checks a saved result, whatever programs it has. Returns "" or a message.
+std::string LoadResultFile(const std::string& path, Baseline* result);
+
+// One kernel against another on the same region in this run, by their seconds.
+struct KernelComparison {
+    int region = 0, kernel = 0, base_kernel = 0;
+    SampleComparison test;
+    bool processor_time = false;  // the test compared processor time, not wall time
+    std::string note;
+};
 
 struct Report {
     Machine machine;
     Options options;
+    std::string affinity;  // what was done to keep the run on one processor
     int nothing_runs = 0;
     Seconds nothing[kRegionCount];  // the empty-kernel sweep per region
     bool region_measured[kRegionCount] = {false, false};
     std::vector<CaseResult> cases;
     std::vector<PairDifference> differences;
+    std::vector<KernelComparison> kernel_comparisons;
     Comparison comparison;
 };
 
+// The kernels of each precision against each other, and each 3DNow! kernel against x87a,
+// on each region where both were timed.
+void CompareKernels(Report* report);
+
 Comparison CompareWithBaseline(const Report& report, const Baseline& base);
+
+// bench-suite merge FILE FILE ... [--markdown F] [--html F] [--csv F] [--base LABEL|FILE]:
+// argv[0] is "merge". Returns the exit code: 0, 1 when an output could not be written, 2
+// for bad options or input (then nothing is written).
+int RunMerge(int argc, char** argv);
 
 std::string ProgramName(int kernel, int region);
 std::string FormatTable(const Report& report);
 std::string FormatMarkdown(const Report& report);
 std::string FormatJson(const Report& report);
+// One line per program: label, processor, program, kernel, view, availability, the
+// figures and whether the picture matched (csv.cpp).
+std::string FormatCsv(const Report& report);
 // The pictures an HTML report embeds: each program's, then the marked differences.
 struct NamedPng {
     std::string title;  // what the picture shows
@@ -234,6 +343,9 @@ std::string EncodePng(const Picture& picture);
 // Names a processor whose CPUID has no brand string from its vendor and its signature
 // (CPUID function 1, EAX): "GenuineIntel family 6 model 5 stepping 2".
 std::string ProcessorFromSignature(const std::string& vendor, uint32_t signature);
+// Family, model and stepping from the signature: the extended family only on base family
+// 15, the extended model only on families 6 and 15.
+void DecodeSignature(uint32_t signature, int* family, int* model, int* stepping);
 
 // ---- What differs between the systems: suite_posix.cpp and suite_win32.cpp ----
 
@@ -247,6 +359,11 @@ void WriteError(const std::string& text);
 // A monotonic clock, in seconds from an arbitrary start, and its name for the outputs.
 double ClockSeconds();
 extern const char* const kClockName;
+// The processor time this thread has used, in seconds, where the system counts it finely
+// (Linux: CLOCK_THREAD_CPUTIME_ID); -1 where it does not. Its name for the outputs, "" for
+// none. Unlike the clock it leaves out the time other processes held the processor.
+double ThreadProcessorSeconds();
+extern const char* const kProcessorClockName;
 
 enum PathKind { kPathMissing, kPathFile, kPathFolder };
 PathKind KindOfPath(const std::string& path);
@@ -255,6 +372,11 @@ bool IsPathSeparator(char c);
 std::string TryCreateFileIn(const std::string& folder);
 // Creates the folder; one that exists already is fine. Returns "" or the system's reason.
 std::string CreateFolder(const std::string& folder);
+
+// Keeps this thread on the processor it runs on, where the system allows it without
+// privileges. Returns what was done, for the outputs: "pinned to processor 1", or
+// "not pinned: " and the reason.
+std::string PinToCurrentProcessor();
 
 // The operating system's name and version: "Debian GNU/Linux 12 (bookworm), Linux 6.1.0
 // x86_64", "Windows 4.10 build 2222 A".

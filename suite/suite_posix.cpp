@@ -1,6 +1,7 @@
 // The suite on Linux and other POSIX systems: the C library's formatter and streams,
 // steady_clock, the file system through POSIX calls, and /proc/cpuinfo.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/utsname.h>
@@ -12,6 +13,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 
 #include "suite.h"
@@ -37,6 +39,14 @@ const char* const kClockName = "steady_clock";
 double ClockSeconds() {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     return std::chrono::duration<double>(now).count();
+}
+
+const char* const kProcessorClockName = "CLOCK_THREAD_CPUTIME_ID";
+
+double ThreadProcessorSeconds() {
+    struct timespec t;
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return -1;
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 PathKind KindOfPath(const std::string& path) {
@@ -90,6 +100,21 @@ std::string TryCreateFileIn(const std::string& folder) {
 std::string CreateFolder(const std::string& folder) {
     if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return std::strerror(errno);
     return "";
+}
+
+std::string PinToCurrentProcessor() {
+#if defined(__linux__)
+    const int processor = sched_getcpu();
+    if (processor < 0) return std::string("not pinned: ") + std::strerror(errno);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(processor, &set);
+    if (sched_setaffinity(0, sizeof set, &set) != 0)
+        return std::string("not pinned: ") + std::strerror(errno);
+    return Format("pinned to processor %d", processor);
+#else
+    return "not pinned: not supported on this system";
+#endif
 }
 
 // The value of a "KEY=value" line of /etc/os-release, without its quotes.

@@ -60,6 +60,12 @@ double ClockSeconds() {
     return static_cast<double>(count.QuadPart) * seconds_per_count;
 }
 
+// GetThreadTimes counts in whole scheduler ticks (10 to 16 ms), too coarse for renders of
+// a fraction of a second, and Windows 98 has none: the wall clock serves alone.
+const char* const kProcessorClockName = "";
+
+double ThreadProcessorSeconds() { return -1; }
+
 PathKind KindOfPath(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return kPathMissing;
@@ -151,6 +157,49 @@ std::string OperatingSystemName() {
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
     }
     return extra.empty() ? name : name + " " + extra;
+}
+
+// The calls that Windows 98 lacks are looked up at run time, so that the program still
+// loads there. Function pointers go through a cast of their own: FARPROC names none of
+// these types.
+template <typename Function>
+static Function Lookup(const char* name) {
+    const FARPROC found = GetProcAddress(GetModuleHandleA("kernel32.dll"), name);
+    Function function;
+    static_assert(sizeof function == sizeof found, "function pointers of one size");
+    std::memcpy(&function, &found, sizeof function);
+    return function;
+}
+
+std::string PinToCurrentProcessor() {
+    OSVERSIONINFOA v;
+    std::memset(&v, 0, sizeof v);
+    v.dwOSVersionInfoSize = sizeof v;
+    if (GetVersionExA(&v) && v.dwPlatformId != VER_PLATFORM_WIN32_NT)
+        return "not pinned: Windows 95, 98 and ME use one processor";
+    typedef DWORD_PTR(WINAPI * SetMask)(HANDLE, DWORD_PTR);
+    typedef DWORD(WINAPI * CurrentNumber)(void);
+    typedef BOOL(WINAPI * ProcessMask)(HANDLE, PDWORD_PTR, PDWORD_PTR);
+    const SetMask set_mask = Lookup<SetMask>("SetThreadAffinityMask");
+    if (!set_mask) return "not pinned: the system has no SetThreadAffinityMask";
+    // The processor this thread runs on (Windows Vista on); before that, the first the
+    // process may use.
+    const CurrentNumber current = Lookup<CurrentNumber>("GetCurrentProcessorNumber");
+    unsigned processor = 0;
+    if (current) {
+        processor = current();
+    } else {
+        const ProcessMask process_mask = Lookup<ProcessMask>("GetProcessAffinityMask");
+        DWORD_PTR allowed = 0, system = 0;
+        if (process_mask && process_mask(GetCurrentProcess(), &allowed, &system) && allowed) {
+            while (!(allowed & (static_cast<DWORD_PTR>(1) << processor))) ++processor;
+        }
+    }
+    if (processor >= 8 * sizeof(DWORD_PTR))
+        return Format("not pinned: processor %u is beyond the affinity mask", processor);
+    if (!set_mask(GetCurrentThread(), static_cast<DWORD_PTR>(1) << processor))
+        return "not pinned: " + ErrorText(GetLastError());
+    return Format("pinned to processor %u", processor);
 }
 
 // Windows tells nothing about the processor that CPUID does not (its registry entries

@@ -19,6 +19,7 @@
 
 #include "box.h"
 #include "sdl_platform.h"
+#include "sdl_x11.h"
 
 namespace {
 
@@ -250,6 +251,15 @@ BoxKey KeyOf(SDL_Keycode key) {
 // Runs the box until it is dismissed. Input that was waiting before the box came up was
 // meant for the program's window, not for the box, and is dropped.
 void RunBox(SDL_Window* window, Box* box) {
+    // Now and then weston's window manager, for XWayland, loses the full-screen request of
+    // a window being mapped and shows it framed, as an ordinary window below its panel; a
+    // request made once the window is on the screen is honoured. A window that has asked
+    // for the desktop's full-screen state asks once more before its box is drawn (SDL
+    // itself sends nothing for a state the window already has). Where it is full screen
+    // already, nothing changes.
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP) {
+        PlatformAskFullScreenAgain(window);
+    }
     SDL_RaiseWindow(window);
     // Without a window manager nobody else gives the window the keyboard.
     SDL_SetWindowInputFocus(window);

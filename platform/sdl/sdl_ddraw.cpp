@@ -53,7 +53,6 @@ struct IDirectDraw {
     HWND window;        // set by SetCooperativeLevel
     int width, height;  // of the mode, 0 until one is set
     int bytes_per_pixel;
-    bool scaled;        // no such mode on this display: the desktop's, picture scaled
 };
 
 struct IDirectDrawSurface {
@@ -73,11 +72,15 @@ std::mutex g_present_mutex;
 std::condition_variable g_present_wake;
 bool g_present_stop;
 
-// Draws a picture of the primary surface's size into screen, the window's surface. With
-// the display in a 640 x 480 mode the copy is one to one; on a display without one, the
-// picture is scaled to the largest 4:3 rectangle in the middle of the screen.
-void DrawPicture(IDirectDrawSurface* s, SDL_Surface* picture, SDL_Surface* screen) {
-    if (s->owner->scaled) {
+// Draws a picture of the primary surface's size into screen, the window's surface, as the
+// window really is at this moment. Where the window has the picture's size (the display
+// is in a 640 x 480 mode) the copy is one to one. Otherwise the mode did not take effect
+// or the display has none (the window still has the desktop's size: a display without
+// that mode, a compositor that lists the mode but neither switches nor scales, a window
+// manager that sized the window to the whole screen): the picture is scaled to the
+// largest 4:3 rectangle in the middle of the screen, never left in a corner.
+void DrawPicture(SDL_Surface* picture, SDL_Surface* screen) {
+    if (screen->w != picture->w || screen->h != picture->h) {
         SDL_Rect dst;
         dst.w = screen->w;
         dst.h = screen->w * picture->h / picture->w;
@@ -98,7 +101,7 @@ void Present(IDirectDrawSurface* s, SDL_Surface* picture) {
     SDL_Window* sdl = s->owner->window->sdl;
     SDL_Surface* screen = SDL_GetWindowSurface(sdl);
     if (screen == nullptr) return;
-    DrawPicture(s, picture, screen);
+    DrawPicture(picture, screen);
     SDL_UpdateWindowSurface(sdl);
 }
 
@@ -199,7 +202,7 @@ void PlatformRepaint() {
 
 bool PlatformDrawPicture(SDL_Surface* screen) {
     if (!PictureShown()) return false;
-    DrawPicture(g_primary, g_primary->memory, screen);
+    DrawPicture(g_primary->memory, screen);
     return true;
 }
 
@@ -217,7 +220,7 @@ HRESULT DirectDrawCreate(GUID* driver, LPDIRECTDRAW* dd, IUnknown* outer) {
     }
     if (g_dd != nullptr) return Fail(step, kErrGeneric, "the display is already in use");
     if (!PlatformVideoUp(step)) return kErrGeneric;
-    g_dd = new IDirectDraw{1, nullptr, 0, 0, 0, false};
+    g_dd = new IDirectDraw{1, nullptr, 0, 0, 0};
     *dd = g_dd;
     return DD_OK;
 }
@@ -237,6 +240,11 @@ HRESULT IDirectDraw_SetCooperativeLevel(LPDIRECTDRAW dd, HWND window, DWORD flag
 // Accepts a depth only where the display presents it: a mode of that size with 3 (or 4)
 // bytes per pixel. Displays of today offer 4 only, so 24 bits is refused there. Without a
 // mode of that size the desktop's own mode is kept and the picture scaled.
+//
+// On Wayland no program can change the output's mode: SDL lists 640 x 480 but only makes
+// the window that small and has the compositor scale it, and the box drawn into it with
+// it. There the layer keeps the window at the output's own size and scales the picture
+// itself, so that the box is drawn at the output's resolution.
 HRESULT IDirectDraw_SetDisplayMode(LPDIRECTDRAW dd, DWORD width, DWORD height, DWORD bpp) {
     const std::string step = "SetDisplayMode " + std::to_string(width) + " x " +
                              std::to_string(height) + " x " + std::to_string(bpp);
@@ -255,12 +263,14 @@ HRESULT IDirectDraw_SetDisplayMode(LPDIRECTDRAW dd, DWORD width, DWORD height, D
 
     SDL_DisplayMode mode;
     SDL_DisplayMode desktop;
-    bool scaled = false;
-    if (FindMode(static_cast<int>(width), static_cast<int>(height), bytes, &mode)) {
+    const bool modes_switch = std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") != 0;
+    if (modes_switch && FindMode(static_cast<int>(width), static_cast<int>(height), bytes, &mode)) {
         // The window was made to cover the desktop. Where no window manager fits it to the
         // new mode, it would keep the desktop's size, and SDL, drawing for a window of the
         // mode's size, would put the picture partly off the screen (at its bottom, with a
-        // texture framebuffer). So the window takes the mode's size first.
+        // texture framebuffer). So the window takes the mode's size first, out of the
+        // desktop's full-screen state, in which SDL only records a new size for later.
+        if (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(sdl, 0);
         SDL_SetWindowSize(sdl, mode.w, mode.h);
         if (SDL_SetWindowDisplayMode(sdl, &mode) != 0 ||
             SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) != 0) {
@@ -271,7 +281,6 @@ HRESULT IDirectDraw_SetDisplayMode(LPDIRECTDRAW dd, DWORD width, DWORD height, D
         if (SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
             return refuse(SDL_GetError());
         }
-        scaled = true;
     } else {
         return refuse(bytes == 3 ? "the display has no mode with 3 bytes per pixel"
                                  : "the display has no mode with 4 bytes per pixel");
@@ -279,7 +288,6 @@ HRESULT IDirectDraw_SetDisplayMode(LPDIRECTDRAW dd, DWORD width, DWORD height, D
     dd->width = static_cast<int>(width);
     dd->height = static_cast<int>(height);
     dd->bytes_per_pixel = bytes;
-    dd->scaled = scaled;
     return DD_OK;
 }
 

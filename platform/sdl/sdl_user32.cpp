@@ -145,6 +145,10 @@ bool PlatformVideoUp(const char* step) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     // The full-screen picture stays when the focus goes elsewhere.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // On Wayland, SDL would load libdecor to draw window decorations where the compositor
+    // draws none, and libdecor reports on standard error when it finds no plugin. The
+    // window is full screen and has no decorations to draw.
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
     // SDL falls back to its offscreen driver when there is no display; unless the user
     // asked for a driver by name, only a real display will do. Wayland is left out where
     // no Wayland session is announced, as its client library complains on stderr.
@@ -229,6 +233,15 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
 
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
     if (ex_style & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    // A window made to cover the screen asks the desktop for its full-screen state: on a
+    // Wayland compositor, and on X11 under a window manager, a borderless window of the
+    // screen's size is otherwise placed like any other window, below a panel or off
+    // the screen's edge.
+    SDL_DisplayMode desktop;
+    if (x == 0 && y == 0 && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && width == desktop.w &&
+        height == desktop.h) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
     const std::string title = Utf8FromCp932(window_name != nullptr ? window_name : "");
     SDL_Window* sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
     if (sdl == nullptr) {

@@ -9,6 +9,11 @@
 //       the pixels that differ from the picture (KERNEL black: from a black screen) form
 //       one rectangle centred on the screen, smaller than a quarter of it; prints
 //       "X Y W H", so everything outside that box matches
+//   shell_screen_check KERNEL REGION scaled SHOT [X Y W H]
+//       as box, on a screenshot of any size: the picture scaled as the programs scale it
+//       where the window is not 640 x 480 (SDL_BlitScaled into the largest 4:3 rectangle
+//       in the middle, black around it) is compared with every pixel of the screen but
+//       those of the rectangle X, Y, W, H (where the pointer is drawn into the picture)
 //   shell_screen_check text SHOT FONT INDEX SIZE FG BG STRING
 //       STRING, drawn by SDL_ttf in that face and pixel size, anti-aliased in colour FG
 //       on BG (RRGGBB), is on the screen pixel for pixel; prints "X Y W H" of its ink
@@ -307,6 +312,88 @@ int BoxMain(const Shot& shot, const std::vector<unsigned char>& picture) {
     return 0;
 }
 
+// The picture as the programs present it on a screen of width x height: the surface they
+// draw into (4 bytes per pixel, first byte blue), scaled with SDL_BlitScaled into the
+// largest 4:3 rectangle in the middle of a black screen of the same format. 0xRRGGBB per
+// pixel.
+bool ScaledReference(const std::vector<unsigned char>& picture, int width, int height,
+                     std::vector<uint32_t>* out) {
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32,
+                                                       SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+    if (from == nullptr || to == nullptr) return false;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const unsigned char* p = &picture[3u * static_cast<size_t>(y * kScreenWidth + x)];
+            static_cast<uint32_t*>(from->pixels)[y * from->pitch / 4 + x] =
+                (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+        }
+    }
+    SDL_FillRect(to, nullptr, 0);
+    SDL_Rect dst;
+    dst.w = width;
+    dst.h = width * kScreenHeight / kScreenWidth;
+    if (dst.h > height) {
+        dst.h = height;
+        dst.w = height * kScreenWidth / kScreenHeight;
+    }
+    dst.x = (width - dst.w) / 2;
+    dst.y = (height - dst.h) / 2;
+    const bool ok = SDL_BlitScaled(from, nullptr, to, &dst) == 0;
+    out->resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            (*out)[static_cast<size_t>(y * width + x)] =
+                static_cast<uint32_t*>(to->pixels)[y * to->pitch / 4 + x] & 0xFFFFFFu;
+        }
+    }
+    SDL_FreeSurface(from);
+    SDL_FreeSurface(to);
+    return ok;
+}
+
+// The rectangle around every pixel of the screen that differs from the scaled picture,
+// leaving out the rectangle ix, iy, iw, ih: centred, and smaller than a quarter of the
+// screen.
+int ScaledMain(const Shot& shot, const std::vector<unsigned char>& picture, int ix, int iy,
+               int iw, int ih) {
+    std::vector<uint32_t> want;
+    if (!ScaledReference(picture, shot.width, shot.height, &want)) {
+        std::fprintf(stderr, "cannot scale the picture: %s\n", SDL_GetError());
+        return 2;
+    }
+    int left = shot.width, top = shot.height, right = -1, bottom = -1;
+    long differ = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            if (x >= ix && x < ix + iw && y >= iy && y < iy + ih) continue;
+            const size_t i = static_cast<size_t>(y * shot.width + x);
+            if (shot.rgb[i] != want[i]) {
+                ++differ;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0) {
+        std::printf("the screen is the scaled picture alone: no box\n");
+        return 1;
+    }
+    const int w = right - left + 1, h = bottom - top + 1;
+    std::printf("%d %d %d %d\n", left, top, w, h);
+    const bool centred = std::abs(left - (shot.width - 1 - right)) <= 1 &&
+                         std::abs(top - (shot.height - 1 - bottom)) <= 1;
+    if (!centred || static_cast<long>(w) * h * 4 > static_cast<long>(shot.width) * shot.height) {
+        std::printf("the %ld pixels that differ from the scaled picture are not one centred box "
+                    "(left %d, right margin %d, top %d, bottom margin %d)\n",
+                    differ, left, shot.width - 1 - right, top, shot.height - 1 - bottom);
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     X87SetDoublePrecision();
     if (argc >= 2 && (std::strcmp(argv[1], "text") == 0 || std::strcmp(argv[1], "result") == 0)) {
@@ -321,6 +408,17 @@ int main(int argc, char** argv) {
     const std::string region_name = argv[2];
     const std::vector<unsigned char> picture =
         Reference(argv[1], region_name == "detail" ? kRegionDetail : kRegionWhole);
+    if (std::strcmp(argv[3], "scaled") == 0) {
+        Shot shot;
+        if (!ReadXwd(argv[4], &shot)) {
+            std::fprintf(stderr, "%s: not a screenshot at 24 or 32 bits per pixel\n", argv[4]);
+            return 2;
+        }
+        const bool ignore = argc >= 9;
+        return ScaledMain(shot, picture, ignore ? std::atoi(argv[5]) : 0,
+                          ignore ? std::atoi(argv[6]) : 0, ignore ? std::atoi(argv[7]) : 0,
+                          ignore ? std::atoi(argv[8]) : 0);
+    }
     if (std::strcmp(argv[3], "box") == 0) {
         Shot shot;
         if (!ReadXwd(argv[4], &shot) || shot.width != kScreenWidth || shot.height != kScreenHeight) {

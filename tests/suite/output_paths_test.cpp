@@ -286,7 +286,7 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
          {"--html", "-"},
          [](const fs::path& f, const SuiteRun& run) {
              EXPECT_EQ(run.status, 2);
-             EXPECT_NE(run.err.find("only one of --json, --markdown and --html can go to "
+             EXPECT_NE(run.err.find("only one of --json, --markdown, --html and --csv can go to "
                                     "standard output"),
                        std::string::npos)
                  << run.err;

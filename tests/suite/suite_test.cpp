@@ -7,6 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <csignal>
@@ -361,6 +365,12 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
     const double tsc_hz = machine["tsc_hz"].number;
     EXPECT_EQ(doc["settings"]["runs"].number, 3);
     EXPECT_EQ(doc["settings"]["warmup"].number, 0);
+    EXPECT_EQ(doc["settings"]["order"].text, "interleaved");
+    EXPECT_EQ(doc["settings"]["processor_clock"].text, "CLOCK_THREAD_CPUTIME_ID");
+    EXPECT_EQ(doc["settings"]["seed"].type, Json::kNumber);
+    // Pinned to one processor, or the reason it could not be.
+    EXPECT_EQ(doc["settings"]["affinity"].text.find("pinned to processor "), 0u)
+        << doc["settings"]["affinity"].text;
 
     const Json& results = doc["results"];
     ASSERT_EQ(results.items.size(), 2u);
@@ -396,6 +406,23 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
         EXPECT_EQ(s["min"].number, sorted[0]);
         EXPECT_EQ(s["median"].number, sorted[1]);
         EXPECT_EQ(s["max"].number, sorted[2]);
+        // The robust spread: the median absolute deviation and its share of the median.
+        const double mad = std::min(sorted[1] - sorted[0], sorted[2] - sorted[1]);
+        EXPECT_NEAR(s["mad"].number, mad, 1e-8 * sorted[1]);
+        EXPECT_NEAR(s["relative_mad"].number, mad / sorted[1], 1e-8);
+        EXPECT_EQ(s["outliers"].type, Json::kNumber);
+        // The thread's processor time of the same runs: never more than the wall time,
+        // give or take the two clocks' reading order.
+        const Json& p = (*r)["processor_seconds"];
+        ASSERT_EQ(p["samples"].items.size(), 3u) << e.program;
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_GT(p["samples"].items[i].number, 0);
+            EXPECT_LE(p["samples"].items[i].number, s["samples"].items[i].number + 1e-3);
+        }
+        EXPECT_EQ((*r)["unstable"].type,
+                  mad / sorted[1] > kUnstableRelativeMad ? Json::kString : Json::kNull);
+        EXPECT_NE(run.out.find(Decimals("%.1f%%", 100 * mad / sorted[1])), std::string::npos)
+            << run.out;
         // Ticks and nanoseconds per iteration measure the same renders at the counter's rate.
         const Json& ticks = (*r)["tsc_ticks_per_iteration"];
         if (tsc_hz > 0) {
@@ -429,6 +456,24 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
     EXPECT_EQ(d["drawn_by"].text, "kernels");
     EXPECT_GT(differing, 0);
 
+    // x87b against x87a: three runs each are too few for a test at 1 %.
+    ASSERT_EQ(doc["kernel_comparisons"].items.size(), 1u);
+    const Json& k = doc["kernel_comparisons"].items[0];
+    EXPECT_EQ(k["kernel"].text, "KernelX87B");
+    EXPECT_EQ(k["against"].text, "KernelX87A");
+    EXPECT_EQ(k["region"].text, "kRegionWhole");
+    EXPECT_EQ(k["verdict"].text, "within noise");
+    EXPECT_EQ(k["measure"].text, "processor time");
+    EXPECT_EQ(k["ratio_interval"].type, Json::kNull);
+    EXPECT_EQ(k["runs"].number, 3);
+    EXPECT_NEAR(k["ratio_of_medians"].number,
+                (*FindResult(results, "bench-x87b-whole"))["processor_seconds"]["median"].number /
+                    (*FindResult(results, "bench-x87a-whole"))["processor_seconds"]["median"].number,
+                1e-6);
+    EXPECT_NE(run.out.find("KernelX87B against KernelX87A on kRegionWhole: too few runs"),
+              std::string::npos)
+        << run.out;
+
     // The pictures as a 32-bit display shows them, and the marked differences.
     EXPECT_EQ(FolderEntries(images),
               (std::vector<std::string>{"x87-diff-whole.png", "x87a-whole.png", "x87b-whole.png"}));
@@ -460,7 +505,7 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
     EXPECT_NE(md.find("| bench-x87b-whole | "), std::string::npos) << md;
     EXPECT_NE(run.out.find("ticks/iter"), std::string::npos) << run.out;
     EXPECT_NE(md.find("| ticks/iter |"), std::string::npos) << md;
-    EXPECT_NE(run.err.find("bench-x87b-whole: run 3/3"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("[round 3/3] bench-x87b-whole: run 3/3"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("warm-up"), std::string::npos) << run.err;
 
     // The HTML report embeds exactly the PNG files written beside it and needs nothing else.
@@ -479,11 +524,79 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
         EXPECT_EQ(page.find(outside), std::string::npos) << outside;
     // One bar per program in each chart: ns per iteration, and ticks where there are any.
     EXPECT_EQ(CountOf(page, "<rect class=\"bar\""), tsc_hz > 0 ? 4 : 2);
+    // Each bar carries the range of its runs.
+    EXPECT_EQ(CountOf(page, "<path class=\"range\""), tsc_hz > 0 ? 4 : 2);
+    EXPECT_NE(page.find("<li>KernelX87B against KernelX87A on kRegionWhole: too few runs"),
+              std::string::npos);
     EXPECT_NE(page.find("<td>bench-x87b-whole</td>"), std::string::npos);
 
     // Nothing else is left in the folder: no temporary files.
     EXPECT_EQ(FolderEntries(folder),
               (std::vector<std::string>{"pictures", "report.html", "results.json", "table.md"}));
+    fs::remove_all(folder);
+}
+
+// What the progress lines of the timed runs name, in their order, and the round of each.
+std::vector<std::string> TimedInOrder(const std::string& progress, std::vector<int>* round_of) {
+    std::vector<std::string> items;
+    std::istringstream in(progress);
+    std::string line;
+    while (std::getline(in, line)) {
+        int round = 0, count = 0;
+        if (std::sscanf(line.c_str(), "[round %d/%d]", &round, &count) != 2) continue;
+        const size_t start = line.find("] ") + 2;
+        items.push_back(line.substr(start, line.find(':', start) - start));
+        if (round_of) round_of->push_back(round);
+    }
+    return items;
+}
+
+// The same, grouped by round.
+std::vector<std::vector<std::string>> RoundsOf(const std::string& progress) {
+    std::vector<int> round_of;
+    const std::vector<std::string> items = TimedInOrder(progress, &round_of);
+    std::vector<std::vector<std::string>> rounds;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (round_of[i] > static_cast<int>(rounds.size())) rounds.resize(round_of[i]);
+        rounds[round_of[i] - 1].push_back(items[i]);
+    }
+    return rounds;
+}
+
+// The same seed gives the same order; each round times every program and the empty-kernel
+// sweep once; the sequential order keeps each program's runs together.
+TEST(SuiteRun, RoundsFollowTheSeed) {
+    const fs::path folder = MakeTempFolder();
+    const std::vector<std::string> options = {"--kernels", "x87a,x87b", "--regions", "whole",
+                                              "--runs", "4", "--warmup", "0", "--seed", "4242"};
+    const RunResult first = RunSuite(options, folder);
+    const RunResult second = RunSuite(options, folder);
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(second.status, 0) << second.err;
+    const auto rounds = RoundsOf(first.err);
+    ASSERT_EQ(rounds.size(), 4u) << first.err;
+    const std::vector<std::string> items = {"bench-x87a-whole", "bench-x87b-whole",
+                                            "empty-kernel sweep, kRegionWhole"};
+    for (const auto& round : rounds) {
+        std::vector<std::string> sorted = round;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, items);
+    }
+    EXPECT_EQ(RoundsOf(second.err), rounds);
+    // The order is the schedule of this seed.
+    const std::vector<int> schedule = RunSchedule(3, 4, 4242, true);
+    for (size_t i = 0; i < schedule.size(); ++i)
+        EXPECT_EQ(rounds[i / 3][i % 3], items[schedule[i]]) << i;
+    EXPECT_NE(first.out.find("order: interleaved rounds, shuffled with seed 4242"), std::string::npos)
+        << first.out;
+
+    std::vector<std::string> sequential = options;
+    sequential.insert(sequential.end(), {"--order", "sequential"});
+    const RunResult in_order = RunSuite(sequential, folder);
+    ASSERT_EQ(in_order.status, 0) << in_order.err;
+    std::vector<std::string> expected;
+    for (const auto& item : items) expected.insert(expected.end(), 4, item);
+    EXPECT_EQ(TimedInOrder(in_order.err, nullptr), expected);
     fs::remove_all(folder);
 }
 
@@ -600,7 +713,8 @@ TEST(SuiteRun, HelpListsEveryOption) {
     const RunResult run = RunSuite({"--help"}, folder);
     EXPECT_EQ(run.status, 0);
     for (const char* option : {"--runs", "--warmup", "--kernels", "--regions", "--json",
-                               "--markdown", "--images", "--html", "--compare", "--help"}) {
+                               "--markdown", "--images", "--html", "--compare", "--seed",
+                               "--order", "--help"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
     EXPECT_TRUE(FolderEntries(folder).empty());
@@ -640,10 +754,21 @@ TEST(SuiteRun, BadInputFailsBeforeAnyWorkAndLeavesNoFile) {
         {{"--json", ok_json, "--markdown", ok_json}, "same file"},
         {{"--html", ok_json, "--json", ok_json}, "same file"},
         {{"--compare", ok_json, "--json", ok_json}, "same file"},
-        {{"--json", "-", "--markdown", "-"}, "only one of --json, --markdown and --html can be '-'"},
+        {{"--json", "-", "--markdown", "-"}, "only one of --json, --markdown, --html and --csv can be '-'"},
         {{"--html", dir + "/missing/r.html"}, "does not exist"},
         {{"--compare"}, "--compare: missing value"},
         {{"--json", ok_json, "--runs", "0"}, "not a positive integer"},
+        {{"--csv", dir + "/missing/r.csv"}, "does not exist"},
+        {{"--csv", ok_json, "--json", ok_json}, "same file"},
+        {{"--label", ""}, "--label: empty text"},
+        {{"--label", "K6-2\t450"}, "not printable ASCII"},
+        {{"--label", "K6\xe2\x80\x93" "2"}, "not printable ASCII"},
+        {{"--label", std::string(101, 'x')}, "longer than 100 characters"},
+        {{"--label"}, "--label: missing value"},
+        {{"--seed", "-1"}, "--seed: '-1' is not a whole number"},
+        {{"--seed", "1234567890"}, "--seed: '1234567890' is not a whole number"},
+        {{"--seed"}, "--seed: missing value"},
+        {{"--order", "random"}, "--order: 'random' is neither interleaved nor sequential"},
     };
     for (const auto& c : cases) {
         const RunResult run = RunSuite(c.args, folder);
@@ -654,6 +779,70 @@ TEST(SuiteRun, BadInputFailsBeforeAnyWorkAndLeavesNoFile) {
         EXPECT_EQ(run.err.find("reference picture"), std::string::npos) << shown << run.err;
         EXPECT_TRUE(run.out.empty()) << shown << run.out;
         EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"plain"}) << shown;
+    }
+    fs::remove_all(folder);
+}
+
+// The label heads every output; the JSON names the processor by its CPUID signature and
+// the suite by its version and build; the CSV has a line per program.
+TEST(SuiteRun, LabelAndIdentityInEveryOutput) {
+    const fs::path folder = MakeTempFolder();
+    const fs::path json = folder / "r.json", markdown = folder / "t.md", html = folder / "r.html",
+                   csv = folder / "r.csv";
+    const std::string label = "K6-2 \"450\", 100 MHz bus";
+    const RunResult run = RunSuite({"--kernels", "x87a", "--regions", "whole,detail", "--runs", "1",
+                                    "--warmup", "0", "--label", label, "--json", json.string(),
+                                    "--markdown", markdown.string(), "--html", html.string(),
+                                    "--csv", csv.string()},
+                                   folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string title = std::string("bench-suite ") + kSuiteVersion + ": " + label;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), title);
+    const std::string md = ReadFile(markdown);
+    EXPECT_EQ(md.substr(0, md.find("  \n")), title);
+    EXPECT_NE(ReadFile(html).find("<title>bench-suite: K6-2 &quot;450&quot;, 100 MHz bus</title>"),
+              std::string::npos);
+    const Json doc = ParseJsonFile(json);
+    EXPECT_EQ(doc["suite_version"].text, kSuiteVersion);
+    EXPECT_EQ(doc["suite"]["version"].text, kSuiteVersion);
+#if defined(BENCH_PORTABLE_KERNELS)
+    EXPECT_EQ(doc["suite"]["kernels"].text, "portable");
+#else
+    EXPECT_EQ(doc["suite"]["kernels"].text, "assembly");
+#endif
+    EXPECT_EQ(doc["suite"]["emulated"].type, Json::kBool);
+    EXPECT_EQ(doc["machine"]["label"].text, label);
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    ASSERT_TRUE(__get_cpuid(1, &a, &b, &c, &d));
+    const Json& cpuid = doc["machine"]["cpuid"];
+    // Family 6 and 15 add the extended model; 15 also the extended family.
+    const unsigned family = (a >> 8) & 0xF;
+    const unsigned model = ((a >> 4) & 0xF) + (family == 6 || family == 15 ? ((a >> 16) & 0xF) << 4 : 0);
+    EXPECT_EQ(cpuid["family"].number, family + (family == 15 ? (a >> 20) & 0xFF : 0));
+    EXPECT_EQ(cpuid["model"].number, model);
+    EXPECT_EQ(cpuid["stepping"].number, a & 0xF);
+    EXPECT_EQ(cpuid["vendor"].text, doc["machine"]["vendor"].text);
+    EXPECT_NEAR(doc["machine"]["tsc_mhz"].number, doc["machine"]["tsc_hz"].number / 1e6, 1e-3);
+#endif
+    // RFC 4180: the label's quotes doubled, the field quoted for its comma; CR LF.
+    const std::string text = ReadFile(csv);
+    EXPECT_EQ(text.substr(0, text.find("\r\n")),
+              "label,processor,program,kernel,view,available,iterations,median_s,min_s,max_s,"
+              "ns_per_iteration,ticks_per_iteration,picture_matches");
+    EXPECT_EQ(CountOf(text, "\r\n"), 3);
+    EXPECT_EQ(CountOf(text, "\n"), 3);
+    EXPECT_EQ(CountOf(text, "\"K6-2 \"\"450\"\", 100 MHz bus\"," + doc["machine"]["processor"].text +
+                                ",bench-x87a-"),
+              2);
+    for (const char* program : {"bench-x87a-detail", "bench-x87a-whole"}) {
+        const Json* r = FindResult(doc["results"], program);
+        ASSERT_NE(r, nullptr);
+        EXPECT_NE(text.find(std::string(program) + ",KernelX87A," +
+                            (std::string(program).find("whole") != std::string::npos ? "whole" : "detail") +
+                            ",yes," + std::to_string(static_cast<int64_t>((*r)["iterations"].number)) + ","),
+                  std::string::npos)
+            << text;
     }
     fs::remove_all(folder);
 }
@@ -727,32 +916,248 @@ TEST(SuiteJson, DamagedDocumentsAreRejected) {
 }
 
 
-TEST(SuiteCompare, VerdictOnlyWhenTheRangesDoNotOverlap) {
+TEST(SuiteStats, RobustSummaryOfCraftedSamples) {
     const struct {
-        double base_min, base_max, min, max;
-        const char* verdict;
+        std::vector<double> samples;
+        double median, min, max, mad;
+        int outliers;
+        bool unstable;
     } cases[] = {
-        {4.0, 4.4, 3.0, 3.9, "faster"},
-        {4.0, 4.4, 4.5, 5.0, "slower"},
-        {4.0, 4.4, 3.9, 4.1, "within noise"},   // overlaps the base's bottom
-        {4.0, 4.4, 4.3, 4.6, "within noise"},   // overlaps its top
-        {4.0, 4.4, 4.1, 4.2, "within noise"},   // inside it
-        {4.0, 4.4, 3.0, 5.0, "within noise"},   // around it
-        {4.0, 4.4, 3.0, 4.0, "within noise"},   // touching counts as overlapping
-        {4.0, 4.4, 4.4, 4.9, "within noise"},
-        {4.0, 4.0, 4.0, 4.0, "within noise"},   // one run each, equal
-        {4.0, 4.0, 4.0001, 4.0001, "slower"},   // one run each, apart
+        {{5}, 5, 5, 5, 0, 0, false},
+        {{10, 10, 10, 10}, 10, 10, 10, 0, 0, false},
+        {{8, 2, 6, 4}, 5, 2, 8, 2, 0, true},  // deviations 3, 1, 1, 3
+        // Deviations 2, 1, 0, 1, 97: MAD 1; 97 lies beyond 3 * 1.4826.
+        {{3, 1, 100, 2, 4}, 3, 1, 100, 1, 1, true},
+        // MAD 0: any sample off the median lies beyond it.
+        {{10, 10, 11, 10}, 10, 10, 11, 0, 1, false},
+        // Deviations 0.002, 0.008, 0.007, 0, 0.002: MAD 0.002.
+        {{1.000, 1.010, 0.995, 1.002, 1.004}, 1.002, 0.995, 1.010, 0.002, 0, false},
+        // Ten runs of one program on a loaded host (ms): median 574.5, deviations
+        // 1.5 1.5 32.5 65.5 84.5 89.5 95.5 368.5 385.5 465.5, MAD 87; only 1040 lies beyond
+        // 3 * 1.4826 * 87 = 387.0.
+        {{960, 1040, 943, 659, 542, 479, 573, 576, 509, 485}, 574.5, 479, 1040, 87, 1, true},
     };
     for (const auto& c : cases) {
-        EXPECT_STREQ(Verdict(c.base_min, c.base_max, c.min, c.max), c.verdict)
-            << "base [" << c.base_min << ", " << c.base_max << "], run [" << c.min << ", "
-            << c.max << "]";
+        const Seconds s = Summarize(c.samples);
+        SCOPED_TRACE(testing::Message() << "median " << c.median << ", MAD " << c.mad);
+        EXPECT_DOUBLE_EQ(s.median, c.median);
+        EXPECT_DOUBLE_EQ(s.min, c.min);
+        EXPECT_DOUBLE_EQ(s.max, c.max);
+        EXPECT_NEAR(s.mad, c.mad, 1e-12);
+        EXPECT_NEAR(s.relative_mad, c.mad / c.median, 1e-12);
+        EXPECT_EQ(s.outliers, c.outliers);
+        const std::string reason = InstabilityReason(s);
+        EXPECT_EQ(!reason.empty(), c.unstable) << reason;
+        if (c.outliers > 0 && c.unstable) {
+            EXPECT_NE(reason.find(c.outliers == 1 ? "1 outlier" : "outliers"), std::string::npos) << reason;
+        }
     }
+    // With the processor time of the same runs, the reason names the cause.
+    Seconds wall = Summarize({1.2, 1.3, 1.4});
+    Seconds processor = Summarize({1.0, 1.0, 1.0});
+    EXPECT_NE(InstabilityReason(wall, &processor).find(
+                  "other processes held the processor (the wall time is 30 % above"),
+              std::string::npos)
+        << InstabilityReason(wall, &processor);
+    processor = Summarize({1.2, 1.29, 1.4});
+    EXPECT_NE(InstabilityReason(wall, &processor).find("the thread's own processor time varied"),
+              std::string::npos)
+        << InstabilityReason(wall, &processor);
+    EXPECT_EQ(InstabilityReason(Summarize({1.0, 1.01, 1.02}), &processor), "");
+    EXPECT_NE(InstabilityReason(Summarize({960, 1040, 943, 659, 542, 479, 573, 576, 509, 485}))
+                  .find("relative MAD 15.1 % above 2 %, 1 outlier: another process was probably running"),
+              std::string::npos);
+}
+
+// `n` samples against the base 0, 1, ..., m - 1 whose U is exactly `u`: each sample sits
+// above the number of base values its share of `u` says, none tied with another.
+std::vector<double> SamplesWithU(int m, int n, int u) {
+    std::vector<double> samples;
+    for (int j = 0; j < n; ++j) {
+        const int above = std::min(m, u);
+        u -= above;
+        samples.push_back(above - 0.5 + 0.01 * j);
+    }
+    return samples;
+}
+
+std::vector<double> Range(int count, double start = 0) {
+    std::vector<double> values;
+    for (int i = 0; i < count; ++i) values.push_back(start + i);
+    return values;
+}
+
+// Critical values of U from the published tables for equal sample sizes, two-sided: the
+// largest U that rejects at 5 % and at 1 %.
+TEST(SuiteStats, MannWhitneyMatchesThePublishedTables) {
+    const struct {
+        int n, at_5, at_1;
+    } critical[] = {{5, 2, 0}, {6, 5, 2}, {7, 8, 4}, {8, 13, 7}, {9, 17, 11}, {10, 23, 16}};
+    for (const auto& c : critical) {
+        const std::vector<double> base = Range(c.n);
+        for (const auto& level : {std::make_pair(c.at_5, 0.05), std::make_pair(c.at_1, 0.01)}) {
+            const RankTest at = MannWhitney(base, SamplesWithU(c.n, c.n, level.first));
+            const RankTest above = MannWhitney(base, SamplesWithU(c.n, c.n, level.first + 1));
+            EXPECT_TRUE(at.exact);
+            EXPECT_EQ(at.u, level.first);
+            EXPECT_LE(at.p, level.second) << "n = " << c.n << ", U = " << level.first;
+            EXPECT_GT(above.p, level.second) << "n = " << c.n << ", U = " << level.first + 1;
+            // The test is symmetric: U and n * n - U give the same p.
+            EXPECT_NEAR(MannWhitney(base, SamplesWithU(c.n, c.n, c.n * c.n - level.first)).p, at.p,
+                        1e-12);
+        }
+    }
+    // Exact p-values for five against five: 2 of the 252 orders are as extreme as complete
+    // separation, 8 as extreme as U = 2.
+    EXPECT_NEAR(MannWhitney(Range(5), Range(5, 10)).p, 2.0 / 252, 1e-12);
+    EXPECT_EQ(MannWhitney(Range(5), Range(5, 10)).u, 25);
+    EXPECT_NEAR(MannWhitney(Range(5), SamplesWithU(5, 5, 2)).p, 8.0 / 252, 1e-12);
+    EXPECT_NEAR(MannWhitney(Range(5), Range(5)).p, 1.0, 1e-12);
+    // Ties count one half, and the exact distribution is the one of the tied ranks: two
+    // against two, all four equal, gives U = 2 and p = 1.
+    EXPECT_EQ(MannWhitney({1, 1}, {1, 1}).u, 2);
+    EXPECT_NEAR(MannWhitney({1, 1}, {1, 1}).p, 1.0, 1e-12);
+    // {1, 2} against {2, 3}: U = 0.5 of 4; the midranks 1, 2.5, 2.5, 4 allow the sums 3.5
+    // (twice), 5 (twice), 6.5 (twice) for the first pair: P(sum <= 3.5) = 2 / 6.
+    EXPECT_EQ(MannWhitney({2, 3}, {1, 2}).u, 0.5);
+    EXPECT_NEAR(MannWhitney({2, 3}, {1, 2}).p, 2 * 2.0 / 6, 1e-12);
+    // Beyond the exact limit, the normal approximation: complete separation of 30 and 30
+    // is z = (450 - 0.5) / sqrt(900 * 61 / 12), p = 3.0199e-11 (erfc(z / sqrt 2)).
+    const RankTest large = MannWhitney(Range(30), Range(30, 100));
+    EXPECT_FALSE(large.exact);
+    EXPECT_NEAR(large.p, 3.0199e-11, 0.0002e-11);
+    EXPECT_NEAR(MannWhitney(Range(30), Range(30)).p, 1.0, 1e-6);
+    // On both sides of the exact limit: 25 against 25 at U = 212, exactly 0.0517771 (the
+    // normal approximation would say 0.0523); 26 against 26 at U = 238, z = 99.5 /
+    // sqrt(676 * 53 / 12), p = 0.0686117.
+    const RankTest exact = MannWhitney(Range(25), SamplesWithU(25, 25, 212));
+    const RankTest approximate = MannWhitney(Range(26), SamplesWithU(26, 26, 238));
+    EXPECT_TRUE(exact.exact);
+    EXPECT_NEAR(exact.p, 0.0517771, 1e-6);
+    EXPECT_FALSE(approximate.exact);
+    EXPECT_NEAR(approximate.p, 0.0686117, 1e-5);
+}
+
+// Ten samples spread over about 1 %, scaled.
+std::vector<double> Spread(double factor) {
+    std::vector<double> samples;
+    for (int i = 0; i < 10; ++i) samples.push_back(factor * (1.0 + 0.001 * ((i * 7) % 10)));
+    return samples;
+}
+
+std::vector<double> With(std::vector<double> samples, size_t at, double value) {
+    samples[at] = value;
+    return samples;
+}
+
+TEST(SuiteStats, VerdictOnCraftedSampleSets) {
+    const struct {
+        const char* what;
+        std::vector<double> base, samples;
+        const char* verdict;
+        double low, high;  // the interval must hold the true ratio: low <= ratio <= high
+    } cases[] = {
+        {"identical", Spread(1), Spread(1), "within noise", 1, 1},
+        {"5 % slower", Spread(1), Spread(1.05), "slower", 1.05, 1.05},
+        {"12 % faster", Spread(1.12), Spread(1), "faster", 1 / 1.12, 1 / 1.12},
+        {"2 % faster", Spread(1), Spread(0.98), "faster", 0.98, 0.98},
+        {"3 % slower with one wild slow run", Spread(1), With(Spread(1.03), 4, 10), "slower",
+         1.03, 1.03},
+        {"3 % slower with one wild fast run", Spread(1), With(Spread(1.03), 4, 0.1), "slower",
+         1.03, 1.03},
+        {"one wild run in the base", With(Spread(1), 2, 50), Spread(1), "within noise", 1, 1},
+        // Every sample apart, but by less than the practical threshold.
+        {"0.2 % slower", {1, 1.00001, 1.00002, 1.00003, 1.00004},
+         {1.002, 1.00201, 1.00202, 1.00203, 1.00204}, "within noise", 1.002, 1.002},
+        {"five against five, twice as slow", Range(5, 1), Range(5, 11), "slower", 0, 0},
+        {"three against three, twice as slow", {1, 1.01, 1.02}, {2, 2.01, 2.02}, "within noise", 0, 0},
+        {"single runs", {1}, {2}, "within noise", 0, 0},
+        {"no base samples", {}, {1, 2, 3, 4, 5}, "within noise", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SampleComparison r;
+        CompareSamples(c.base, c.samples, &r);
+        EXPECT_STREQ(r.verdict, c.verdict) << c.what << ": " << r.reason;
+        EXPECT_EQ(r.base_count, static_cast<int>(c.base.size())) << c.what;
+        EXPECT_EQ(r.count, static_cast<int>(c.samples.size())) << c.what;
+        if (!c.base.empty()) {
+            EXPECT_NEAR(r.ratio, Median(c.samples) / Median(c.base), 1e-12) << c.what;
+        }
+        if (std::string(c.verdict) == "within noise") {
+            EXPECT_FALSE(r.reason.empty()) << c.what;
+        }
+        if (c.low > 0) {
+            EXPECT_LE(r.low, c.low * (1 + 1e-12)) << c.what;
+            EXPECT_GE(r.high, c.high * (1 - 1e-12)) << c.what;
+            // The interval of well-behaved samples stays within their own spread.
+            EXPECT_GT(r.low, c.low * 0.98) << c.what;
+            EXPECT_LT(r.high, c.high * 1.02) << c.what;
+        }
+    }
+    SampleComparison single;
+    CompareSamples({1}, {2}, &single);
+    EXPECT_EQ(single.low, 0);
+    EXPECT_NE(single.reason.find("too few runs"), std::string::npos) << single.reason;
+}
+
+TEST(SuiteStats, NoteInAFormPeopleCanQuote) {
+    SampleComparison c;
+    c.ratio = 0.982;
+    c.low = 0.976;
+    c.high = 0.989;
+    c.p = 0.0079;
+    c.verdict = "faster";
+    EXPECT_EQ(QuotableNote("KernelX87B", "KernelX87A", " on kRegionWhole", c),
+              "KernelX87B is 1.8 % faster than KernelX87A on kRegionWhole (99 % interval "
+              "1.1-2.4 %, Mann-Whitney p = 0.0079)");
+    c.ratio = 1.125;
+    c.low = 1.004 + 0.0031;
+    c.high = 1.2;
+    c.verdict = "slower";
+    EXPECT_EQ(QuotableNote("bench-x87a-whole", "the base", "", c),
+              "bench-x87a-whole is 12.5 % slower than the base (99 % interval 0.71-20.0 %, "
+              "Mann-Whitney p = 0.0079)");
+    c.ratio = 0.999;
+    c.low = 0.99;
+    c.high = 1.01;
+    c.p = 0.5;
+    c.verdict = "within noise";
+    EXPECT_EQ(QuotableNote("KernelX87B", "KernelX87A", " on kRegionDetail", c),
+              "KernelX87B and KernelX87A are within noise on kRegionDetail: ratio 0.999 (99 % "
+              "interval 0.990-1.010, Mann-Whitney p = 0.5)");
+}
+
+// Every round times every item once; the same seed gives the same order, another seed
+// another; the sequential order keeps each item's runs together.
+TEST(SuiteStats, RoundsShuffledBySeed) {
+    const std::vector<int> a = RunSchedule(6, 8, 12345, true);
+    ASSERT_EQ(a.size(), 48u);
+    for (int round = 0; round < 8; ++round) {
+        std::vector<int> items(a.begin() + 6 * round, a.begin() + 6 * round + 6);
+        std::sort(items.begin(), items.end());
+        EXPECT_EQ(items, (std::vector<int>{0, 1, 2, 3, 4, 5})) << round;
+    }
+    EXPECT_EQ(RunSchedule(6, 8, 12345, true), a);
+    EXPECT_NE(RunSchedule(6, 8, 12346, true), a);
+    // The rounds differ from one another: the order is drawn anew each round.
+    EXPECT_NE(std::vector<int>(a.begin(), a.begin() + 6), std::vector<int>(a.begin() + 6, a.begin() + 12));
+    // Over many rounds every item comes first about equally often.
+    const std::vector<int> many = RunSchedule(4, 4000, 7, true);
+    int first[4] = {0, 0, 0, 0};
+    for (size_t at = 0; at < many.size(); at += 4) ++first[many[at]];
+    for (int n : first) EXPECT_NEAR(n, 1000, 150);
+    EXPECT_EQ(RunSchedule(3, 2, 1, false), (std::vector<int>{0, 0, 1, 1, 2, 2}));
+}
+
+// Five runs with this minimum, median and maximum.
+std::vector<double> FiveRuns(double min, double median, double max) {
+    return {max, min, median, (median + max) / 2, (min + median) / 2};
 }
 
 CaseResult TimedCase(int kernel, int region, int64_t iterations, double min, double median,
                      double max, double ticks) {
     CaseResult c;
+    c.samples = FiveRuns(min, median, max);
     c.kernel = kernel;
     c.region = region;
     c.available = true;
@@ -763,7 +1168,7 @@ CaseResult TimedCase(int kernel, int region, int64_t iterations, double min, dou
     return c;
 }
 
-// Each program is set beside the base's by name; ranges are compared in ns per iteration,
+// Each program is set beside the base's by name; the runs are compared in ns per iteration,
 // so that a base with another iteration count is still compared fairly.
 TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
     Report report;
@@ -783,10 +1188,10 @@ TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
     base.processor = "AMD-K6(tm) 3D processor";
     // x87a-whole: twice the iterations at 0.80-0.84 s is the same 4.0-4.2 ns: within noise.
     // x87b-whole: 5 ns and more: this run is faster. x87a-detail: 3 ns: slower.
-    base.programs = {{"bench-x87a-whole", 200000000, 0.82, 0.80, 0.84, 40.0},
-                     {"bench-x87b-whole", 100000000, 0.55, 0.50, 0.60, 30.0},
-                     {"bench-x87a-detail", 300000000, 0.90, 0.89, 0.91, 0},
-                     {"bench-x87b-detail", 300000000, 1.0, 1.0, 1.0, 0}};
+    base.programs = {{"bench-x87a-whole", 200000000, 0.82, 0.80, 0.84, 40.0, FiveRuns(0.80, 0.82, 0.84), {}},
+                     {"bench-x87b-whole", 100000000, 0.55, 0.50, 0.60, 30.0, FiveRuns(0.50, 0.55, 0.60), {}},
+                     {"bench-x87a-detail", 300000000, 0.90, 0.89, 0.91, 0, FiveRuns(0.89, 0.90, 0.91), {}},
+                     {"bench-x87b-detail", 300000000, 1.0, 1.0, 1.0, 0, {}, {}}};
     const Comparison c = CompareWithBaseline(report, base);
     EXPECT_TRUE(c.given);
     EXPECT_FALSE(c.same_processor);
@@ -815,6 +1220,65 @@ TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
     EXPECT_EQ(c.only_in_base, std::vector<std::string>{"bench-x87b-detail"});
     EXPECT_TRUE(c.only_in_run.empty());
 
+    // Five runs apart on both sides: p = 2 / 252, and the interval of the ratio runs from
+    // the smallest to the largest ratio of a run to a base run.
+    EXPECT_NEAR(c.programs[1].test.p, 2.0 / 252, 1e-12);
+    EXPECT_NEAR(c.programs[1].test.low, 4.0 / 6.0, 1e-9);
+    EXPECT_NEAR(c.programs[1].test.high, 4.2 / 5.0, 1e-9);
+    EXPECT_EQ(c.programs[1].note.find("bench-x87b-whole is 25.5 % faster than the base (99 % "
+                                      "interval 16.0-33.3 %"),
+              0u) << c.programs[1].note;
+
+    // Processor time decides where both sides have it: x87b-whole's wall time is far below
+    // the base's, its processor time the same.
+    Report timed = report;
+    timed.cases[1].processor_samples = FiveRuns(0.50, 0.55, 0.60);
+    Baseline with_processor = base;
+    with_processor.programs[1].processor_samples = FiveRuns(0.50, 0.55, 0.60);
+    const Comparison t = CompareWithBaseline(timed, with_processor);
+    EXPECT_TRUE(t.programs[1].processor_time);
+    EXPECT_EQ(t.programs[1].verdict, "within noise");
+    EXPECT_FALSE(t.programs[0].processor_time);
+    EXPECT_EQ(t.programs[0].verdict, "within noise");
+    EXPECT_EQ(t.programs[2].verdict, "slower");
+
+    EXPECT_TRUE(c.common_shift.empty());  // another processor, and verdicts that differ
+
+    // Every program slower by the same 3 % on the same processor: the machine, most likely.
+    Report slower;
+    slower.machine.processor = "AMD-K6(tm) 3D processor";
+    slower.cases = {TimedCase(0, 1, 100000000, 0.410, 0.411, 0.412, 0),
+                    TimedCase(1, 1, 100000000, 0.510, 0.511, 0.512, 0)};
+    Baseline same;
+    same.processor = slower.machine.processor;
+    same.programs = {{"bench-x87a-whole", 100000000, 0, 0, 0, 0, FiveRuns(0.410, 0.411, 0.412), {}},
+                     {"bench-x87b-whole", 100000000, 0, 0, 0, 0, FiveRuns(0.510, 0.511, 0.512), {}}};
+    for (BaseProgram& p : same.programs) {
+        for (double& v : p.samples) v /= 1.03;
+        p.median = Median(p.samples);
+    }
+    const Comparison shifted = CompareWithBaseline(slower, same);
+    EXPECT_EQ(shifted.programs[0].verdict, "slower");
+    EXPECT_EQ(shifted.programs[1].verdict, "slower");
+    EXPECT_EQ(shifted.common_shift.find("every program is slower by about the same factor (ratios "
+                                        "1.030 to 1.030)"),
+              0u)
+        << shifted.common_shift;
+    same.programs[1].samples = FiveRuns(0.510, 0.511, 0.512);  // x87b unchanged: no warning
+    EXPECT_TRUE(CompareWithBaseline(slower, same).common_shift.empty());
+
+    // A base written before the runs were kept has only their summary: the ratio, but no
+    // test and so no verdict.
+    Baseline old = base;
+    for (BaseProgram& p : old.programs) p.samples.clear();
+    const Comparison o = CompareWithBaseline(report, old);
+    ASSERT_EQ(o.programs.size(), 3u);
+    for (const ComparedProgram& p : o.programs) {
+        EXPECT_EQ(p.verdict, "within noise") << p.program;
+        EXPECT_NE(p.note.find("the base holds no samples"), std::string::npos) << p.note;
+    }
+    EXPECT_NEAR(o.programs[1].ns / o.programs[1].base_ns, 4.1 / 5.5, 1e-9);
+
     // The other way round: a program of this run that the base lacks.
     base.programs.erase(base.programs.begin());
     base.processor = report.machine.processor;
@@ -829,14 +1293,19 @@ std::string BaseJson(const std::string& processor, const std::string& results) {
     return "{\"machine\": {\"processor\": \"" + processor + "\"}, \"results\": [" + results + "]}";
 }
 
+// With `runs` samples from min to max, or none (a file from before they were kept).
 std::string BaseEntry(const std::string& program, double min, double max,
-                      const std::string& ticks = "null") {
-    char text[512];
+                      const std::string& ticks = "null", int runs = 0) {
+    std::string samples;
+    for (int i = 0; i < runs; ++i)
+        samples += (i ? ", " : ", \"samples\": [") + Decimals("%.9g", min + (max - min) * i / (runs - 1));
+    if (runs > 0) samples += "]";
+    char text[1024];
     std::snprintf(text, sizeof text,
                   "{\"program\": \"%s\", \"available\": true, \"iterations\": 124746207, "
-                  "\"seconds\": {\"median\": %.9g, \"min\": %.9g, \"max\": %.9g}, "
+                  "\"seconds\": {\"median\": %.9g, \"min\": %.9g, \"max\": %.9g%s}, "
                   "\"tsc_ticks_per_iteration\": %s}",
-                  program.c_str(), (min + max) / 2, min, max, ticks.c_str());
+                  program.c_str(), (min + max) / 2, min, max, samples.c_str(), ticks.c_str());
     return text;
 }
 
@@ -848,11 +1317,11 @@ TEST(SuiteRun, CompareWithASavedResultInEveryOutput) {
                    html = folder / "r.html";
     std::ofstream(base) << BaseJson(
         "AMD-K6(tm) 3D processor",
-        BaseEntry("bench-x87a-whole", 1000, 1100, "250.5") + ", " +
-            BaseEntry("bench-x87b-whole", 1e-6, 2e-6) + ", " +
+        BaseEntry("bench-x87a-whole", 1000, 1100, "250.5", 5) + ", " +
+            BaseEntry("bench-x87b-whole", 1e-6, 2e-6, "null", 6) + ", " +
             BaseEntry("bench-x87a-detail", 5, 6) + ", " +
             "{\"program\": \"bench-3dnow-packed-whole\", \"available\": false, \"seconds\": null}");
-    const RunResult run = RunSuite({"--kernels", "x87a,x87b", "--regions", "whole", "--runs", "1",
+    const RunResult run = RunSuite({"--kernels", "x87a,x87b", "--regions", "whole", "--runs", "5",
                                     "--warmup", "0", "--compare", base.string(), "--json",
                                     json.string(), "--markdown", md.string(), "--html",
                                     html.string()},
@@ -874,6 +1343,16 @@ TEST(SuiteRun, CompareWithASavedResultInEveryOutput) {
     EXPECT_NEAR(a["ns_ratio"].number,
                 a["ns_per_iteration"].number / a["base_ns_per_iteration"].number, 1e-6);
     EXPECT_EQ(a["base_tsc_ticks_per_iteration"].number, 250.5);
+    // Five runs against five, all apart: the exact p of complete separation.
+    EXPECT_NEAR(a["p_value"].number, 2.0 / 252, 1e-6);
+    EXPECT_EQ(a["base_runs"].number, 5);
+    EXPECT_EQ(a["runs"].number, 5);
+    ASSERT_EQ(a["ratio_interval"].items.size(), 2u);
+    EXPECT_LT(a["ratio_interval"].items[0].number, a["ratio_interval"].items[1].number);
+    EXPECT_LT(a["ratio_interval"].items[1].number, 0.01);
+    EXPECT_EQ(a["note"].text.find("bench-x87a-whole is "), 0u) << a["note"].text;
+    EXPECT_NEAR(b["p_value"].number, 2.0 / 462, 1e-6);
+    EXPECT_EQ(b["base_runs"].number, 6);
     EXPECT_EQ(b["program"].text, "bench-x87b-whole");
     EXPECT_EQ(b["verdict"].text, "slower");
     EXPECT_EQ(b["base_tsc_ticks_per_iteration"].type, Json::kNull);
@@ -886,6 +1365,7 @@ TEST(SuiteRun, CompareWithASavedResultInEveryOutput) {
         EXPECT_NE(text.find("only in the base: bench-x87a-detail"), std::string::npos) << text;
         EXPECT_NE(text.find("faster"), std::string::npos);
         EXPECT_NE(text.find("slower"), std::string::npos);
+        EXPECT_NE(text.find("% slower than the base (99 % interval"), std::string::npos) << text;
     }
     // Plain table: after the results, one row per compared program.
     const size_t compared = run.out.find("compared with ");
@@ -895,6 +1375,10 @@ TEST(SuiteRun, CompareWithASavedResultInEveryOutput) {
     EXPECT_NE(ReadFile(md).find("| bench-x87a-whole | 8"), std::string::npos) << ReadFile(md);
     // The chart shows the base beside each program.
     EXPECT_EQ(CountOf(ReadFile(html), "<rect class=\"base\""), 3);
+    // The ranges of this run's runs over its bars (ns, and ticks where counted), and of the
+    // base's over its ns bars.
+    EXPECT_EQ(CountOf(ReadFile(html), "<path class=\"range\""),
+              doc["machine"]["tsc_hz"].type == Json::kNumber ? 6 : 4);
     fs::remove_all(folder);
 }
 
@@ -934,9 +1418,19 @@ TEST(SuiteRun, BadBaseFileFailsBeforeAnyWorkAndWritesNothing) {
         {"iterations beyond 64 bits",
          BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": true, \"iterations\": "
                         "3e21, \"seconds\": {\"median\": 1, \"min\": 1, \"max\": 1}}"),
-         "\"iterations\" of bench-x87a-whole is not a positive whole number"},
+         "\"iterations\" of bench-x87a-whole is not a positive number below 2^53"},
         {"ticks as text", BaseJson("K6", BaseEntry("bench-x87a-whole", 0.4, 0.5, "\"many\"")),
          "\"tsc_ticks_per_iteration\""},
+        {"samples as text",
+         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": true, \"iterations\": 5, "
+                        "\"seconds\": {\"median\": 1, \"min\": 1, \"max\": 1, \"samples\": \"1\"}}"),
+         "\"samples\" of bench-x87a-whole is not a list"},
+        {"a negative sample", BaseJson("K6", BaseEntry("bench-x87a-whole", -0.1, 0.5, "null", 3)),
+         "\"seconds\" of bench-x87a-whole"},
+        {"a sample of zero",
+         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": true, \"iterations\": 5, "
+                        "\"seconds\": {\"median\": 1, \"min\": 1, \"max\": 1, \"samples\": [1, 0]}}"),
+         "\"samples\" of bench-x87a-whole holds a value that is not a positive number"},
         {"no shared program", BaseJson("K6", BaseEntry("bench-x87a-detail", 1, 2)),
          "shares no program with this run (base: bench-x87a-detail; this run: bench-x87a-whole)"},
         {"nothing timed",

@@ -35,13 +35,14 @@ ENTRY = "WinMainCRTStartup"
 # function listed is in the KERNEL32 and msvcrt.dll of Windows 98.
 SUITE_ENTRY = "mainCRTStartup"
 SUITE_KERNEL32 = {"CloseHandle", "CreateDirectoryA", "CreateFileA", "DeleteFileA", "ExitProcess",
-                  "FlushFileBuffers", "GetCurrentProcessId", "GetFileAttributesA", "GetLastError",
-                  "GetStdHandle", "GetTickCount", "GetVersionExA", "MoveFileA",
+                  "FlushFileBuffers", "GetCurrentProcess", "GetCurrentProcessId",
+                  "GetCurrentThread", "GetFileAttributesA", "GetLastError", "GetModuleHandleA",
+                  "GetProcAddress", "GetStdHandle", "GetTickCount", "GetVersionExA", "MoveFileA",
                   "QueryPerformanceCounter", "QueryPerformanceFrequency", "SetConsoleCtrlHandler",
                   "WriteFile"}
-SUITE_C_RUNTIME = {"__getmainargs", "_errno", "_vsnprintf", "atoi", "calloc", "fclose", "ferror",
+SUITE_C_RUNTIME = {"__getmainargs", "_errno", "_vsnprintf", "atoi", "calloc", "exp", "fclose", "ferror",
                    "fopen", "fread", "free", "malloc", "realloc", "memchr", "memcmp", "memcpy",
-                   "memmove", "memset", "strerror", "strlen", "strtod", "strtol"}
+                   "memmove", "memset", "sqrt", "strerror", "strlen", "strtod", "strtol"}
 
 # The Pentium's instructions, in objdump's Intel syntax: the 8086 to Pentium integer set
 # (with CPUID, RDTSC, CMPXCHG8B) and the x87 set up to the 387. Everything the P6 and

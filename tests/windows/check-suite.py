@@ -31,7 +31,7 @@ import sys
 import time
 
 OPTIONS = ["--runs", "--warmup", "--kernels", "--regions", "--json", "--markdown", "--images",
-           "--html", "--compare", "--help"]
+           "--html", "--compare", "--seed", "--order", "--help"]
 failures = []
 
 
@@ -265,7 +265,7 @@ def help_and_bad_input(a):
         (["--markdown", plain + "/t.md"], "is not a folder"),
         (["--json", ok_json, "--images", windows_path(plain)], "is not a folder"),
         (["--json", ok_json, "--markdown", ok_json], "same file"),
-        (["--json", "-", "--html", "-"], "only one of --json, --markdown and --html"),
+        (["--json", "-", "--html", "-"], "only one of --json, --markdown, --html and --csv"),
     ]
     for args, message in cases:
         status, out, err = run_suite(a, args, work)

@@ -1,0 +1,91 @@
+// compare-results BASE.json RUN.json [FACTOR]: the suite's verdict on every program of two
+// saved results, the base's samples first multiplied by FACTOR (default 1). One line per
+// program: name, verdict, ratio of medians, the interval's ends, p and the measure. For
+// the noise benchmark (compare-noise.py), which compares many saved runs without running
+// them again.
+//
+// compare-results --simulate RELATIVE_MAD DIFFERENCE RUNS [TRIALS]: the share of
+// comparisons in which the suite's verdict finds a difference (this run DIFFERENCE faster,
+// 0.01 for 1 %) between two sets of RUNS normally distributed runs whose relative MAD is
+// RELATIVE_MAD, the same on both sides: what to expect from a machine whose speed does not
+// drift between the two runs.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "suite.h"
+
+static int Simulate(double relative_mad, double difference, int runs, int trials) {
+    std::mt19937_64 generator(1);
+    std::normal_distribution<double> noise(0.0, kMadToSigma * relative_mad);
+    int found = 0, wrong = 0;
+    for (int t = 0; t < trials; ++t) {
+        std::vector<double> base, samples;
+        for (int i = 0; i < runs; ++i) base.push_back(1 + noise(generator));
+        for (int i = 0; i < runs; ++i) samples.push_back((1 - difference) * (1 + noise(generator)));
+        SampleComparison c;
+        CompareSamples(base, samples, &c);
+        found += std::strcmp(c.verdict, "faster") == 0;
+        wrong += std::strcmp(c.verdict, "slower") == 0;
+    }
+    std::printf("relative MAD %.3g %%, difference %.3g %%, %d runs each: found in %.1f %% of %d "
+                "comparisons, the wrong way in %.1f %%\n",
+                100 * relative_mad, 100 * difference, runs, 100.0 * found / trials, trials,
+                100.0 * wrong / trials);
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc >= 5 && std::strcmp(argv[1], "--simulate") == 0)
+        return Simulate(std::atof(argv[2]), std::atof(argv[3]), std::atoi(argv[4]),
+                        argc > 5 ? std::atoi(argv[5]) : 2000);
+    if (argc < 3 || argc > 4) {
+        std::fprintf(stderr, "usage: compare-results BASE.json RUN.json [FACTOR]\n"
+                             "       compare-results --simulate RELATIVE_MAD DIFFERENCE RUNS [TRIALS]\n");
+        return 2;
+    }
+    const double factor = argc == 4 ? std::atof(argv[3]) : 1.0;
+    Baseline base, run;
+    const std::vector<std::string> any = {"bench-x87a-detail", "bench-x87a-whole",
+                                          "bench-x87b-detail", "bench-x87b-whole",
+                                          "bench-3dnow-scalar-detail", "bench-3dnow-scalar-whole",
+                                          "bench-3dnow-packed-detail", "bench-3dnow-packed-whole"};
+    for (const auto& load : {std::make_pair(argv[1], &base), std::make_pair(argv[2], &run)}) {
+        const std::string error = LoadBaseline(load.first, any, load.second);
+        if (!error.empty()) {
+            std::fprintf(stderr, "compare-results: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    // The later file as this run, the earlier one scaled as its base: the suite's own
+    // comparison (processor time where both have it, else wall time).
+    Report report;
+    for (const BaseProgram& r : run.programs) {
+        for (int k = 0; k < kKernelCount; ++k) {
+            for (int g = 0; g < kRegionCount; ++g) {
+                if (ProgramName(k, g) != r.program) continue;
+                CaseResult c;
+                c.kernel = k;
+                c.region = g;
+                c.available = true;
+                c.iterations = r.iterations;
+                c.samples = r.samples;
+                c.processor_samples = r.processor_samples;
+                c.seconds = Summarize(c.samples);
+                c.ns_per_iteration = 1e9 * c.seconds.median / static_cast<double>(c.iterations);
+                report.cases.push_back(c);
+            }
+        }
+    }
+    for (BaseProgram& b : base.programs) {
+        for (double& s : b.samples) s *= factor;
+        for (double& s : b.processor_samples) s *= factor;
+    }
+    for (const ComparedProgram& p : CompareWithBaseline(report, base).programs) {
+        std::printf("%s\t%s\t%.6f\t%.6f\t%.6f\t%.3g\t%s\n", p.program.c_str(), p.verdict.c_str(),
+                    p.test.ratio, p.test.low, p.test.high, p.test.p,
+                    p.processor_time ? "processor" : "wall");
+    }
+    return 0;
+}

@@ -1,0 +1,341 @@
+// The statistics behind the suite's figures and verdicts: robust summaries of each
+// program's samples (median, median absolute deviation, outliers), the Mann-Whitney rank
+// test with its exact distribution for small samples, the Hodges-Lehmann interval for the
+// ratio of two programs' times, and the seeded order of the timed runs.
+#include <algorithm>
+#include <cmath>
+
+#include "suite.h"
+
+#if defined(_WIN32)
+// msvcrt.dll's own exp and sqrt, called through their import pointers, the only names
+// mingw-w64's import library gives them: the Windows suite links none of mingw-w64's
+// replacements.
+extern "C" double (*const MsvcrtExp)(double) __asm__("__imp__exp");
+extern "C" double (*const MsvcrtSqrt)(double) __asm__("__imp__sqrt");
+static double Exp(double x) { return MsvcrtExp(x); }
+static double SquareRoot(double x) { return MsvcrtSqrt(x); }
+#else
+static double Exp(double x) { return std::exp(x); }
+static double SquareRoot(double x) { return std::sqrt(x); }
+#endif
+
+static double SortedMedian(const std::vector<double>& sorted) {
+    const size_t n = sorted.size();
+    if (n == 0) return 0;
+    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+}
+
+double Median(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return SortedMedian(samples);
+}
+
+Seconds Summarize(std::vector<double> samples) {
+    Seconds s;
+    if (samples.empty()) return s;
+    std::sort(samples.begin(), samples.end());
+    s.min = samples.front();
+    s.max = samples.back();
+    s.median = SortedMedian(samples);
+    std::vector<double> deviations;
+    for (double x : samples) deviations.push_back(std::fabs(x - s.median));
+    std::sort(deviations.begin(), deviations.end());
+    s.mad = SortedMedian(deviations);
+    s.relative_mad = s.median > 0 ? s.mad / s.median : 0;
+    // A sample is an outlier beyond kOutlierScaledMads times the MAD scaled to estimate
+    // the standard deviation of normally distributed samples.
+    const double limit = kOutlierScaledMads * kMadToSigma * s.mad;
+    for (double d : deviations) s.outliers += d > limit;
+    return s;
+}
+
+std::string InstabilityReason(const Seconds& s, const Seconds* processor) {
+    if (s.relative_mad <= kUnstableRelativeMad) return "";
+    std::string reason = Format("relative MAD %.1f %% above %.0f %%", 100 * s.relative_mad,
+                                100 * kUnstableRelativeMad);
+    if (s.outliers > 0)
+        reason += Format(", %d outlier%s", s.outliers, s.outliers == 1 ? "" : "s");
+    if (!processor || processor->median <= 0) {
+        reason += ": another process was probably running, or the processor changed its clock";
+    } else if (s.median > (1 + kUnstableRelativeMad) * processor->median) {
+        // The wall clock ran on while the thread did not: others held the processor.
+        reason += Format(": other processes held the processor (the wall time is %.0f %% above "
+                         "the thread's processor time)",
+                         100 * (s.median / processor->median - 1));
+    } else {
+        reason += ": the thread's own processor time varied (the processor changed its clock, "
+                  "or others shared its caches)";
+    }
+    return reason + "; close other programs, or ask for more runs";
+}
+
+// ---- The Mann-Whitney rank test ----
+
+// The ranks of the pooled samples, 1 for the smallest; tied values share the mean of
+// their ranks. Doubled, so that every rank is a whole number.
+static std::vector<int> DoubledRanks(const std::vector<double>& pooled, double* tie_term) {
+    const int n = static_cast<int>(pooled.size());
+    std::vector<int> index(n);
+    for (int i = 0; i < n; ++i) index[i] = i;
+    std::sort(index.begin(), index.end(), [&](int a, int b) { return pooled[a] < pooled[b]; });
+    std::vector<int> ranks(n);
+    *tie_term = 0;
+    for (int i = 0; i < n;) {
+        int j = i + 1;
+        while (j < n && pooled[index[j]] == pooled[index[i]]) ++j;
+        for (int k = i; k < j; ++k) ranks[index[k]] = i + 1 + j;  // 2 * mean of i+1 .. j
+        const double t = j - i;
+        *tie_term += t * t * t - t;
+        i = j;
+    }
+    return ranks;
+}
+
+// How many ways `count` of the pooled values can be chosen so that their doubled ranks add
+// up to each total: the distribution of the rank sum when the samples are exchangeable.
+// Only additions, so the counts (up to 50 choose 25, about 1.3e14) stay exact in doubles.
+static std::vector<double> RankSumCounts(const std::vector<int>& doubled_ranks, int count) {
+    int total = 0;
+    for (int r : doubled_ranks) total += r;
+    const size_t width = static_cast<size_t>(total) + 1;
+    // One way to choose nothing, with a sum of 0. (Filled by the constructor, so that GCC
+    // sees a pointer it knows is not null; a store through a possibly null pointer would be
+    // made a trap instruction the Pentium does not define.)
+    std::vector<double> ways(1, 1.0);
+    ways.resize(static_cast<size_t>(count + 1) * width, 0.0);
+    int reached = 0;
+    for (int r : doubled_ranks) {
+        reached += r;
+        for (int j = count; j >= 1; --j) {
+            double* to = &ways[static_cast<size_t>(j) * width];
+            const double* from = &ways[static_cast<size_t>(j - 1) * width];
+            for (int s = reached; s >= r; --s) to[s] += from[s - r];
+        }
+    }
+    return std::vector<double>(ways.begin() + static_cast<long>(count) * static_cast<long>(width),
+                               ways.end());
+}
+
+// The standard normal distribution's upper tail, P(Z > z), by W. J. Cody's rational
+// approximation of erfc as given in Numerical Recipes (erfcc, relative error below 1.2e-7);
+// msvcrt.dll, which the Windows program uses, has no erfc.
+static double NormalUpperTail(double z) {
+    const double x = std::fabs(z) / SquareRoot(2.0);
+    const double t = 1.0 / (1.0 + 0.5 * x);
+    const double erfc =
+        t * Exp(-x * x - 1.26551223 +
+                     t * (1.00002368 +
+                          t * (0.37409196 +
+                               t * (0.09678418 +
+                                    t * (-0.18628806 +
+                                         t * (0.27886807 +
+                                              t * (-1.13520398 +
+                                                   t * (1.48851587 +
+                                                        t * (-0.82215223 + t * 0.17087277)))))))));
+    return z >= 0 ? erfc / 2 : 1 - erfc / 2;
+}
+
+RankTest MannWhitney(const std::vector<double>& base, const std::vector<double>& samples) {
+    RankTest test;
+    const int m = static_cast<int>(base.size()), n = static_cast<int>(samples.size());
+    if (m == 0 || n == 0) return test;
+    std::vector<double> pooled(samples);
+    pooled.insert(pooled.end(), base.begin(), base.end());
+    double tie_term = 0;
+    const std::vector<int> ranks = DoubledRanks(pooled, &tie_term);
+    int doubled_sum = 0;  // of the samples' ranks
+    for (int i = 0; i < n; ++i) doubled_sum += ranks[i];
+    test.u = (doubled_sum - n * (n + 1)) / 2.0;
+    const int total = m + n;
+    if (total <= kExactRankTestLimit) {
+        test.exact = true;
+        const std::vector<double> ways = RankSumCounts(ranks, n);
+        double all = 0, below = 0, above = 0;
+        for (size_t s = 0; s < ways.size(); ++s) {
+            all += ways[s];
+            if (static_cast<int>(s) <= doubled_sum) below += ways[s];
+            if (static_cast<int>(s) >= doubled_sum) above += ways[s];
+        }
+        test.p = std::min(1.0, 2 * std::min(below, above) / all);
+        return test;
+    }
+    // Large samples: the normal approximation with the variance corrected for ties and a
+    // continuity correction of one half.
+    const double mn = static_cast<double>(m) * n;
+    const double variance = mn / 12.0 * ((total + 1) - tie_term / (static_cast<double>(total) * (total - 1)));
+    if (variance <= 0) {
+        test.p = 1;  // every value the same
+        return test;
+    }
+    const double distance = std::max(0.0, std::fabs(test.u - mn / 2) - 0.5);
+    test.p = std::min(1.0, 2 * NormalUpperTail(distance / SquareRoot(variance)));
+    return test;
+}
+
+// The rank k of the Hodges-Lehmann interval: the largest k with P(U < k) <= alpha / 2
+// for untied samples of these sizes; the interval runs from the k-th smallest to the k-th
+// largest of the m * n pairwise ratios. 0 when no interval at this level is possible.
+static int IntervalRank(int m, int n, double alpha) {
+    const int total = m + n;
+    if (total <= kExactRankTestLimit) {
+        std::vector<int> ranks(total);
+        for (int i = 0; i < total; ++i) ranks[i] = 2 * (i + 1);
+        const std::vector<double> ways = RankSumCounts(ranks, n);
+        double all = 0;
+        for (double w : ways) all += w;
+        // U = u has doubled rank sum 2u + n(n + 1).
+        double cumulative = 0;
+        int k = 0;
+        for (int u = 0; u <= m * n; ++u) {
+            cumulative += ways[static_cast<size_t>(2 * u + n * (n + 1))];
+            if (cumulative / all > alpha / 2) break;
+            k = u + 1;
+        }
+        return k;
+    }
+    // Normal approximation: z for the two-sided level, found by bisection on the tail.
+    double lo = 0, hi = 10;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (lo + hi) / 2;
+        (NormalUpperTail(mid) > alpha / 2 ? lo : hi) = mid;
+    }
+    const double mn = static_cast<double>(m) * n;
+    const double k = mn / 2 - hi * SquareRoot(mn * (total + 1) / 12.0);
+    return k < 1 ? 0 : static_cast<int>(k);
+}
+
+void CompareSamples(const std::vector<double>& base, const std::vector<double>& samples,
+                    SampleComparison* result) {
+    SampleComparison& r = *result;
+    r = SampleComparison();
+    r.base_count = static_cast<int>(base.size());
+    r.count = static_cast<int>(samples.size());
+    if (base.empty() || samples.empty()) {
+        r.reason = "no samples on one side";
+        return;
+    }
+    const double base_median = Median(base);
+    r.ratio = base_median > 0 ? Median(samples) / base_median : 0;
+    const RankTest test = MannWhitney(base, samples);
+    r.u = test.u;
+    r.p = test.p;
+    r.exact = test.exact;
+    const int k = IntervalRank(r.base_count, r.count, kTestLevel);
+    if (k == 0) {
+        r.reason = Format("too few runs for a test at the %g %% level (%d and %d; 5 each at "
+                          "the least)", 100 * kTestLevel, r.base_count, r.count);
+        return;
+    }
+    std::vector<double> ratios;
+    ratios.reserve(base.size() * samples.size());
+    for (double b : base) {
+        for (double s : samples) ratios.push_back(s / b);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    r.low = ratios[static_cast<size_t>(k - 1)];
+    r.high = ratios[ratios.size() - static_cast<size_t>(k)];
+    if (r.p >= kTestLevel) {
+        r.reason = Format("the rank test does not reject at the %g %% level", 100 * kTestLevel);
+    } else if (r.high < 1 - kPracticalThreshold) {
+        r.verdict = "faster";
+    } else if (r.low > 1 + kPracticalThreshold) {
+        r.verdict = "slower";
+    } else {
+        r.reason = Format("the interval reaches within %.1f %% of no difference",
+                          100 * kPracticalThreshold);
+    }
+}
+
+// "12.3", "1.8", "0.42": tenths from 1 % up, hundredths below.
+static std::string Percent(double fraction) {
+    const double p = 100 * std::fabs(fraction);
+    return Format(p >= 1 ? "%.1f" : "%.2f", p);
+}
+
+std::string QuotableNote(const std::string& subject, const std::string& base,
+                         const std::string& where, const SampleComparison& c) {
+    const std::string level = Format("%g %%", 100 * (1 - kTestLevel));
+    const std::string test = Format("Mann-Whitney p = %.2g", c.p);
+    if (c.low <= 0) {
+        return subject + " against " + base + where + ": " + c.reason + "; ratio " +
+               Format("%.3f", c.ratio);
+    }
+    const std::string verdict = c.verdict;
+    if (verdict == "faster" || verdict == "slower") {
+        const bool faster = verdict == "faster";
+        const double near = faster ? 1 - c.high : c.low - 1;
+        const double far = faster ? 1 - c.low : c.high - 1;
+        return subject + " is " + Percent(faster ? 1 - c.ratio : c.ratio - 1) + " % " + verdict +
+               " than " + base + where + " (" + level + " interval " + Percent(near) + "-" +
+               Percent(far) + " %, " + test + ")";
+    }
+    return subject + " and " + base + " are within noise" + where + ": ratio " +
+           Format("%.3f (%s interval %.3f-%.3f, %s)", c.ratio, level.c_str(), c.low, c.high,
+                  test.c_str());
+}
+
+// ---- The kernels of one run against each other ----
+
+void CompareKernels(Report* report) {
+    // The two kernels of each precision, then each 3DNow! kernel against x87a.
+    const int pairs[][2] = {{1, 0}, {3, 2}, {2, 0}, {3, 0}};
+    report->kernel_comparisons.clear();
+    for (int region = 0; region < kRegionCount; ++region) {
+        for (const auto& pair : pairs) {
+            const CaseResult* kernel = nullptr;
+            const CaseResult* base = nullptr;
+            for (const CaseResult& c : report->cases) {
+                if (!c.available || c.region != region) continue;
+                if (c.kernel == pair[0]) kernel = &c;
+                if (c.kernel == pair[1]) base = &c;
+            }
+            if (!kernel || !base) continue;
+            KernelComparison k;
+            k.region = region;
+            k.kernel = pair[0];
+            k.base_kernel = pair[1];
+            // Processor time where both have it: it leaves out the time others held the
+            // processor, which the wall clock counts.
+            k.processor_time = !base->processor_samples.empty() && !kernel->processor_samples.empty();
+            if (k.processor_time)
+                CompareSamples(base->processor_samples, kernel->processor_samples, &k.test);
+            else
+                CompareSamples(base->samples, kernel->samples, &k.test);
+            k.note = QuotableNote(kKernelNames[pair[0]].kernel, kKernelNames[pair[1]].kernel,
+                                  std::string(" on ") + kRegionNames[region].name, k.test);
+            report->kernel_comparisons.push_back(k);
+        }
+    }
+}
+
+// ---- The order of the timed runs ----
+
+// SplitMix64: a small generator with the same sequence on every system.
+static uint64_t NextRandom(uint64_t* state) {
+    uint64_t z = (*state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+std::vector<int> RunSchedule(int items, int rounds, uint32_t seed, bool interleaved) {
+    std::vector<int> schedule;
+    if (!interleaved) {
+        for (int item = 0; item < items; ++item) schedule.insert(schedule.end(), rounds, item);
+        return schedule;
+    }
+    uint64_t state = seed;
+    std::vector<int> order(items);
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < items; ++i) order[i] = i;
+        // Fisher-Yates; the high 32 bits scaled to the range, with no division.
+        for (int i = items - 1; i > 0; --i) {
+            const uint64_t high = NextRandom(&state) >> 32;
+            const int j = static_cast<int>((high * static_cast<uint64_t>(i + 1)) >> 32);
+            std::swap(order[i], order[j]);
+        }
+        schedule.insert(schedule.end(), order.begin(), order.end());
+    }
+    return schedule;
+}

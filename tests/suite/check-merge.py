@@ -1,0 +1,467 @@
+#!/usr/bin/env python3
+"""bench-suite merge on real and crafted result files.
+
+Real files, made here by the programs themselves: the Linux suite (--suite), and where
+given the portable build (--portable), the Windows suite under Wine (--exe), and the Linux
+suite on an emulated 3DNow! processor (--qemu: qemu-x86_64 -cpu phenom, the whole view and
+the 3DNow! pair only, to stay cheap). With --require-all, each of those must be given.
+
+Crafted from the Linux run: another processor (the base, every time nine times the
+native's, ticks 1.2 times), a file of an older version (no label, no suite block, no CPUID,
+no samples, no ticks, no counter rate), a file with another iteration count for one
+program, and two files under one label.
+
+Checked: exit code 0; one CSV line per result and program, read back by Python's csv
+module (RFC 4180, plain ASCII, CR LF); the labels; the ratios against the base and their
+verdicts, computed here from the files; the speed-ups; which results are set apart and
+why; the Markdown and the HTML (self-contained, one bar per comparable machine and
+program); the console table within 100 columns for eight machines; --base by file and by
+label. Bad input (a missing file, a folder, not JSON, not a result, a count beyond 2^53,
+one file, fewer than two comparable results, an unknown or ambiguous or set-apart base, an
+unknown option, an unwritable output): exit code 2, the file and the problem named,
+nothing written.
+With --exe the merges also run in the Windows suite, whose outputs must be byte for byte
+the Linux suite's.
+"""
+import argparse
+import copy
+import csv
+import io
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what)
+    if not ok:
+        failures.append(what)
+
+
+def run(command, cwd, seconds):
+    p = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       timeout=seconds)
+    err = re.sub(rb"^.*wine-run\.sh: line \d+: warning: setlocale.*\n", b"", p.stderr, flags=re.M)
+    return p.returncode, p.stdout.decode("ascii", "replace"), err.decode("ascii", "replace")
+
+
+def linux(a, args, cwd, seconds=300, emulator=()):
+    return run(list(emulator) + [a.suite] + args, cwd, seconds)
+
+
+def windows(a, args, cwd, seconds=300):
+    return run(["bash", a.wine_run, a.prefix, str(seconds), a.exe] + args, cwd, seconds + 30)
+
+
+def load(path):
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
+def save(doc, path):
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(doc, f, indent=1)
+
+
+SMALL = ["--kernels", "x87a,x87b", "--regions", "whole", "--runs", "5", "--warmup", "0"]
+
+
+def make_real_files(a, work):
+    """The real result files: [(file, kind)]."""
+    made = []
+    status, out, err = linux(a, SMALL + ["--label", 'Linux "native", x86-64', "--json",
+                                         "native.json"], work)
+    check(status == 0, "native run exits with 0 (%d) %s" % (status, err[-300:] if status else ""))
+    made.append(("native.json", "native"))
+    if a.portable:
+        status, out, err = run([a.portable] + SMALL + ["--json", "portable.json"], work, 300)
+        check(status == 0, "portable run exits with 0 (%d)" % status)
+        made.append(("portable.json", "portable"))
+    if a.exe:
+        status, out, err = windows(a, SMALL + ["--label", "Windows suite under Wine", "--json",
+                                               "wine.json", "--csv", "wine-run.csv"], work, 600)
+        check(status == 0, "Windows run under Wine exits with 0 (%d) %s" % (status, err[-300:] if status else ""))
+        made.append(("wine.json", "wine"))
+        with open(os.path.join(work, "wine-run.csv"), "rb") as f:
+            rows = list(csv.reader(io.StringIO(f.read().decode("ascii"), newline="")))
+        check(len(rows) == 3 and rows[1][0] == "Windows suite under Wine"
+              and rows[1][2] == "bench-x87a-whole" and rows[2][12] == "yes",
+              "the Windows run's --csv: a header and one line per program")
+    if a.qemu:
+        status, out, err = linux(a, ["--kernels", "3dnow-scalar,3dnow-packed", "--regions",
+                                     "whole", "--label", "Phenom under QEMU", "--json",
+                                     "emulated.json"], work, 900, [a.qemu, "-cpu", "phenom"])
+        check(status == 0, "emulated run exits with 0 (%d) %s" % (status, err[-300:] if status else ""))
+        made.append(("emulated.json", "emulated"))
+    return made
+
+
+def craft_files(work):
+    native = load(os.path.join(work, "native.json"))
+    k6 = copy.deepcopy(native)
+    k6["machine"].update(label="K6-2 450 @ 100 MHz bus, Windows 98 SE",
+                         processor="AMD-K6(tm) 3D processor", vendor="AuthenticAMD",
+                         os="Windows 4.10 build 2222 A", tsc_hz=450.1e6,
+                         cpuid={"vendor": "AuthenticAMD", "family": 5, "model": 8,
+                                "stepping": 12, "brand": "AMD-K6(tm) 3D processor"})
+    for r in k6["results"]:
+        s = r["seconds"]
+        r["seconds"] = {"median": 9 * s["median"], "min": 9 * s["min"], "max": 9 * s["max"],
+                        "samples": [9 * v for v in s["samples"]]}
+        r["tsc_ticks_per_iteration"] = 1.2 * r["tsc_ticks_per_iteration"]
+    # Its 3DNow! kernels draw the whole view in half and in 0.4 of x87a's time, with the
+    # iteration counts pinned for every system.
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "pinned_outputs.h")) as f:
+        pinned = dict((n, int(v)) for n, v in re.findall(r'\{"(bench-[^"]+)", (\d+)\}', f.read()))
+    x87a = next(r for r in k6["results"] if r["program"] == "bench-x87a-whole")
+    for kernel, share in (("scalar", 0.5), ("packed", 0.4)):
+        r = copy.deepcopy(x87a)
+        r.update(program="bench-3dnow-%s-whole" % kernel, iterations=pinned["bench-3dnow-%s-whole" % kernel],
+                 kernel="Kernel3DNow" + kernel.capitalize())
+        r["seconds"] = {k: [share * x for x in v] if isinstance(v, list) else share * v
+                        for k, v in x87a["seconds"].items()}
+        r["ns_per_iteration"] = 1e9 * r["seconds"]["median"] / r["iterations"]
+        r["tsc_ticks_per_iteration"] = r["ns_per_iteration"] * 0.4501
+        k6["results"].append(r)
+    save(k6, os.path.join(work, "k6-2.json"))
+
+    # As the first version wrote it: no system, label, suite, CPUID, samples, ticks or
+    # counter rate; the 3DNow! kernels listed as unavailable.
+    old = {"machine": {"processor": "AMD Athlon(tm) Processor", "vendor": "AuthenticAMD",
+                       "has_3dnow": True, "probe": "Has3DNow()", "build": "assembly",
+                       "emulated": False, "emulation_evidence": None, "timings": "native"},
+           "settings": native["settings"], "results": []}
+    for r in native["results"]:
+        s = r["seconds"]
+        old["results"].append({"program": r["program"], "kernel": r["kernel"],
+                               "region": r["region"], "reference": r["reference"],
+                               "available": True, "iterations": r["iterations"],
+                               "seconds": {"median": 2 * s["median"], "min": 2 * s["min"],
+                                           "max": 2 * s["max"]},
+                               "ns_per_iteration": 2 * r["ns_per_iteration"],
+                               "relative_speed": r["relative_speed"],
+                               "outside_kernel_share": r["outside_kernel_share"],
+                               "picture_matches_reference": True})
+    old["results"].append({"program": "bench-3dnow-packed-whole", "kernel": "Kernel3DNowPacked",
+                           "region": "kRegionWhole", "reference": "Kernel3DNowPackedModel",
+                           "available": False, "reason": "processor has no 3DNow!",
+                           "iterations": None, "seconds": None, "ns_per_iteration": None,
+                           "relative_speed": None, "outside_kernel_share": None,
+                           "picture_matches_reference": None})
+    save(old, os.path.join(work, "old.json"))
+
+    wrong = copy.deepcopy(native)
+    wrong["machine"]["label"] = "another picture"
+    wrong["results"][0]["iterations"] += 1000
+    save(wrong, os.path.join(work, "wrong-count.json"))
+
+    for name in ("twin-a.json", "twin-b.json"):
+        twin = copy.deepcopy(native)
+        twin["machine"]["label"] = "Twin"
+        save(twin, os.path.join(work, name))
+    return ["k6-2.json", "old.json", "wrong-count.json", "twin-a.json", "twin-b.json"]
+
+
+def rank_test_p(base, other):
+    """Two-sided exact Mann-Whitney p-value for two samples without ties."""
+    n, m = len(base), len(other)
+    u = sum(1 for x in other for y in base if x < y)
+    # counts[k]: the orderings of n + m values in which U = k, by the usual recursion.
+    counts = {(0, 0): [1]}
+
+    def dist(a, b):
+        if (a, b) not in counts:
+            out = [0] * (a * b + 1)
+            if a:
+                for k, c in enumerate(dist(a - 1, b)):
+                    out[k] += c
+            if b:
+                for k, c in enumerate(dist(a, b - 1)):
+                    out[k + a] += c
+            counts[(a, b)] = out
+        return counts[(a, b)]
+
+    d = dist(n, m)
+    total = sum(d)
+    below, above = sum(d[:u + 1]), sum(d[u:])
+    return min(1.0, 2 * min(below, above) / total)
+
+
+def verdict(base, other):
+    """The suite's verdict where the medians lie far apart (the crafted machines here):
+    faster or slower when the rank test rejects at 1 %, within noise without samples."""
+    if len(base) == 0 or len(other) == 0 or rank_test_p(base, other) >= 0.01:
+        return "within noise"
+    return "faster" if sorted(other)[len(other) // 2] < sorted(base)[len(base) // 2] else "slower"
+
+
+def ns_samples(r):
+    per = 1e9 / r["iterations"]
+    return [v * per for v in r["seconds"].get("samples") or []]
+
+
+def ns_range(r):
+    per = 1e9 / r["iterations"]
+    s = r["seconds"]
+    return (s["min"] * per, s["max"] * per), s["median"] * per
+
+
+def read_csv(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    check(all(b < 0x80 for b in data), "%s is plain ASCII" % os.path.basename(path))
+    check(data.count(b"\n") == data.count(b"\r\n") and data.endswith(b"\r\n"),
+          "%s ends every line with CR LF" % os.path.basename(path))
+    return list(csv.DictReader(io.StringIO(data.decode("ascii"), newline="")))
+
+
+def check_merge(a, work, files):
+    """The full merge: every file, the crafted K6-2 first (the base)."""
+    status, out, err = linux(a, ["merge"] + files + ["--csv", "m.csv", "--markdown", "m.md",
+                                                      "--html", "m.html"], work)
+    check(status == 0, "merge of %d files exits with 0 (%d) %s" % (len(files), status, err))
+    if status != 0:
+        return
+    docs = {f: load(os.path.join(work, f)) for f in files}
+    rows = read_csv(os.path.join(work, "m.csv"))
+    expected_rows = sum(1 for f in files for r in docs[f]["results"] if r["available"])
+    check(len(rows) == expected_rows, "one CSV line per result and timed program (%d, %d)"
+          % (len(rows), expected_rows))
+    by = {(r["file"], r["program"]): r for r in rows}
+    labels = {f: {r["label"] for r in rows if r["file"] == f} for f in files}
+
+    expected_labels = {"k6-2.json": "K6-2 450 @ 100 MHz bus, Windows 98 SE",
+                       "old.json": "AMD Athlon(tm) Processor",
+                       "twin-a.json": "Twin (twin-a.json)", "twin-b.json": "Twin (twin-b.json)",
+                       "native.json": 'Linux "native", x86-64'}
+    for f, label in expected_labels.items():
+        check(labels.get(f) == {label}, "%s: label %r (got %s)" % (f, label, labels.get(f)))
+
+    # Which results are set apart, and why.
+    apart_reason = {"emulated.json": "emulated processor", "portable.json": "portable C++ kernels"}
+    for f in files:
+        for r in (r for r in rows if r["file"] == f):
+            reason = r["set_apart_reason"]
+            if f in apart_reason:
+                ok = r["comparable"] == "no" and reason.startswith(apart_reason[f])
+            elif f == "wrong-count.json" and r["program"] == docs[f]["results"][0]["program"]:
+                n = docs[f]["results"][0]["iterations"]
+                ok = r["comparable"] == "no" and reason.startswith(
+                    "%d iterations where the others have %d" % (n, n - 1000))
+            else:
+                ok = r["comparable"] == "yes" and reason == ""
+            check(ok, "%s %s: comparable %s, reason %r" % (f, r["program"], r["comparable"], reason))
+    check({r["file"] for r in rows if r["base"] == "yes"} == {"k6-2.json"}, "the first file is the base")
+
+    # Ratios and verdicts against the base, from the files' own figures.
+    base = {r["program"]: r for r in docs["k6-2.json"]["results"] if r["available"]}
+    for f in files:
+        for r in (r for r in docs[f]["results"] if r["available"]):
+            row = by[(f, r["program"])]
+            if f == "k6-2.json" or row["comparable"] == "no":
+                check(row["ns_ratio_to_base"] == "" and row["verdict"] == "",
+                      "%s %s: no ratio (base or set apart)" % (f, r["program"]))
+                continue
+            b = base[r["program"]]
+            _, ns = ns_range(r)
+            _, bns = ns_range(b)
+            ratio = float(row["ns_ratio_to_base"])
+            ticks = r.get("tsc_ticks_per_iteration")
+            ticks_ok = (row["ticks_ratio_to_base"] == "" if not ticks else
+                        abs(float(row["ticks_ratio_to_base"]) - ticks / b["tsc_ticks_per_iteration"]) < 1e-6)
+            check(abs(ratio - ns / bns) < 1e-6 * ratio and (
+                      abs(ratio - 1) < 0.05 or row["verdict"] == verdict(ns_samples(b), ns_samples(r)))
+                  and ticks_ok,
+                  "%s %s: ratio %.6f, verdict %s, ticks ratio %r" % (
+                      f, r["program"], ratio, row["verdict"], row["ticks_ratio_to_base"]))
+    native_rows = [by[("native.json", p)] for p in ("bench-x87a-whole", "bench-x87b-whole")]
+    check(all(abs(float(r["ns_ratio_to_base"]) - 1 / 9) < 1e-6 and r["verdict"] == "faster"
+              and abs(float(r["ticks_ratio_to_base"]) - 1 / 1.2) < 1e-6 for r in native_rows),
+          "native against the K6-2: 1/9 of the time, faster, 1/1.2 of the ticks")
+    old_rows = [r for r in rows if r["file"] == "old.json"]
+    check(len(old_rows) == 2 and all(
+              r["ticks_per_iteration"] == "" and r["ticks_ratio_to_base"] == "" and
+              r["counter_mhz"] == "" and r["suite_version"] == "" and r["system"] == "" and
+              r["kernels"] == "assembly" and r["picture_matches"] == "yes"
+              and abs(float(r["ns_ratio_to_base"]) - 2 / 9) < 1e-6 for r in old_rows),
+          "the first version's file: its two timed programs; no ticks, counter, system or "
+          "version; 2/9 of the base's time")
+
+    # Speed-ups: the picture's time with x87a over its time with x87b, per comparable machine.
+    table = out
+    for f in files:
+        doc = docs[f]
+        if any(r["comparable"] == "no" for r in rows if r["file"] == f):
+            continue
+        res = {r["program"]: r for r in doc["results"]}
+        expected = res["bench-x87a-whole"]["seconds"]["median"] / res["bench-x87b-whole"]["seconds"]["median"]
+        check(("%.3f" % expected) in re.search(r"^whole x87b/x87a .*$", table, re.M).group(0),
+              "%s: speed-up x87b/x87a %.3f in the table" % (f, expected))
+
+    for name, value in (("scalar/x87a", 2.0), ("packed/x87a", 2.5), ("packed/scalar", 1.25)):
+        row = re.search(r"^whole %s +(\S+)" % re.escape(name), table, re.M)
+        check(row is not None and row.group(1) == "%.3f" % value,
+              "the K6-2's speed-up %s: %.3f (%s)" % (name, value, row and row.group(1)))
+    width = max(len(line) for line in out.splitlines())
+    check(width <= 100, "the console table fits 100 columns (%d)" % width)
+    reasons = out[out.find("set apart, shown in parentheses"):]
+    for f, why in apart_reason.items():
+        if f in files:
+            check(why in reasons, "the console says why %s is set apart" % f)
+    check("another picture, bench-x87a-whole: " in reasons, "the console says why one program is set apart")
+
+    with open(os.path.join(work, "m.md"), encoding="utf-8") as f:
+        md = f.read()
+    check("| M1 | K6-2 450 @ 100 MHz bus, Windows 98 SE (base) |" in md and "| whole x87b/x87a |" in md,
+          "the Markdown has the machines and the speed-ups")
+    with open(os.path.join(work, "m.html"), encoding="utf-8") as f:
+        page = f.read()
+    comparable = {r["file"] for r in rows if r["comparable"] == "yes"}
+    charted = {r["program"] for r in rows if r["comparable"] == "yes" and r["ticks_per_iteration"]}
+    bars = [r for r in rows if r["comparable"] == "yes" and r["ticks_per_iteration"]]
+    check(page.count('<rect x="190"') == len(bars) and "<script" not in page and "http:" not in page
+          and "src=" not in page,
+          "the HTML: %d bars for %d comparable results and %d programs, self-contained"
+          % (page.count('<rect x="190"'), len(comparable), len(charted)))
+    check(page.count("<table>") == 5, "the HTML has the machine, figure, speed-up and ratio tables")
+    return out
+
+
+def check_base_choice(a, work):
+    status, out, _ = linux(a, ["merge", "k6-2.json", "native.json", "old.json", "--base",
+                               'Linux "native", x86-64', "--csv", "b.csv"], work)
+    rows = read_csv(os.path.join(work, "b.csv")) if status == 0 else []
+    check(status == 0 and {r["file"] for r in rows if r["base"] == "yes"} == {"native.json"}
+          and all(abs(float(r["ns_ratio_to_base"]) - 9) < 1e-6 if "x87" in r["program"]
+                  else r["ns_ratio_to_base"] == "" for r in rows if r["file"] == "k6-2.json"),
+          "--base by label: the native run is the base, the K6-2 nine times slower; no ratio "
+          "for the programs the base did not time")
+    status, out, _ = linux(a, ["merge", "k6-2.json", "native.json", "--base", "native.json"], work)
+    check(status == 0 and "the base is M2" in out, "--base by file")
+    os.remove(os.path.join(work, "b.csv"))
+
+
+def check_bad_input(a, work, emulated):
+    with open(os.path.join(work, "not-json.json"), "w") as f:
+        f.write('{"machine": {"processor": "K6"}, "results": [')
+    with open(os.path.join(work, "not-result.json"), "w") as f:
+        f.write('{"name": "a spreadsheet"}')
+    os.makedirs(os.path.join(work, "a-folder"), exist_ok=True)
+    huge = load(os.path.join(work, "native.json"))
+    huge["results"][1]["iterations"] = 1e300
+    save(huge, os.path.join(work, "huge-count.json"))
+    apart = [emulated] if emulated else ["portable-crafted.json"]
+    if not emulated:
+        doc = load(os.path.join(work, "native.json"))
+        doc["suite"]["kernels"] = "portable"
+        save(doc, os.path.join(work, "portable-crafted.json"))
+    out = ["--csv", "x.csv", "--html", "x.html", "--markdown", "x.md"]
+    cases = [
+        (["missing.json", "native.json"], "cannot read 'missing.json'"),
+        (["native.json", "a-folder"], "cannot read 'a-folder'"),
+        (["native.json", "not-json.json"], "'not-json.json' is not JSON"),
+        (["not-result.json", "native.json"], "'not-result.json' is not a bench-suite result"),
+        (["native.json", "huge-count.json"],
+         "'huge-count.json' is not a bench-suite result: \"iterations\" of bench-x87b-whole is "
+         "not a positive number below 2^53"),
+        (["native.json"], "needs two or more result files, 1 given"),
+        (["native.json"] + apart, "1 comparable result, two are needed"),
+        (["native.json", "k6-2.json", "--base", "nobody"], "no result has the file name or label 'nobody'"),
+        (["twin-a.json", "twin-b.json", "--base", "Twin"], "the label 'Twin' names 2 results"),
+        (["native.json", "k6-2.json"] + apart + ["--base", apart[0]], "cannot be the base"),
+        (["native.json", "k6-2.json", "--json", "j.json"], "unknown option '--json'"),
+        (["native.json", "k6-2.json", "--csv", "no-folder/x.csv"], "--csv: folder 'no-folder' does not exist"),
+        (["native.json", "k6-2.json", "--csv", "native.json"], "--csv names the result file 'native.json'"),
+    ]
+    for args, message in cases:
+        before = sorted(os.listdir(work))
+        extra = out if "--csv" not in args else []
+        status, stdout, err = linux(a, ["merge"] + args + extra, work)
+        check(status == 2 and message in err and stdout == "" and sorted(os.listdir(work)) == before,
+              "merge %s: exit 2, %r, nothing written (got %d: %s)" % (" ".join(args), message, status, err.strip()))
+    if not emulated:
+        os.remove(os.path.join(work, "portable-crafted.json"))
+
+
+def check_eight_machines(a, work):
+    native = load(os.path.join(work, "native.json"))
+    names = []
+    for i in range(8):
+        doc = copy.deepcopy(native)
+        doc["machine"]["label"] = "Machine number %d with a long label to be sure" % (i + 1)
+        for r in doc["results"]:
+            for k in ("median", "min", "max"):
+                r["seconds"][k] *= 1000.0  # four-digit figures
+            r["tsc_ticks_per_iteration"] *= 1000.0
+        names.append("eight-%d.json" % i)
+        save(doc, os.path.join(work, names[-1]))
+    status, out, err = linux(a, ["merge"] + names, work)
+    width = max(len(line) for line in out.splitlines()) if out else 0
+    check(status == 0 and width <= 100, "eight machines: the console fits 100 columns (%d)" % width)
+    for n in names:
+        os.remove(os.path.join(work, n))
+
+
+def check_windows_merge(a, work, files):
+    """The Windows suite's merge writes the very bytes the Linux suite's does."""
+    status, out, err = windows(a, ["merge"] + files + ["--csv", "w.csv", "--markdown", "w.md",
+                                                        "--html", "w.html"], work)
+    check(status == 0, "the Windows suite's merge exits with 0 (%d) %s" % (status, err))
+    # Each names its own build's version, the same when both are built from one checkout.
+    def unversioned(data):
+        return re.sub(rb"bench-suite [^ <]+ merge", b"bench-suite merge", data)
+    for ours, theirs in (("m.csv", "w.csv"), ("m.md", "w.md"), ("m.html", "w.html")):
+        with open(os.path.join(work, ours), "rb") as f1, open(os.path.join(work, theirs), "rb") as f2:
+            check(unversioned(f1.read()) == unversioned(f2.read()),
+                  "Windows %s is byte for byte the Linux %s (but for the version)" % (theirs, ours))
+    linux_out = linux(a, ["merge"] + files, work)[1]
+    check(unversioned(out.replace("\r\n", "\n").encode()) == unversioned(linux_out.encode()),
+          "Windows console table is the Linux one (CR LF, but for the version)")
+    status, out, err = windows(a, ["merge", "native.json", "missing.json"], work)
+    check(status == 2 and "missing.json" in err and out == "", "Windows merge of a missing file: exit 2")
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--suite", required=True)
+    p.add_argument("--portable")
+    p.add_argument("--exe")
+    p.add_argument("--wine-run")
+    p.add_argument("--prefix")
+    p.add_argument("--qemu")
+    p.add_argument("--work", required=True)
+    p.add_argument("--require-all", action="store_true")
+    a = p.parse_args()
+    for name in ("suite", "portable", "exe", "wine_run", "prefix", "work"):
+        if getattr(a, name):
+            setattr(a, name, os.path.abspath(getattr(a, name)))
+    if a.require_all:
+        missing = [n for n in ("suite", "portable", "exe", "qemu")
+                   if not getattr(a, n) or not os.path.exists(getattr(a, n))]
+        if missing:
+            print("not found: %s (build the native and portable presets first)" % ", ".join(missing))
+            return 77
+    shutil.rmtree(a.work, ignore_errors=True)
+    os.makedirs(a.work)
+    real = make_real_files(a, a.work)
+    if failures:
+        return 1
+    crafted = craft_files(a.work)
+    files = [crafted[0]] + [f for f, _ in real] + crafted[1:]
+    check_merge(a, a.work, files)
+    check_base_choice(a, a.work)
+    check_bad_input(a, a.work, "emulated.json" if a.qemu else None)
+    check_eight_machines(a, a.work)
+    if a.exe:
+        check_windows_merge(a, a.work, files)
+    print("%d failures" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
