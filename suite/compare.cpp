@@ -76,8 +76,14 @@ static void ReadIdentity(const Json& doc, Baseline* base) {
     base->emulation_evidence = TextOr(machine["emulation_evidence"], "");
     base->tsc_hz = IsPositiveNumber(machine["tsc_hz"]) ? machine["tsc_hz"].number : 0;
     const Json& cpuid = machine["cpuid"];
-    if (cpuid.type == Json::kObject && cpuid["family"].type == Json::kNumber &&
-        cpuid["model"].type == Json::kNumber && cpuid["stepping"].type == Json::kNumber) {
+    // Family, model and stepping as CPUID gives them: small whole numbers (anything else,
+    // 1e300 say, must not reach the conversion to int).
+    auto is_field = [](const Json& v) {
+        return v.type == Json::kNumber && v.number >= 0 && v.number <= 65535 &&
+               v.number == static_cast<double>(static_cast<int>(v.number));
+    };
+    if (cpuid.type == Json::kObject && is_field(cpuid["family"]) && is_field(cpuid["model"]) &&
+        is_field(cpuid["stepping"])) {
         base->cpuid = Format("%s family %d model %d stepping %d",
                              TextOr(cpuid["vendor"], "unknown vendor").c_str(),
                              static_cast<int>(cpuid["family"].number),

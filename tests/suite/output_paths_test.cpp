@@ -356,7 +356,8 @@ TEST(SuiteOutputPaths, FailedWriteLeavesTheTargetAsItWas) {
         EXPECT_NE(run.err.find("cannot write '" + result.string() + "': " + c.reason),
                   std::string::npos)
             << run.err;
-        EXPECT_TRUE(IsTable(run.out)) << run.out;
+        // The table began (under the size limit the captured standard output is cut too).
+        EXPECT_EQ(run.out.compare(0, 12, "bench-suite "), 0) << run.out;
         EXPECT_EQ(ReadAll(result), "old");
         EXPECT_EQ(Entries(folder), std::vector<std::string>{"r.json"});
         fs::remove_all(folder);
