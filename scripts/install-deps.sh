@@ -4,7 +4,7 @@
 set -euo pipefail
 
 groups=("$@")
-[ ${#groups[@]} -gt 0 ] || groups=(build emulator display png tools browser windows package)
+[ ${#groups[@]} -gt 0 ] || groups=(build emulator display png tools browser windows package fuzz)
 
 packages=()
 for group in "${groups[@]}"; do
@@ -34,6 +34,8 @@ for group in "${groups[@]}"; do
     # package's dependencies, help2man for the suite's manual page; their tests read them
     # with man, readelf (binutils) and Python, and run lintian on the .deb
     package) packages+=(dpkg-dev file help2man binutils man-db python3 lintian) ;;
+    # The fuzz targets of bench-suite's readers: clang with libFuzzer and the sanitizers
+    fuzz) packages+=(clang libclang-rt-dev libstb-dev) ;;
     *) echo "install-deps.sh: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds with assembly and with portable kernels, and runs
-# every test of both builds.
+# every test of both builds, then the fuzz targets of bench-suite briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,4 +15,6 @@ for preset in native portable windows-i686; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs" || status=1
 done
+# bench-suite's fuzz targets: every kept input, then a few seconds of fuzzing each.
+bash scripts/fuzz.sh 15 || status=1
 exit $status

@@ -421,7 +421,8 @@ int main(int argc, char** argv) {
     error = CompareKernelPairs(&report, options.images);
     if (!error.empty()) errors.push_back(error);
 
-    WriteOutput(FormatTable(report));
+    // An output on standard output keeps it to itself: the table goes to standard error.
+    (OutputOnStandardOutput(options) ? WriteError : WriteOutput)(FormatTable(report));
     if (!options.json.empty()) {
         error = WriteFileAtomically(options.json, FormatJson(report));
         if (!error.empty()) errors.push_back(error);

@@ -8,22 +8,11 @@
 #include "json_reader.h"
 #include "suite.h"
 
-static std::string ReadWholeFile(const std::string& path, std::string* error) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        *error = "cannot read '" + path + "': " + std::strerror(errno);
-        return "";
-    }
-    std::string text;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    if (std::ferror(f)) *error = "cannot read '" + path + "': " + std::strerror(errno);
-    std::fclose(f);
-    return text;
+// Finite too: "1e999" is well-formed JSON, but read as infinity it would end up in the
+// comparison, and a JSON output cannot hold it.
+static bool IsPositiveNumber(const Json& v) {
+    return v.type == Json::kNumber && v.number > 0 && v.number <= 1.7976931348623157e308;
 }
-
-static bool IsPositiveNumber(const Json& v) { return v.type == Json::kNumber && v.number > 0; }
 
 // A list of positive numbers, or null or nothing. Returns "" or what is wrong.
 static std::string ReadSamples(const Json& samples, const std::string& what, std::vector<double>* out) {
@@ -87,8 +76,14 @@ static void ReadIdentity(const Json& doc, Baseline* base) {
     base->emulation_evidence = TextOr(machine["emulation_evidence"], "");
     base->tsc_hz = IsPositiveNumber(machine["tsc_hz"]) ? machine["tsc_hz"].number : 0;
     const Json& cpuid = machine["cpuid"];
-    if (cpuid.type == Json::kObject && cpuid["family"].type == Json::kNumber &&
-        cpuid["model"].type == Json::kNumber && cpuid["stepping"].type == Json::kNumber) {
+    // Family, model and stepping as CPUID gives them: small whole numbers (anything else,
+    // 1e300 say, must not reach the conversion to int).
+    auto is_field = [](const Json& v) {
+        return v.type == Json::kNumber && v.number >= 0 && v.number <= 65535 &&
+               v.number == static_cast<double>(static_cast<int>(v.number));
+    };
+    if (cpuid.type == Json::kObject && is_field(cpuid["family"]) && is_field(cpuid["model"]) &&
+        is_field(cpuid["stepping"])) {
         base->cpuid = Format("%s family %d model %d stepping %d",
                              TextOr(cpuid["vendor"], "unknown vendor").c_str(),
                              static_cast<int>(cpuid["family"].number),
@@ -98,8 +93,8 @@ static void ReadIdentity(const Json& doc, Baseline* base) {
 }
 
 std::string LoadResultFile(const std::string& path, Baseline* base) {
-    std::string error;
-    const std::string text = ReadWholeFile(path, &error);
+    std::string text;
+    std::string error = ReadInputFile(path, kMaxResultFileBytes, &text);
     if (!error.empty()) return error;
     bool ok = false;
     size_t where = 0;

@@ -837,21 +837,20 @@ int RunMerge(int argc, char** argv) {
     }
     MergeOptions options;
     std::string error = ParseMergeOptions(argc, argv, &options);
-    if (error.empty()) {
-        // The outputs are checked before anything is read, as in a run.
-        Options outputs;
-        outputs.markdown = options.markdown;
-        outputs.html = options.html;
-        outputs.csv = options.csv;
-        error = CheckOutputs(outputs);
-    }
+    // The outputs are checked before anything is read, as in a run.
+    Options outputs;
+    outputs.markdown = options.markdown;
+    outputs.html = options.html;
+    outputs.csv = options.csv;
+    if (error.empty()) error = CheckOutputs(outputs);
     Merge merge;
     if (error.empty()) error = BuildMerge(options, &merge);
     if (!error.empty()) {
         WriteError("bench-suite merge: " + error + "\n");
         return 2;
     }
-    WriteOutput(FormatMergeTable(merge));
+    // An output on standard output keeps it to itself: the table goes to standard error.
+    (OutputOnStandardOutput(outputs) ? WriteError : WriteOutput)(FormatMergeTable(merge));
     std::vector<std::string> errors;
     if (!options.markdown.empty()) {
         error = WriteFileAtomically(options.markdown, FormatMergeMarkdown(merge));

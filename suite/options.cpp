@@ -30,12 +30,13 @@ const char* UsageText() {
            "                    (or KernelX87A, ...); default all\n"
            "  --regions LIST    comma-separated: detail, whole (or kRegionDetail, ...);\n"
            "                    default both\n"
-           "  --json FILE       write the results as JSON\n"
-           "  --markdown FILE   write the table as Markdown\n"
+           "  --json FILE       write the results as JSON ('-': standard output)\n"
+           "  --markdown FILE   write the table as Markdown ('-': standard output)\n"
            "  --images DIR      write each picture as a PNG, and per region the pixels\n"
            "                    where kernels of one precision differ\n"
            "  --html FILE       write a self-contained HTML report: table, chart, pictures\n"
-           "  --csv FILE        write one line per program as CSV\n"
+           "                    ('-': standard output; the table then goes to standard error)\n"
+           "  --csv FILE        write one line per program as CSV ('-': standard output)\n"
            "  --label TEXT      your name for the machine or the run, at the head of every\n"
            "                    output (default: the processor's name); printable ASCII\n"
            "  --compare FILE    compare with a saved result (the --json file of an earlier\n"
@@ -51,6 +52,9 @@ const char* UsageText() {
            "                    run of one program before the next\n"
            "  --help            show this text\n"
            "  --version         show the version\n"
+           "\n"
+           "Outputs replace a file whole, through any symbolic link to the file it points\n"
+           "to; a device, FIFO or terminal (/dev/stdout, NUL on Windows) is written into.\n"
            "\n"
            "merge: sets two or more saved results (--json files, from any machine and\n"
            "version) side by side; renders nothing. Prints the merged table, and writes:\n"
@@ -196,6 +200,10 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
         }
         if (!error.empty()) return error;
     }
+    if ((options->json == "-") + (options->markdown == "-") + (options->html == "-") +
+            (options->csv == "-") >
+        1)
+        return "only one of --json, --markdown, --html and --csv can be '-' (standard output)";
     const struct {
         const char* name;
         const std::string& path;
@@ -235,18 +243,41 @@ static std::string ProbeFolder(const std::string& folder, const std::string& wha
     return "";
 }
 
-static std::string CheckFile(const std::string& path, const std::string& option) {
+// An output goes where it points (ResolveOutput): standard output needs no check; an
+// existing device, FIFO or terminal must be writable; a file to replace, or to create,
+// needs a folder that exists and in which files can be made.
+static std::string CheckFile(const std::string& path, const std::string& option,
+                             int* on_standard_output) {
     if (path.empty()) return "";
-    if (IsPathSeparator(path.back()) || KindOfPath(path) == kPathFolder)
+    if (path != "-" && IsPathSeparator(path.back()))
         return option + ": '" + path + "' is a folder, not a file";
-    return ProbeFolder(ParentFolder(path), option);
+    OutputTarget target;
+    std::string error = ResolveOutput(path, &target);
+    if (!error.empty()) return option + ": " + error;
+    if (target.way == kOutputStandard) {
+        ++*on_standard_output;
+        return "";
+    }
+    if (target.way == kOutputDirect) {
+        error = CanWriteInto(target.file);
+        return error.empty() ? "" : option + ": cannot write '" + path + "': " + error;
+    }
+    if (KindOfPath(target.file) == kPathFolder)
+        return option + ": '" + path + "' leads to '" + target.file + "', a folder, not a file";
+    // A link: the file it resolves to is written, so its folder is the one to check.
+    const std::string what =
+        target.file == path ? option : option + ": '" + path + "' is a link to '" + target.file + "'";
+    return ProbeFolder(ParentFolder(target.file), what);
 }
 
 std::string CheckOutputs(const Options& options) {
-    std::string error = CheckFile(options.json, "--json");
-    if (error.empty()) error = CheckFile(options.markdown, "--markdown");
-    if (error.empty()) error = CheckFile(options.html, "--html");
-    if (error.empty()) error = CheckFile(options.csv, "--csv");
+    int on_standard_output = 0;
+    std::string error = CheckFile(options.json, "--json", &on_standard_output);
+    if (error.empty()) error = CheckFile(options.markdown, "--markdown", &on_standard_output);
+    if (error.empty()) error = CheckFile(options.html, "--html", &on_standard_output);
+    if (error.empty()) error = CheckFile(options.csv, "--csv", &on_standard_output);
+    if (error.empty() && on_standard_output > 1)
+        error = "only one of --json, --markdown, --html and --csv can go to standard output";
     if (error.empty() && !options.images.empty()) {
         if (KindOfPath(options.images) != kPathMissing) {
             error = ProbeFolder(options.images, "--images");
@@ -256,6 +287,16 @@ std::string CheckOutputs(const Options& options) {
         }
     }
     return error;
+}
+
+bool OutputOnStandardOutput(const Options& options) {
+    for (const std::string* path : {&options.json, &options.markdown, &options.html, &options.csv}) {
+        OutputTarget target;
+        if (!path->empty() && ResolveOutput(*path, &target).empty() &&
+            target.way == kOutputStandard)
+            return true;
+    }
+    return false;
 }
 
 std::string MakeImageFolder(const std::string& folder) {

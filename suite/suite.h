@@ -242,6 +242,15 @@ struct Baseline {
     std::string cpuid;          // "AuthenticAMD family 5 model 8 stepping 12", or ""
 };
 
+// Reads a file the user names, whole, when it holds at most `limit` bytes: a regular file,
+// a pipe or a FIFO. A folder, an unreadable file or one larger than the limit (an endless
+// one such as /dev/zero included) gets a message naming the file and the problem, and
+// `contents` is left empty. Returns "" or that message; never throws.
+std::string ReadInputFile(const std::string& path, size_t limit, std::string* contents);
+// What the suite reads of a saved result at most: a result of thousands of runs per
+// program still holds less than a tenth of it.
+constexpr size_t kMaxResultFileBytes = 4u << 20;
+
 // Reads and checks a saved result. `programs` are the programs this run will time; a base
 // that shares none of them is refused. Returns "" or a message naming the problem.
 std::string LoadBaseline(const std::string& path, const std::vector<std::string>& programs,
@@ -299,9 +308,34 @@ std::string FormatHtml(const Report& report, const std::vector<NamedPng>& pictur
 // quarter of its brightness.
 Picture DifferencePicture(const Picture& first, const Picture& second, int64_t* differing);
 
-// Both write to a temporary file beside the target and move it into place, so a failed
-// or interrupted write leaves no partial file under the target's name. Return "" or a
-// message.
+// How an output (--json, --markdown, --html, each PNG of --images) is written.
+enum OutputWay {
+    kOutputReplace,   // a regular file, or a new one: replaced atomically
+    kOutputDirect,    // an existing device, FIFO, socket or terminal: written straight into
+    kOutputStandard,  // "-", or the very file standard output already is
+};
+struct OutputTarget {
+    OutputWay way = kOutputReplace;
+    // The file written: for a replacement, the one at the end of any symbolic links (it
+    // may not exist yet); otherwise the path as given.
+    std::string file;
+};
+// Decides where and how `path` is written, without touching anything. Returns "" or a
+// message (a folder, a loop of links).
+std::string ResolveOutput(const std::string& path, OutputTarget* target);
+// Whether this process may write into an existing file or device. Returns "" or the
+// system's reason.
+std::string CanWriteInto(const std::string& file);
+// True when one of --json, --markdown and --html goes to standard output: the table then
+// goes to standard error.
+bool OutputOnStandardOutput(const Options& options);
+
+// Both write where the path points (ResolveOutput): a regular or new file through a
+// temporary file beside it, flushed to the disk and moved into place, so a failed or
+// interrupted write leaves the target as it was and no partial file under its name; a
+// symbolic link keeps pointing to the file it resolves to, which is replaced; a device,
+// FIFO or standard output is written straight into and never replaced. Return "" or a
+// message naming the file and the system's reason.
 std::string WriteFileAtomically(const std::string& path, const std::string& contents);
 std::string WritePngAtomically(const std::string& path, const Picture& picture);
 

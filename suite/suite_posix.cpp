@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -77,6 +78,10 @@ void RemoveTemporaryFileOnInterrupt() {
     std::signal(SIGINT, RemoveTemporaryFileAndStop);
     std::signal(SIGTERM, RemoveTemporaryFileAndStop);
     std::signal(SIGHUP, RemoveTemporaryFileAndStop);
+    // A write beyond the file size limit, or into a pipe nobody reads any more, fails with
+    // its reason (EFBIG, EPIPE) instead of ending the program: the write reports it.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 std::string TryCreateFileIn(const std::string& folder) {
@@ -150,32 +155,137 @@ std::string SystemCpuField(const char* key) {
     return "";
 }
 
-// rename() replaces the target in one step: readers see the old file or the new one. The
-// temporary name is beside the target, so that the rename stays within one file system.
-std::string WriteFileAtomically(const std::string& path, const std::string& contents) {
-    const std::string temp = path + ".tmp-" + std::to_string(getpid());
-    SetTemporaryFile(temp);
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    std::string message;
-    if (!f) {
-        message = "cannot write '" + path + "': " + std::strerror(errno);
-    } else {
-        bool ok = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size() &&
-                  std::fflush(f) == 0 && fsync(fileno(f)) == 0;
-        int error = errno;
-        if (std::fclose(f) != 0 && ok) {
-            ok = false;
-            error = errno;
+// The folder part of a path as the system resolves it: "." for a bare name.
+static std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// /proc's file system keeps, per process, links to its open files (/dev/stdout and
+// /dev/fd/N lead there): such a link names an open file, not a place in a folder.
+static bool IsProcessFileLink(const std::string& link) {
+    struct statfs fs;
+    return statfs(FolderOf(link).c_str(), &fs) == 0 && fs.f_type == 0x9fa0;  // PROC_SUPER_MAGIC
+}
+
+std::string ResolveOutput(const std::string& path, OutputTarget* target) {
+    target->way = kOutputReplace;
+    target->file = path;
+    if (path == "-") {
+        target->way = kOutputStandard;
+        return "";
+    }
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return "'" + path + "' is a folder, not a file";
+        struct stat out;
+        if (fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == st.st_dev && out.st_ino == st.st_ino) {
+            target->way = kOutputStandard;
+            return "";
         }
-        if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-            ok = false;
-            error = errno;
-        }
-        if (!ok) {
-            message = "cannot write '" + path + "': " + std::strerror(error);
-            std::remove(temp.c_str());
+        if (!S_ISREG(st.st_mode)) {
+            target->way = kOutputDirect;
+            return "";
         }
     }
+    // Follows the symbolic links one by one: the file to replace is the one at the end,
+    // which may not exist yet (a dangling link).
+    std::string file = path;
+    for (int hops = 0;; ++hops) {
+        struct stat link;
+        if (lstat(file.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
+        if (IsProcessFileLink(file)) {
+            target->way = kOutputDirect;
+            return "";
+        }
+        char buffer[4096];
+        const ssize_t n = hops < 40 ? readlink(file.c_str(), buffer, sizeof buffer) : -1;
+        if (n <= 0 || n == static_cast<ssize_t>(sizeof buffer))
+            return "cannot follow the link '" + file + "': " +
+                   std::strerror(hops < 40 && n < 0 ? errno : ELOOP);
+        const std::string next(buffer, static_cast<size_t>(n));
+        file = next[0] == '/' || file.find('/') == std::string::npos ? next
+                                                                  : FolderOf(file) + "/" + next;
+    }
+    target->file = file;
+    return "";
+}
+
+std::string CanWriteInto(const std::string& file) {
+    return faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0 ? "" : std::strerror(errno);
+}
+
+// Writes everything, however the system splits it. Returns 0 or the system's error number.
+static int WriteAll(int fd, const std::string& contents) {
+    for (size_t done = 0; done < contents.size();) {
+        const ssize_t n = write(fd, contents.data() + done, contents.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+static std::string CannotWrite(const std::string& path, int error) {
+    return "cannot write '" + path + "': " + std::strerror(error);
+}
+
+// Straight into what is there: a device, a FIFO, a socket, a terminal, an open file of
+// this process, or standard output. Nothing is created, renamed or removed.
+static std::string WriteInto(const std::string& path, const OutputTarget& target,
+                             const std::string& contents) {
+    if (target.way == kOutputStandard) {
+        std::fflush(stdout);
+        const int error = WriteAll(STDOUT_FILENO, contents);
+        return error ? CannotWrite(path == "-" ? "standard output" : path, error) : "";
+    }
+    struct stat st;
+    const bool regular = stat(target.file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const int fd = open(target.file.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (regular ? O_TRUNC : 0));
+    if (fd < 0) return CannotWrite(path, errno);
+    int error = WriteAll(fd, contents);
+    if (close(fd) != 0 && error == 0) error = errno;
+    return error ? CannotWrite(path, error) : "";
+}
+
+// rename() replaces the file in one step: readers see the old file or the new one. The
+// temporary name is beside the file (at the end of any links), so that the rename stays
+// within one file system; the folder is flushed too, so that the new name survives a
+// power cut. A replaced file keeps its permission bits.
+static std::string Replace(const std::string& path, const std::string& file,
+                           const std::string& contents) {
+    const std::string temp = file + ".tmp-" + std::to_string(getpid());
+    struct stat old;
+    const bool existed = stat(file.c_str(), &old) == 0;
+    SetTemporaryFile(temp);
+    int error = 0;
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = errno;
+    } else {
+        error = WriteAll(fd, contents);
+        if (error == 0 && existed && fchmod(fd, old.st_mode & 07777) != 0) error = errno;
+        if (error == 0 && fsync(fd) != 0) error = errno;
+        if (close(fd) != 0 && error == 0) error = errno;
+        if (error == 0 && std::rename(temp.c_str(), file.c_str()) != 0) error = errno;
+        if (error != 0) unlink(temp.c_str());
+    }
     SetTemporaryFile("");
-    return message;
+    if (error != 0) return CannotWrite(path, error);
+    const int folder = open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return CannotWrite(path, errno);
+    // Some file systems cannot flush a folder (EINVAL); the rename stands all the same.
+    if (fsync(folder) != 0 && errno != EINVAL) error = errno;
+    close(folder);
+    return error ? CannotWrite(path, error) : "";
+}
+
+std::string WriteFileAtomically(const std::string& path, const std::string& contents) {
+    OutputTarget target;
+    const std::string error = ResolveOutput(path, &target);
+    if (!error.empty()) return "cannot write '" + path + "': " + error;
+    if (target.way != kOutputReplace) return WriteInto(path, target, contents);
+    return Replace(path, target.file, contents);
 }

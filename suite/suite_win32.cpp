@@ -227,6 +227,76 @@ static std::string WriteWholeFile(const std::string& name, const std::string& co
     return ErrorText(error);
 }
 
+// The DOS device names: NUL, CON, AUX, PRN, COM1 to COM9 and LPT1 to LPT9, in any case, in
+// any folder and with any extension ("C:\out\nul.json" is NUL), and anything under \\.\.
+// The system opens the device for them, whatever the folder holds.
+static bool IsDeviceName(const std::string& path) {
+    if (path.compare(0, 4, "\\\\.\\") == 0) return true;
+    size_t start = path.size();
+    while (start > 0 && !IsPathSeparator(path[start - 1]) && path[start - 1] != ':') --start;
+    std::string name;
+    for (size_t i = start; i < path.size() && path[i] != '.'; ++i) {
+        const char c = path[i];
+        name += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (name == "NUL" || name == "CON" || name == "AUX" || name == "PRN") return true;
+    return name.size() == 4 && (name.compare(0, 3, "COM") == 0 || name.compare(0, 3, "LPT") == 0) &&
+           name[3] >= '1' && name[3] <= '9';
+}
+
+std::string ResolveOutput(const std::string& path, OutputTarget* target) {
+    target->file = path;
+    target->way = path == "-" ? kOutputStandard : IsDeviceName(path) ? kOutputDirect : kOutputReplace;
+    if (target->way == kOutputReplace && KindOfPath(path) == kPathFolder)
+        return "'" + path + "' is a folder, not a file";
+    return "";
+}
+
+// Opening the device is the check: Windows 98 has no other.
+std::string CanWriteInto(const std::string& file) {
+    const HANDLE handle = CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      NULL, OPEN_EXISTING, 0, NULL);
+    if (handle == INVALID_HANDLE_VALUE) return ErrorText(GetLastError());
+    CloseHandle(handle);
+    return "";
+}
+
+static DWORD WriteAll(HANDLE handle, const std::string& contents) {
+    DWORD written = 0;
+    for (size_t done = 0; done < contents.size(); done += written) {
+        if (!WriteFile(handle, contents.data() + done, static_cast<DWORD>(contents.size() - done),
+                       &written, NULL))
+            return GetLastError();
+        if (written == 0) return ERROR_DISK_FULL;
+    }
+    return 0;
+}
+
+// Straight into a device or standard output, byte for byte: nothing created or renamed.
+static std::string WriteInto(const std::string& path, const OutputTarget& target,
+                             const std::string& contents) {
+    DWORD error = 0;
+    if (target.way == kOutputStandard) {
+        const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+        error = handle == NULL || handle == INVALID_HANDLE_VALUE ? ERROR_INVALID_HANDLE
+                                                                 : WriteAll(handle, contents);
+    } else {
+        const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0,
+                                          NULL);
+        if (handle == INVALID_HANDLE_VALUE) {
+            error = GetLastError();
+        } else {
+            error = WriteAll(handle, contents);
+            CloseHandle(handle);
+        }
+    }
+    if (error == 0) return "";
+    return "cannot write '" + (path == "-" ? std::string("standard output") : path) + "': " +
+           ErrorText(error);
+}
+
 // Windows 98 has neither MoveFileExA nor ReplaceFileA, and MoveFileA does not replace an
 // existing file. So the new contents are written completely under a temporary name first;
 // then the old file, if any, is renamed to a backup name, the new one is renamed to the
@@ -234,7 +304,7 @@ static std::string WriteWholeFile(const std::string& name, const std::string& co
 // back. Every file the target's name ever shows is complete: the old one, or the new one.
 // For a moment between the two renames the name shows nothing; a program stopped there
 // leaves the old contents under the backup name and the new ones under the temporary name.
-std::string WriteFileAtomically(const std::string& path, const std::string& contents) {
+static std::string ReplaceWhole(const std::string& path, const std::string& contents) {
     const std::string temp = path + ".tmp-" + ProcessNumber();
     const std::string backup = path + ".old-" + ProcessNumber();
     Remember(g_temporary_file, temp);
@@ -263,4 +333,12 @@ std::string WriteFileAtomically(const std::string& path, const std::string& cont
     }
     Remember(g_temporary_file, "");
     return error.empty() ? "" : "cannot write '" + path + "': " + error;
+}
+
+std::string WriteFileAtomically(const std::string& path, const std::string& contents) {
+    OutputTarget target;
+    const std::string error = ResolveOutput(path, &target);
+    if (!error.empty()) return "cannot write '" + path + "': " + error;
+    if (target.way != kOutputReplace) return WriteInto(path, target, contents);
+    return ReplaceWhole(path, contents);
 }

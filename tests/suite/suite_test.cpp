@@ -782,6 +782,7 @@ TEST(SuiteRun, BadInputFailsBeforeAnyWorkAndLeavesNoFile) {
         {{"--json", ok_json, "--markdown", ok_json}, "same file"},
         {{"--html", ok_json, "--json", ok_json}, "same file"},
         {{"--compare", ok_json, "--json", ok_json}, "same file"},
+        {{"--json", "-", "--markdown", "-"}, "only one of --json, --markdown, --html and --csv can be '-'"},
         {{"--html", dir + "/missing/r.html"}, "does not exist"},
         {{"--compare"}, "--compare: missing value"},
         {{"--json", ok_json, "--runs", "0"}, "not a positive integer"},
@@ -1438,6 +1439,14 @@ TEST(SuiteRun, BadBaseFileFailsBeforeAnyWorkAndWritesNothing) {
                         "\"seconds\": \"fast\"}"),
          "\"seconds\" of bench-x87a-whole"},
         {"min above max", BaseJson("K6", BaseEntry("bench-x87a-whole", 0.5, 0.4)), "\"seconds\""},
+        {"max beyond the largest double",
+         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": true, \"iterations\": "
+                        "5, \"seconds\": {\"median\": 1, \"min\": 1, \"max\": 1e999}}"),
+         "\"seconds\" of bench-x87a-whole"},
+        {"iterations beyond 64 bits",
+         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": true, \"iterations\": "
+                        "3e21, \"seconds\": {\"median\": 1, \"min\": 1, \"max\": 1}}"),
+         "\"iterations\" of bench-x87a-whole is not a positive number below 2^53"},
         {"ticks as text", BaseJson("K6", BaseEntry("bench-x87a-whole", 0.4, 0.5, "\"many\"")),
          "\"tsc_ticks_per_iteration\""},
         {"samples as text",

@@ -12,6 +12,10 @@ full run:  every program on both regions, once, with --json, --markdown and --im
            name; the HTML report embeds the very PNG files written.
 compare:   a second run compared with the first run's JSON: the comparison block names the
            program, its verdict and the programs only in the base.
+devices:   --json NUL discards the result (nul.md in a folder, in any case, too): exit
+           code 0 and no file made; a regular --markdown target beside them is replaced whole;
+           --json - puts the JSON on standard output, byte for byte, and the table on
+           standard error.
 --help:    exit code 0, every option listed, nothing written.
 bad input: exit code 2, the reason on standard error, nothing on standard output, nothing
            written.
@@ -216,6 +220,36 @@ def compare_run(a, base):
               "--compare %s: exit code 2 (got %d), '%s', nothing written" % (bad, status, message))
 
 
+def devices(a):
+    work = os.path.join(a.work, "devices")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    table = os.path.join(work, "t.md")
+    with open(table, "w") as f:
+        f.write("x" * 100000)
+    quick = ["--kernels", "x87a", "--regions", "detail", "--runs", "1", "--warmup", "0"]
+    status, out, err = run_suite(a, quick + ["--json", "NUL", "--html",
+                                             windows_path(os.path.join(work, "Nul.html")),
+                                             "--markdown", table], work, 300)
+    with open(table, encoding="ascii") as f:
+        markdown = f.read()
+    check(status == 0 and sorted(os.listdir(work)) == ["t.md"] and "x" * 100 not in markdown
+          and "| bench-x87a-detail | " in markdown,
+          "--json NUL --html ...\\Nul.html: exit code 0 (got %d), no file made, the Markdown "
+          "file replaced whole (folder: %s)" % (status, ", ".join(sorted(os.listdir(work)))))
+    status, out, err = run_suite(a, quick + ["--json", "-"], work, 300)
+    try:
+        doc = json.loads(out.decode("ascii"))
+    except ValueError:
+        doc = {}
+    text = err.decode("ascii", errors="replace")
+    check(status == 0 and b"\r" not in out and doc.get("results", [{}])[0].get("program") ==
+          "bench-x87a-detail" and "bench-x87a-detail  " in text,
+          "--json -: exit code 0 (got %d), the JSON alone on standard output, the table on "
+          "standard error" % status)
+    check(sorted(os.listdir(work)) == ["t.md"], "--json -: no file made")
+
+
 def help_and_bad_input(a):
     work = os.path.join(a.work, "input")
     shutil.rmtree(work, ignore_errors=True)
@@ -242,6 +276,7 @@ def help_and_bad_input(a):
         (["--markdown", plain + "/t.md"], "is not a folder"),
         (["--json", ok_json, "--images", windows_path(plain)], "is not a folder"),
         (["--json", ok_json, "--markdown", ok_json], "same file"),
+        (["--json", "-", "--html", "-"], "only one of --json, --markdown, --html and --csv"),
     ]
     for args, message in cases:
         status, out, err = run_suite(a, args, work)
@@ -328,6 +363,7 @@ def main():
         print("%d checks failed" % len(failures))
         return status
     help_and_bad_input(a)
+    devices(a)
     full_run(a, counts, hashes)
     print("%d checks failed" % len(failures))
     return 1 if failures else 0
