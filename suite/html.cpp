@@ -7,7 +7,7 @@
 #include "output_format.h"
 #include "suite.h"
 
-static std::string Escaped(const std::string& text) {
+std::string Escaped(const std::string& text) {
     std::string out;
     for (char ch : text) {
         switch (ch) {

@@ -661,20 +661,6 @@ std::string FormatMergeMarkdown(const Merge& merge) {
 
 // ---- HTML ----
 
-std::string Escaped(const std::string& text) {
-    std::string out;
-    for (char ch : text) {
-        switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += ch;
-        }
-    }
-    return out;
-}
-
 std::string HtmlTable(const Table& t) {
     std::string out = "<table>\n<tr>";
     for (const std::string& h : t.header) out += "<th>" + Escaped(h) + "</th>";

@@ -30,6 +30,9 @@ std::vector<std::string> ComparisonNotes(const Comparison& c);
 std::vector<std::string> VerdictNotes(const std::string& ratio);
 std::string FormatComparisonTable(const Report& r);
 
+// Text made safe for HTML: & < > " as entities (html.cpp).
+std::string Escaped(const std::string& text);
+
 // CSV (csv.cpp): RFC 4180 quoting, CR LF line ends, plain ASCII.
 std::string CsvField(const std::string& text);
 std::string CsvLine(const std::vector<std::string>& fields);

@@ -25,34 +25,11 @@
 
 #include "json_reader.h"
 #include "suite.h"
+#include "suite_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct SuiteRun {
-    int status;
-    std::string out, err;
-};
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Quoted(const std::string& arg) {
-    std::string q = "'";
-    for (char ch : arg) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    return q + "'";
-}
-
-fs::path MakeFolder() {
-    std::string pattern = (fs::temp_directory_path() / "bench-suite-paths-XXXXXX").string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    return pattern;
-}
 
 // The quickest run: one kernel on one region, once.
 const std::vector<std::string> kQuick = {"--kernels", "x87b", "--regions", "detail",
@@ -60,17 +37,17 @@ const std::vector<std::string> kQuick = {"--kernels", "x87b", "--regions", "deta
 
 // Runs bench-suite with `args` after kQuick (through `wrap` when given), its standard
 // output and error captured in files of a folder of their own.
-SuiteRun RunQuick(const std::vector<std::string>& args,
+RunResult RunQuick(const std::vector<std::string>& args,
                   const std::function<std::string(const std::string&)>& wrap = nullptr) {
-    const fs::path capture = MakeFolder();
+    const fs::path capture = MakeTempFolder("bench-suite-paths");
     std::string command = Quoted(BENCH_SUITE_PATH);
     for (const auto& a : kQuick) command += " " + Quoted(a);
     for (const auto& a : args) command += " " + Quoted(a);
     if (wrap) command = wrap(command);
     command += " >" + Quoted((capture / "out").string()) + " 2>" + Quoted((capture / "err").string());
     const int raw = std::system(command.c_str());
-    SuiteRun r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(capture / "out"),
-          ReadAll(capture / "err")};
+    RunResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(capture / "out"),
+          ReadFile(capture / "err")};
     fs::remove_all(capture);
     return r;
 }
@@ -120,7 +97,7 @@ struct PathCase {
     const char* what;
     std::function<bool(const fs::path& folder, std::string* result)> prepare;  // false: skip
     std::vector<std::string> extra;  // more options after --json RESULT ("-": none)
-    std::function<void(const fs::path& folder, const SuiteRun& run)> check;
+    std::function<void(const fs::path& folder, const RunResult& run)> check;
     // Makes the shell command that runs the program (`command`), when it needs more.
     std::function<std::string(const fs::path& folder, const std::string& command)> wrap = nullptr;
 };
@@ -139,11 +116,11 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
              return true;
          },
          {},
-         [](const fs::path& f, const SuiteRun& run) {
+         [](const fs::path& f, const RunResult& run) {
              EXPECT_EQ(run.status, 0) << run.err;
              EXPECT_TRUE(fs::is_symlink(f / "latest.json"));
              EXPECT_EQ(LinkTarget(f / "latest.json"), "results/k6-2.json");
-             EXPECT_TRUE(IsResult(ReadAll(f / "results" / "k6-2.json")));
+             EXPECT_TRUE(IsResult(ReadFile(f / "results" / "k6-2.json")));
              EXPECT_EQ(fs::status(f / "results" / "k6-2.json").permissions(), fs::perms(0640));
              EXPECT_EQ(Entries(f / "results"), std::vector<std::string>{"k6-2.json"});
              EXPECT_EQ(Entries(f), (std::vector<std::string>{"latest.json", "results"}));
@@ -155,10 +132,10 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
              return true;
          },
          {},
-         [](const fs::path& f, const SuiteRun& run) {
+         [](const fs::path& f, const RunResult& run) {
              EXPECT_EQ(run.status, 0) << run.err;
              EXPECT_TRUE(fs::is_symlink(f / "latest.json"));
-             EXPECT_TRUE(IsResult(ReadAll(f / "new.json")));
+             EXPECT_TRUE(IsResult(ReadFile(f / "new.json")));
              EXPECT_EQ(Entries(f), (std::vector<std::string>{"latest.json", "new.json"}));
          }},
         {"dangling link into a missing folder: refused before any work",
@@ -168,7 +145,7 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
              return true;
          },
          {},
-         [](const fs::path& f, const SuiteRun& run) {
+         [](const fs::path& f, const RunResult& run) {
              EXPECT_EQ(run.status, 2);
              EXPECT_NE(run.err.find("is a link to '" + (f / "gone/new.json").string() +
                                     "': folder '" + (f / "gone").string() + "' does not exist"),
@@ -181,11 +158,11 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
          [&reader, &fifo_bytes](const fs::path& f, std::string* result) {
              EXPECT_EQ(mkfifo((f / "fifo").c_str(), 0600), 0);
              *result = (f / "fifo").string();
-             reader = std::thread([f, &fifo_bytes] { fifo_bytes = ReadAll(f / "fifo"); });
+             reader = std::thread([f, &fifo_bytes] { fifo_bytes = ReadFile(f / "fifo"); });
              return true;
          },
          {},
-         [&reader, &fifo_bytes](const fs::path& f, const SuiteRun& run) {
+         [&reader, &fifo_bytes](const fs::path& f, const RunResult& run) {
              ReleaseFifo(f / "fifo", O_WRONLY);
              reader.join();
              EXPECT_EQ(run.status, 0) << run.err;
@@ -200,10 +177,10 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
              return MakeNode(f / "tty", makedev(5, 0));
          },
          {},
-         [](const fs::path& f, const SuiteRun& run) {
+         [](const fs::path& f, const RunResult& run) {
              EXPECT_EQ(run.status, 0) << run.err;
              // The terminal's log: the table, the progress and the JSON, with CR LF ends.
-             std::string seen = ReadAll(f / "typescript");
+             std::string seen = ReadFile(f / "typescript");
              for (size_t at; (at = seen.find("\r\n")) != std::string::npos;) seen.erase(at, 1);
              // The JSON: from its first line, "{" alone, to its last, "}" alone.
              const size_t start = seen.find("\n{\n") + 1;
@@ -224,7 +201,7 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
              return MakeNode(f / "full", makedev(1, 7));
          },
          {},
-         [](const fs::path& f, const SuiteRun& run) {
+         [](const fs::path& f, const RunResult& run) {
              EXPECT_EQ(run.status, 1);
              EXPECT_NE(run.err.find("cannot write '" + (f / "full").string() +
                                     "': No space left on device"),
@@ -242,7 +219,7 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
              return true;
          },
          {"--markdown", "r.md"},
-         [](const fs::path& f, const SuiteRun& run) {
+         [](const fs::path& f, const RunResult& run) {
              EXPECT_EQ(run.status, 0) << run.err;
              EXPECT_TRUE(IsResult(run.out)) << run.out;
              EXPECT_TRUE(IsTable(run.err)) << run.err;
@@ -256,7 +233,7 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
              return geteuid() != 0 || fs::exists("/usr/bin/setpriv");
          },
          {},
-         [](const fs::path&, const SuiteRun& run) {
+         [](const fs::path&, const RunResult& run) {
              EXPECT_EQ(run.status, 0) << run.err;
              EXPECT_TRUE(IsResult(run.out)) << run.out;
              EXPECT_TRUE(IsTable(run.err)) << run.err;
@@ -271,7 +248,7 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
              return true;
          },
          {},
-         [](const fs::path& f, const SuiteRun& run) {
+         [](const fs::path& f, const RunResult& run) {
              EXPECT_EQ(run.status, 0) << run.err;
              EXPECT_TRUE(IsResult(run.out)) << run.out;
              EXPECT_TRUE(IsTable(run.err)) << run.err;
@@ -284,7 +261,7 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
              return true;
          },
          {"--html", "-"},
-         [](const fs::path& f, const SuiteRun& run) {
+         [](const fs::path& f, const RunResult& run) {
              EXPECT_EQ(run.status, 2);
              EXPECT_NE(run.err.find("only one of --json, --markdown, --html and --csv can go to "
                                     "standard output"),
@@ -296,7 +273,7 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
     };
     for (const PathCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path folder = MakeFolder();
+        const fs::path folder = MakeTempFolder("bench-suite-paths");
         std::string result;
         if (!c.prepare(folder, &result)) {
             std::printf("skipped: %s\n", c.what);
@@ -308,11 +285,11 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
             args.push_back(e == "r.md" ? (folder / e).string() : e);
         }
         // The case with --markdown: that file is written too, and then removed.
-        const SuiteRun run =
+        const RunResult run =
             c.wrap ? RunQuick(args, [&](const std::string& command) { return c.wrap(folder, command); })
                    : RunQuick(args);
         if (fs::exists(folder / "r.md")) {
-            EXPECT_NE(ReadAll(folder / "r.md").find("| bench-x87b-detail |"), std::string::npos);
+            EXPECT_NE(ReadFile(folder / "r.md").find("| bench-x87b-detail |"), std::string::npos);
             fs::remove(folder / "r.md");
         }
         c.check(folder, run);
@@ -337,7 +314,7 @@ TEST(SuiteOutputPaths, FailedWriteLeavesTheTargetAsItWas) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path folder = MakeFolder();
+        const fs::path folder = MakeTempFolder("bench-suite-paths");
         const fs::path result = folder / "r.json";
         std::ofstream(result) << "old";
         std::string before = c.before;
@@ -350,7 +327,7 @@ TEST(SuiteOutputPaths, FailedWriteLeavesTheTargetAsItWas) {
             }
             before.replace(at, 2, Quoted(folder.string()));
         }
-        const SuiteRun run = RunQuick({"--json", result.string()},
+        const RunResult run = RunQuick({"--json", result.string()},
                                       [&](const std::string& command) { return before + " " + command; });
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_NE(run.err.find("cannot write '" + result.string() + "': " + c.reason),
@@ -358,7 +335,7 @@ TEST(SuiteOutputPaths, FailedWriteLeavesTheTargetAsItWas) {
             << run.err;
         // The table began (under the size limit the captured standard output is cut too).
         EXPECT_EQ(run.out.compare(0, 12, "bench-suite "), 0) << run.out;
-        EXPECT_EQ(ReadAll(result), "old");
+        EXPECT_EQ(ReadFile(result), "old");
         EXPECT_EQ(Entries(folder), std::vector<std::string>{"r.json"});
         fs::remove_all(folder);
     }
@@ -367,7 +344,7 @@ TEST(SuiteOutputPaths, FailedWriteLeavesTheTargetAsItWas) {
 // --compare reads at most a fixed size: an endless file, a larger one or a folder gets a
 // message and exit code 2 before any rendering, with nothing written; a pipe is read.
 TEST(SuiteOutputPaths, CompareReadsAnyFileWithoutAborting) {
-    const fs::path folder = MakeFolder();
+    const fs::path folder = MakeTempFolder("bench-suite-paths");
     const fs::path big = folder / "big.json", fifo = folder / "base.fifo", out = folder / "r.json";
     // A well-formed result padded past the limit with spaces.
     std::ofstream(big) << "{\"machine\": {\"processor\": \"K6\"}, \"results\": []"
@@ -383,7 +360,7 @@ TEST(SuiteOutputPaths, CompareReadsAnyFileWithoutAborting) {
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.base);
-        const SuiteRun run = RunQuick({"--compare", c.base, "--json", out.string()});
+        const RunResult run = RunQuick({"--compare", c.base, "--json", out.string()});
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find("--compare: " + c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("reference picture"), std::string::npos) << run.err;
@@ -397,7 +374,7 @@ TEST(SuiteOutputPaths, CompareReadsAnyFileWithoutAborting) {
                                "\"seconds\": {\"median\": 2, \"min\": 1, \"max\": 3}}]}";
     });
     std::signal(SIGPIPE, SIG_IGN);
-    const SuiteRun run = RunQuick({"--compare", fifo.string(), "--json", out.string()});
+    const RunResult run = RunQuick({"--compare", fifo.string(), "--json", out.string()});
     ReleaseFifo(fifo, O_RDONLY);
     writer.join();
     EXPECT_EQ(run.status, 0) << run.err;

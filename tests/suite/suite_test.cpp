@@ -29,6 +29,7 @@
 #include "pinned_outputs.h"
 #include "reference_pictures.h"
 #include "suite.h"
+#include "suite_run.h"
 #include "surface.h"
 
 namespace {
@@ -206,31 +207,6 @@ TEST(SuitePinned, ThreeDNowCountsAreThePassesOfTheModels) {
 
 // ---- The program itself ----
 
-struct RunResult {
-    int status;
-    std::string out, err;
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Quoted(const std::string& arg) {
-    std::string q = "'";
-    for (char ch : arg) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    return q + "'";
-}
-
-fs::path MakeTempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "bench-suite-test-XXXXXX").string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    return pattern;
-}
-
-// Runs bench-suite (under `emulator` when given), capturing its outputs in `folder`.
 RunResult RunSuite(const std::vector<std::string>& args, const fs::path& folder,
                    const std::string& emulator = "") {
     std::string command = emulator.empty() ? "" : emulator + " ";
