@@ -25,7 +25,7 @@ static int Simulate(double relative_mad, double difference, int runs, int trials
         for (int i = 0; i < runs; ++i) base.push_back(1 + noise(generator));
         for (int i = 0; i < runs; ++i) samples.push_back((1 - difference) * (1 + noise(generator)));
         SampleComparison c;
-        CompareSamples(base, samples, &c);
+        CompareSamples(base, samples, kPracticalThreshold, &c);
         found += std::strcmp(c.verdict, "faster") == 0;
         wrong += std::strcmp(c.verdict, "slower") == 0;
     }

@@ -174,7 +174,7 @@ Comparison CompareWithBaseline(const Report& report, const Baseline& base) {
         std::vector<double> base_ns, ns;
         for (double s : p.processor_time ? b->processor_samples : b->samples) base_ns.push_back(s * bi);
         for (double s : p.processor_time ? r.processor_samples : r.samples) ns.push_back(s * ri);
-        CompareSamples(base_ns, ns, &p.test);
+        CompareSamples(base_ns, ns, kBetweenRunsThreshold, &p.test);
         if (b->samples.empty()) p.test.reason = "the base holds no samples, only its summary";
         p.verdict = p.test.verdict;
         p.note = QuotableNote(program, "the base", "", p.test);

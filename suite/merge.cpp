@@ -202,7 +202,7 @@ void CheckIterationCounts(Merge* merge) {
 // without samples (files from before they were kept) gives "within noise".
 std::string MergeVerdict(const Cell& base, const Cell& other) {
     SampleComparison test;
-    CompareSamples(base.ns_samples, other.ns_samples, &test);
+    CompareSamples(base.ns_samples, other.ns_samples, kBetweenRunsThreshold, &test);
     return test.verdict;
 }
 

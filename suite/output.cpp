@@ -156,14 +156,14 @@ static std::string Figure(double value, const char* none) {
 }
 
 // What the ratios, intervals and verdicts mean.
-std::vector<std::string> VerdictNotes(const std::string& ratio) {
+std::vector<std::string> VerdictNotes(const std::string& ratio, double threshold) {
     return {"ratio: " + ratio + ", of the medians; " +
                 Format("%g %%", 100 * (1 - kTestLevel)) +
                 " interval: the Hodges-Lehmann interval of the ratio; p: the",
             Format("two-sided p-value of the Mann-Whitney U test of the runs. faster or slower only where p is "
                    "below %g", kTestLevel),
             Format("and the whole interval lies more than %.1f %% beyond 1; otherwise within noise.",
-                   100 * kPracticalThreshold),
+                   100 * threshold),
             "The test and the interval use the runs' processor time where both sides measured it",
             "(it leaves out the time other processes held the processor), else their wall time."};
 }
@@ -191,7 +191,8 @@ std::vector<std::vector<std::string>> ComparisonRows(const Comparison& c, const 
 }
 
 std::vector<std::string> ComparisonNotes(const Comparison& c) {
-    std::vector<std::string> lines = VerdictNotes("this run / the base (below 1: this run is faster)");
+    std::vector<std::string> lines = VerdictNotes("this run / the base (below 1: this run is faster)",
+                                                    kBetweenRunsThreshold);
     lines.push_back("tested: the measure the test used (processor or wall time per iteration), its ratio and "
                     "the interval");
     for (const ComparedProgram& p : c.programs) lines.push_back(p.note);
@@ -233,7 +234,7 @@ static std::string KernelComparisonText(const Report& r) {
     if (lines.empty()) return "";
     std::string out = std::string("\n") + kKernelComparisonTitle + "\n";
     for (const auto& line : lines) out += "  " + line + "\n";
-    for (const auto& line : VerdictNotes(kKernelRatio)) out += line + "\n";
+    for (const auto& line : VerdictNotes(kKernelRatio, kPracticalThreshold)) out += line + "\n";
     return out;
 }
 
@@ -323,7 +324,7 @@ std::string FormatMarkdown(const Report& r) {
         out += std::string("\n") + kKernelComparisonTitle + "\n\n";
         for (const auto& line : kernel_lines) out += "- " + line + "\n";
         out += "\n";
-        for (const auto& line : VerdictNotes(kKernelRatio)) out += line + "\n";
+        for (const auto& line : VerdictNotes(kKernelRatio, kPracticalThreshold)) out += line + "\n";
     }
     const auto differences = DifferenceRows(r);
     if (!differences.empty()) {
@@ -401,6 +402,7 @@ static std::string JsonTest(const SampleComparison& t, bool processor_time) {
     out += ", \"ratio_interval\": " +
            (t.low > 0 ? "[" + JsonNumber(t.low) + ", " + JsonNumber(t.high) + "]" : std::string("null"));
     out += ", \"confidence\": " + JsonNumber(1 - kTestLevel);
+    out += ", \"practical_threshold\": " + JsonNumber(t.threshold);
     out += Format(", \"base_runs\": %d, \"runs\": %d", t.base_count, t.count);
     out += ", \"mann_whitney_u\": " + JsonNumber(t.u);
     out += ", \"p_value\": " + JsonNumber(t.p);

@@ -27,7 +27,7 @@ std::vector<std::string> ComparisonLines(const Comparison& c);
 std::vector<std::vector<std::string>> ComparisonRows(const Comparison& c, const char* none);
 std::vector<std::string> ComparisonNotes(const Comparison& c);
 // What the ratio (described by `ratio`), the interval, p and the verdicts mean.
-std::vector<std::string> VerdictNotes(const std::string& ratio);
+std::vector<std::string> VerdictNotes(const std::string& ratio, double threshold);
 std::string FormatComparisonTable(const Report& r);
 
 // Text made safe for HTML: & < > " as entities (html.cpp).

@@ -206,9 +206,10 @@ static int IntervalRank(int m, int n, double alpha) {
 }
 
 void CompareSamples(const std::vector<double>& base, const std::vector<double>& samples,
-                    SampleComparison* result) {
+                    double threshold, SampleComparison* result) {
     SampleComparison& r = *result;
     r = SampleComparison();
+    r.threshold = threshold;
     r.base_count = static_cast<int>(base.size());
     r.count = static_cast<int>(samples.size());
     if (base.empty() || samples.empty()) {
@@ -237,13 +238,13 @@ void CompareSamples(const std::vector<double>& base, const std::vector<double>& 
     r.high = ratios[ratios.size() - static_cast<size_t>(k)];
     if (r.p >= kTestLevel) {
         r.reason = Format("the rank test does not reject at the %g %% level", 100 * kTestLevel);
-    } else if (r.high < 1 - kPracticalThreshold) {
+    } else if (r.high < 1 - threshold) {
         r.verdict = "faster";
-    } else if (r.low > 1 + kPracticalThreshold) {
+    } else if (r.low > 1 + threshold) {
         r.verdict = "slower";
     } else {
         r.reason = Format("the interval reaches within %.1f %% of no difference",
-                          100 * kPracticalThreshold);
+                          100 * threshold);
     }
 }
 
@@ -299,9 +300,10 @@ void CompareKernels(Report* report) {
             // processor, which the wall clock counts.
             k.processor_time = !base->processor_samples.empty() && !kernel->processor_samples.empty();
             if (k.processor_time)
-                CompareSamples(base->processor_samples, kernel->processor_samples, &k.test);
+                CompareSamples(base->processor_samples, kernel->processor_samples, kPracticalThreshold,
+                               &k.test);
             else
-                CompareSamples(base->samples, kernel->samples, &k.test);
+                CompareSamples(base->samples, kernel->samples, kPracticalThreshold, &k.test);
             k.note = QuotableNote(kKernelNames[pair[0]].kernel, kKernelNames[pair[1]].kernel,
                                   std::string(" on ") + kRegionNames[region].name, k.test);
             report->kernel_comparisons.push_back(k);

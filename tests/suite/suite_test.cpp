@@ -1080,7 +1080,7 @@ TEST(SuiteStats, VerdictOnCraftedSampleSets) {
     };
     for (const auto& c : cases) {
         SampleComparison r;
-        CompareSamples(c.base, c.samples, &r);
+        CompareSamples(c.base, c.samples, kPracticalThreshold, &r);
         EXPECT_STREQ(r.verdict, c.verdict) << c.what << ": " << r.reason;
         EXPECT_EQ(r.base_count, static_cast<int>(c.base.size())) << c.what;
         EXPECT_EQ(r.count, static_cast<int>(c.samples.size())) << c.what;
@@ -1098,8 +1098,18 @@ TEST(SuiteStats, VerdictOnCraftedSampleSets) {
             EXPECT_LT(r.high, c.high * 1.02) << c.what;
         }
     }
+    // Between separate runs a difference must clear the larger threshold: the same 2 %
+    // that counts between the kernels of one run is within noise between two runs.
+    SampleComparison within_run, between_runs, clear;
+    CompareSamples(Spread(1), Spread(1.02), kPracticalThreshold, &within_run);
+    CompareSamples(Spread(1), Spread(1.02), kBetweenRunsThreshold, &between_runs);
+    CompareSamples(Spread(1), Spread(1.05), kBetweenRunsThreshold, &clear);
+    EXPECT_STREQ(within_run.verdict, "slower") << within_run.reason;
+    EXPECT_STREQ(between_runs.verdict, "within noise");
+    EXPECT_NE(between_runs.reason.find("within 2.0 %"), std::string::npos) << between_runs.reason;
+    EXPECT_STREQ(clear.verdict, "slower") << clear.reason;
     SampleComparison single;
-    CompareSamples({1}, {2}, &single);
+    CompareSamples({1}, {2}, kPracticalThreshold, &single);
     EXPECT_EQ(single.low, 0);
     EXPECT_NE(single.reason.find("too few runs"), std::string::npos) << single.reason;
 }
