@@ -365,9 +365,15 @@ const char* const kSpeedUpNote =
     "speed-ups: the time of the view's picture with the first kernel named / with the "
     "second (x87b/x87a = x87a's time / x87b's); above 1 the second is faster. They cancel "
     "the clock: what each kernel brings on that processor.";
-const char* const kRatioNote =
-    "ratio: ns per iteration on the machine / on the base (below 1: faster than the base); "
-    "faster or slower only where the two results' ranges of ns per iteration do not overlap.";
+// What the ratios against the base and their verdicts mean (MergeVerdict).
+std::string RatioNote() {
+    return Format("ratio: ns per iteration on the machine / on the base (below 1: faster than "
+                  "the base); faster or slower only where the Mann-Whitney test of the two "
+                  "results' runs rejects at the %g %% level and the %g %% interval of the ratio "
+                  "lies wholly more than %g %% beyond 1, otherwise within noise (always for a "
+                  "result without its runs' samples).",
+                  100 * kTestLevel, 100 * (1 - kTestLevel), 100 * kBetweenRunsThreshold);
+}
 const char* const kTicksNote =
     "ticks per iteration: time-stamp counter ticks; clock cycles where the counter runs at "
     "the core clock (K6-2, K6-III, Athlon). The spread is half the range of the runs over "
@@ -512,7 +518,7 @@ std::string FormatMergeTable(const Merge& merge) {
         rows.push_back(ratios);
         rows.push_back(verdicts);
     }
-    out += ConsoleTable(rows) + Wrapped(std::string(kRatioNote) + " noise: within noise. Programs "
+    out += ConsoleTable(rows) + Wrapped(RatioNote() + " noise: within noise. Programs "
                                         "without a ratio (not on the base, or set apart) are left out.", width);
 
     const auto apart = ApartLines(merge);
@@ -650,7 +656,7 @@ std::string FormatMergeMarkdown(const Merge& merge) {
     out += "\n" + std::string(kSpeedUpNote) + "\n\n### against the base " +
            merge.machines[merge.base].name + "\n\n";
     out += MarkdownTable(RatioTable(merge, dash));
-    out += "\n" + std::string(kRatioNote) + "\n";
+    out += "\n" + RatioNote() + "\n";
     const auto apart = ApartLines(merge);
     if (!apart.empty()) {
         out += "\n### set apart, shown in parentheses and left out of every ratio\n\n";
@@ -765,7 +771,7 @@ std::string FormatMergeHtml(const Merge& merge) {
     out += "<h2>Speed-ups on each machine</h2>\n" + HtmlTable(SpeedUpTable(merge, dash)) + "<p>" +
            Escaped(kSpeedUpNote) + "</p>\n";
     out += "<h2>Against the base " + Escaped(merge.machines[merge.base].name) + "</h2>\n" +
-           HtmlTable(RatioTable(merge, dash)) + "<p>" + Escaped(kRatioNote) + "</p>\n";
+           HtmlTable(RatioTable(merge, dash)) + "<p>" + Escaped(RatioNote()) + "</p>\n";
     const auto apart = ApartLines(merge);
     if (!apart.empty()) {
         out += "<h2>Set apart</h2>\n<p>Shown in parentheses and left out of every ratio.</p>\n<ul>\n";

@@ -329,6 +329,11 @@ def check_merge(a, work, files):
           "the HTML: %d bars for %d comparable results and %d programs, self-contained"
           % (page.count('<rect x="190"'), len(comparable), len(charted)))
     check(page.count("<table>") == 5, "the HTML has the machine, figure, speed-up and ratio tables")
+    # The verdict's rule as verdict() above applies it, in every output's note.
+    rule = "Mann-Whitney test of the two results' runs rejects at the 1 % level"
+    check(all(rule in " ".join(text.split()) and "more than 2 % beyond 1" in " ".join(text.split())
+              for text in (out, md, page)),
+          "the console, Markdown and HTML say when a ratio's verdict is faster or slower")
     return out
 
 
