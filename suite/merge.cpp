@@ -388,9 +388,15 @@ std::string Wrapped(const std::string& text, size_t width, size_t indent = 0,
     while (start < text.size()) {
         size_t end = text.find(' ', start);
         if (end == std::string::npos) end = text.size();
-        const std::string word = text.substr(start, end - start);
+        std::string word = text.substr(start, end - start);
         start = end + 1;
         if (word.empty()) continue;
+        // A number and its " %" stay on one line.
+        if (start < text.size() && text[start] == '%' &&
+            (start + 1 == text.size() || text[start + 1] == ' ')) {
+            word += " %";
+            start += 2;
+        }
         if (has_word && line.size() + 1 + word.size() > width) {
             out += line + "\n";
             line = std::string(indent, ' ');

@@ -309,6 +309,7 @@ def check_merge(a, work, files):
               "the K6-2's speed-up %s: %.3f (%s)" % (name, value, row and row.group(1)))
     width = max(len(line) for line in out.splitlines())
     check(width <= 100, "the console table fits 100 columns (%d)" % width)
+    check(not re.search(r"^ *% ", out, re.M), "no console line starts with the % of a number above it")
     reasons = out[out.find("set apart, shown in parentheses"):]
     for f, why in apart_reason.items():
         if f in files:
