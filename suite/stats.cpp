@@ -299,11 +299,9 @@ void CompareKernels(Report* report) {
             // Processor time where both have it: it leaves out the time others held the
             // processor, which the wall clock counts.
             k.processor_time = !base->processor_samples.empty() && !kernel->processor_samples.empty();
-            if (k.processor_time)
-                CompareSamples(base->processor_samples, kernel->processor_samples, kPracticalThreshold,
-                               &k.test);
-            else
-                CompareSamples(base->samples, kernel->samples, kPracticalThreshold, &k.test);
+            CompareSamples(k.processor_time ? base->processor_samples : base->samples,
+                           k.processor_time ? kernel->processor_samples : kernel->samples,
+                           kPracticalThreshold, &k.test);
             k.note = QuotableNote(kKernelNames[pair[0]].kernel, kKernelNames[pair[1]].kernel,
                                   std::string(" on ") + kRegionNames[region].name, k.test);
             report->kernel_comparisons.push_back(k);

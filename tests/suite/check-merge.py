@@ -332,8 +332,8 @@ def check_merge(a, work, files):
     check(page.count("<table>") == 5, "the HTML has the machine, figure, speed-up and ratio tables")
     # The verdict's rule as verdict() above applies it, in every output's note.
     rule = "Mann-Whitney test of the two results' runs rejects at the 1 % level"
-    check(all(rule in " ".join(text.split()) and "more than 2 % beyond 1" in " ".join(text.split())
-              for text in (out, md, page)),
+    notes = [" ".join(text.split()) for text in (out, md, page)]
+    check(all(rule in text and "more than 2 % beyond 1" in text for text in notes),
           "the console, Markdown and HTML say when a ratio's verdict is faster or slower")
     return out
 
