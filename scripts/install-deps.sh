@@ -4,7 +4,7 @@
 set -euo pipefail
 
 groups=("$@")
-[ ${#groups[@]} -gt 0 ] || groups=(build emulator display png tools browser windows package fuzz)
+[ ${#groups[@]} -gt 0 ] || groups=(build emulator display png tools browser windows package fuzz linux-i686)
 
 packages=()
 for group in "${groups[@]}"; do
@@ -34,6 +34,13 @@ for group in "${groups[@]}"; do
     # package's dependencies, help2man for the suite's manual page; their tests read them
     # with man, readelf (binutils) and Python, and run lintian on the .deb
     package) packages+=(dpkg-dev file help2man binutils man-db python3 lintian) ;;
+    # The 32-bit Linux build (preset linux-i686): Debian's i686 cross compiler, the i386
+    # forms of the libraries the programs link, musl's i386 C library for the static
+    # bench-suite, and mmdebstrap for the test that installs the i386 package into a
+    # 32-bit Debian root
+    linux-i686) packages+=(g++-i686-linux-gnu libsdl2-dev:i386 libsdl2-ttf-dev:i386 libfontconfig-dev:i386 libx11-dev:i386 musl-dev:i386 mmdebstrap qemu-user libstb-dev)
+      # the :i386 packages need that architecture registered before the package lists are read
+      dpkg --print-foreign-architectures | grep -qx i386 || $([ "$(id -u)" -eq 0 ] || echo sudo) dpkg --add-architecture i386 ;;
     # The fuzz targets of bench-suite's readers: clang with libFuzzer and the sanitizers
     fuzz) packages+=(clang libclang-rt-dev libstb-dev) ;;
     *) echo "install-deps.sh: unknown group '$group'" >&2; exit 2 ;;
