@@ -27,6 +27,9 @@ set(CMAKE_C_FLAGS_INIT "-march=i686 -mtune=generic -mfpmath=387 -mno-mmx -mno-ss
 set(CMAKE_CXX_FLAGS_INIT "-march=i686 -mtune=generic -mfpmath=387 -mno-mmx -mno-sse")
 set(CMAKE_ASM_FLAGS_INIT "-march=i686")
 
+# The build has tests of its own (tests/linux-i686).
+set(BENCH_LINUX_I686 ON)
+
 # The x86-64 Linux kernel runs i386 programs itself: what the build runs (the suite for
 # its manual page) runs on the build machine.
 set(BENCH_TARGET_RUNS_HERE ON)
