@@ -4,23 +4,28 @@
 set -euo pipefail
 
 groups=("$@")
-[ ${#groups[@]} -gt 0 ] || groups=(build emulator display png tools browser windows package fuzz linux-i686)
+[ ${#groups[@]} -gt 0 ] ||
+  groups=(build display test-libs desktop-tests emulator tools browser windows package fuzz roots linux-i686)
 
 packages=()
 for group in "${groups[@]}"; do
   case "$group" in
-    build) packages+=(cmake ninja-build g++ libgtest-dev libbenchmark-dev) ;;
+    # bench-suite: the compiler and build tools, and stb_image_write for its PNG pictures
+    # (the same encoder on Linux and Windows)
+    build) packages+=(cmake ninja-build g++ libstb-dev) ;;
+    # The eight Linux programs, to build and to run: SDL2, SDL_ttf, Xlib, fontconfig and a
+    # font with Japanese glyphs for their boxes
+    display) packages+=(libsdl2-dev libsdl2-ttf-dev libx11-dev libfontconfig-dev fontconfig fonts-ipafont-gothic) ;;
+    # The test programs and benchmarks: GoogleTest, Google Benchmark, and libpng, which reads
+    # the suite's pictures back
+    test-libs) packages+=(libgtest-dev libbenchmark-dev libpng-dev) ;;
+    # The desktops the programs are tried on: Xvfb and the dummy X driver (mode switches),
+    # openbox as the window manager, weston with XWayland as the Wayland desktop, and the X
+    # tools that type, look and take screenshots
+    desktop-tests) packages+=(xvfb xserver-xorg-core xserver-xorg-video-dummy openbox xdotool x11-apps x11-utils x11-xserver-utils weston xwayland) ;;
     # qemu-user runs x86-64 and i386 programs (among them Wine's loader with a Windows
     # program) on a modelled processor that has 3DNow!
     emulator) packages+=(qemu-user) ;;
-    # SDL2 and what the end-to-end tests of the Linux programs need
-    # (the programs draw their boxes with SDL_ttf in a font that fontconfig finds: any font
-    # with Japanese glyphs; openbox is the window manager of the end-to-end test; weston,
-    # with XWayland, the Wayland desktop of the compositor test)
-    display) packages+=(libsdl2-dev libsdl2-ttf-dev libx11-dev libfontconfig-dev fontconfig xvfb xserver-xorg-core xserver-xorg-video-dummy openbox xdotool x11-apps x11-utils x11-xserver-utils fonts-ipafont-gothic weston xwayland) ;;
-    # PNG output of bench-suite (stb_image_write, for Linux and Windows alike); the tests
-    # read the pictures back with libpng
-    png) packages+=(libstb-dev libpng-dev) ;;
     # gdb stops bench-suite in the middle of a write for the interrupt test; Python runs
     # the checks of the Windows runs and of the merge (its csv module reads the CSV back)
     tools) packages+=(gdb python3) ;;
@@ -36,13 +41,15 @@ for group in "${groups[@]}"; do
     package) packages+=(dpkg-dev file help2man binutils man-db python3 lintian) ;;
     # The 32-bit Linux build (preset linux-i686): Debian's i686 cross compiler, the i386
     # forms of the libraries the programs link, musl's i386 C library for the static
-    # bench-suite, and mmdebstrap for the test that installs the i386 package into a
-    # 32-bit Debian root
-    linux-i686) packages+=(g++-i686-linux-gnu libsdl2-dev:i386 libsdl2-ttf-dev:i386 libfontconfig-dev:i386 libx11-dev:i386 musl-dev:i386 mmdebstrap qemu-user libstb-dev)
+    # bench-suite, and QEMU for its tests on emulated processors (the test of the i386
+    # package in a 32-bit Debian root takes mmdebstrap from the roots group)
+    linux-i686) packages+=(g++-i686-linux-gnu libsdl2-dev:i386 libsdl2-ttf-dev:i386 libfontconfig-dev:i386 libx11-dev:i386 musl-dev:i386 qemu-user libstb-dev)
       # the :i386 packages need that architecture registered before the package lists are read
       dpkg --print-foreign-architectures | grep -qx i386 || $([ "$(id -u)" -eq 0 ] || echo sudo) dpkg --add-architecture i386 ;;
     # The fuzz targets of bench-suite's readers: clang with libFuzzer and the sanitizers
     fuzz) packages+=(clang libclang-rt-dev libstb-dev) ;;
+    # Minimal Debian roots, in which the tests try the README's first command on a bare system
+    roots) packages+=(mmdebstrap) ;;
     *) echo "install-deps.sh: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

@@ -28,9 +28,9 @@ fail() { echo "FAIL: $*"; exit 1; }
 . "$(dirname "$0")/x11_common.sh"
 
 xorg=/usr/lib/xorg/Xorg
-[ -x "$xorg" ] || xorg=$(command -v Xorg) || fail "Xorg is missing (scripts/install-deps.sh display)"
+[ -x "$xorg" ] || xorg=$(command -v Xorg) || fail "Xorg is missing (scripts/install-deps.sh desktop-tests)"
 for tool in xrandr xwd xdotool fc-match; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh display)"
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh desktop-tests)"
 done
 
 # A dummy screen: no hardware, no input devices but the server's own (xdotool types
