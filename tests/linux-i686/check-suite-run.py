@@ -14,8 +14,8 @@ native:   every program on the regions given, once, with references: exit code 0
           their pictures and of their pixel differences equal to the pins.
 refused:  (--cpu MODEL, a model without 3DNow!) the same command: the probe finds no 3DNow!,
           both kernels are listed as unavailable with the reason, no picture of theirs.
-x87:      (--cpu MODEL) the x87 kernels on the regions given, without references: the
-          iteration counts and PNG bytes as pinned.
+x87:      (--cpu MODEL) the x87 kernels (--x87-kernels) on the regions given, without
+          references: the iteration counts and PNG bytes as pinned.
 Usage: check-suite-run.py MODE --suite PROGRAM --pinned pinned_outputs.h --work DIR
                           [--cpu MODEL] [--qemu qemu-i386] [--regions whole,detail]
 """
@@ -151,6 +151,7 @@ def main():
     ap.add_argument("--cpu", help="QEMU's processor model (-cpu)")
     ap.add_argument("--qemu", default="qemu-i386")
     ap.add_argument("--regions", default="whole,detail")
+    ap.add_argument("--x87-kernels", default="x87a,x87b", help="the x87 kernels of mode x87")
     a = ap.parse_args()
     counts, hashes = read_pinned(a.pinned)
     regions = a.regions.split(",")
@@ -158,7 +159,7 @@ def main():
     # Refused: each kernel on its own, so that the suite draws no binary32 model for the
     # pair's pixel differences (under the emulator that takes many minutes).
     kernels = {"3dnow": ["3dnow-scalar,3dnow-packed"], "refused": ["3dnow-scalar", "3dnow-packed"],
-               "x87": ["x87a,x87b"]}.get(a.mode, [None])
+               "x87": [a.x87_kernels]}.get(a.mode, [None])
     for selection in kernels:
         if run_and_check(a, counts, hashes, regions, selection) == 77:
             return 77
