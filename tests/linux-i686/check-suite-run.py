@@ -20,6 +20,7 @@ Usage: check-suite-run.py MODE --suite PROGRAM --pinned pinned_outputs.h --work 
                           [--cpu MODEL] [--qemu qemu-i386] [--regions whole,detail]
 """
 import argparse
+import importlib.util
 import json
 import os
 import re
@@ -37,27 +38,13 @@ def check(ok, what):
         failures.append(what)
 
 
-def read_pinned(path):
-    """The entries {"name", value} of the pinned outputs header: counts and PNG hashes."""
-    with open(path, encoding="utf-8") as f:
-        text = f.read()
-    counts, hashes = {}, {}
-    for name, value in re.findall(r'^\s*\{"([^"]+)", (0x[0-9a-f]+|\d+)(?:ull)?\},', text, re.M):
-        if name.endswith(".png"):
-            hashes[name] = int(value, 16)
-        else:
-            counts[name] = int(value)
-    if len(counts) != 8 or len(hashes) != 12:
-        sys.exit("could not read the pinned outputs from %s" % path)
-    return counts, hashes
-
-
-def fnv1a(path):
-    h = 0xcbf29ce484222325
-    with open(path, "rb") as f:
-        for b in f.read():
-            h = ((h ^ b) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
-    return h
+# The pinned outputs' reader and the PNG files' hash, shared with the Windows suite's check.
+_spec = importlib.util.spec_from_file_location(
+    "check_suite", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "windows",
+                                "check-suite.py"))
+_windows_check = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_windows_check)
+read_pinned, fnv1a = _windows_check.read_pinned, _windows_check.fnv1a
 
 
 def run_and_check(a, counts, hashes, regions, kernels):
