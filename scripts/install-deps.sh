@@ -32,7 +32,7 @@ for group in "${groups[@]}"; do
     # bench-suite's HTML report is looked at in a real browser
     browser) packages+=(chromium imagemagick) ;;
     # The 32-bit Windows build and Wine to run it
-    windows) packages+=(g++-mingw-w64-i686 libstb-dev wine wine32 xvfb xdotool imagemagick locales fonts-ipafont-gothic)
+    windows) packages+=(g++-mingw-w64-i686 libstb-dev wine wine32 xvfb xdotool x11-apps imagemagick locales fonts-ipafont-gothic)
       # wine32 is an i386 package: register that architecture before the package lists are read
       dpkg --print-foreign-architectures | grep -qx i386 || $([ "$(id -u)" -eq 0 ] || echo sudo) dpkg --add-architecture i386 ;;
     # The packages (--target package): dpkg-shlibdeps (dpkg-dev, file) for the Debian

@@ -3,12 +3,12 @@
 # a real X server: Debian's Xvfb at 640 x 480 x 24, started here.
 #   emulated-program.sh SCREEN_CHECK MODEL PROGRAM result KERNEL REGION
 #       a model with 3DNow!: the program's probe finds it and the kernel draws; the result
-#       box comes up centred over the picture, every pixel outside it the reference
+#       box comes up where its own layout puts it, every pixel outside it the reference
 #       picture's (the kernel's binary32 model, KERNEL REGION as shell_screen_check names
 #       them); Return ends it with exit code 0.
 #   emulated-program.sh SCREEN_CHECK MODEL PROGRAM refusal
-#       a model without 3DNow!: the refusal box on the black window; Return ends it with
-#       exit code 2.
+#       a model without 3DNow!: the refusal box where its layout puts it, the window
+#       black around it; Return ends it with exit code 2.
 # Skipped (77) without qemu-i386.
 set -uo pipefail
 check=$1 model=$2 program=$3 which=$4 kernel=${5:-} region=${6:-}
@@ -51,22 +51,24 @@ for _ in $(seq 1200); do
 done
 [ "$found" = 1 ] || { cat "$work/err"; fail "$name on the emulated $model: no box captioned $caption"; }
 echo "$name on the emulated $model: box after $(($(date +%s) - started)) s"
-sleep 0.3
-xwd -root -silent >"$work/shot.xwd" || fail "no screenshot"
+wait_settled "$work/shot.xwd" || fail "the screen did not settle within 10 s of the box"
 
+# The box's rectangle from its own layout; everything outside it must be the picture.
 if [ "$which" = result ]; then
-  rect=$("$check" "$kernel" "$region" box "$work/shot.xwd") ||
-    fail "the screen is not the $kernel $region picture with a centred box: $rect"
-  read -r bx by bw bh <<<"$rect"
-  "$check" "$kernel" "$region" full "$work/shot.xwd" "$bx" "$by" "$bw" "$bh" ||
-    fail "the screen outside the box differs from the reference picture"
   line=$("$check" result "$work/shot.xwd" "$font_file" "$font_index" "$font_size") ||
     fail "the result line is not in the box: $line"
+  rect=$(box_layout "結果" "$line" 640 480) || fail "no layout for the result box"
+  read -r bx by bw bh <<<"$rect"
+  "$check" "$kernel" "$region" full "$work/shot.xwd" "$bx" "$by" "$bw" "$bh" ||
+    fail "the screen outside the box ($rect) differs from the $kernel $region reference picture"
   echo "result box $rect over the $kernel $region picture: \"$line\""
   expected=0
 else
-  rect=$("$check" black whole box "$work/shot.xwd") ||
-    fail "the refusal box is not centred on a black window: $rect"
+  rect=$(box_layout "ちょいまち" "CPUが3DNow!に対応していません。" 640 480) ||
+    fail "no layout for the refusal box"
+  read -r bx by bw bh <<<"$rect"
+  "$check" black whole full "$work/shot.xwd" "$bx" "$by" "$bw" "$bh" >/dev/null ||
+    fail "the window outside the refusal box ($rect) is not black"
   find_text 000000 C0C0C0 "CPUが3DNow!に対応していません。" "$work/shot.xwd" >/dev/null ||
     fail "the refusal text is not in the box"
   echo "refusal box $rect on the black window"
