@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# One 3DNow! program of the 32-bit build on an emulated processor (qemu-i386 -cpu MODEL), on
-# a real X server: Debian's Xvfb at 640 x 480 x 24, started here.
+# One program of the 32-bit build on an emulated processor (qemu-i386 -cpu MODEL), or on
+# this one (MODEL native), on a real X server: Debian's Xvfb at 640 x 480 x 24, started
+# here.
 #   emulated-program.sh SCREEN_CHECK MODEL PROGRAM result KERNEL REGION
-#       a model with 3DNow!: the program's probe finds it and the kernel draws; the result
+#       (for a 3DNow! program, a model with 3DNow!) the program's kernel draws; the result
 #       box comes up where its own layout puts it, every pixel outside it the reference
 #       picture's (the kernel's binary32 model, KERNEL REGION as shell_screen_check names
 #       them); Return ends it with exit code 0.
 #   emulated-program.sh SCREEN_CHECK MODEL PROGRAM refusal
 #       a model without 3DNow!: the refusal box where its layout puts it, the window
 #       black around it; Return ends it with exit code 2.
-# Skipped (77) without qemu-i386.
+# Skipped (77) without qemu-i386 where a model is named.
 set -uo pipefail
 check=$1 model=$2 program=$3 which=$4 kernel=${5:-} region=${6:-}
 work=$(mktemp -d)
@@ -23,8 +24,12 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 . "$(dirname "$0")/../shell/x11_common.sh"
 
-command -v qemu-i386 >/dev/null ||
-  { echo "skipped: qemu-i386 not found; scripts/install-deps.sh emulator installs qemu-user"; exit 77; }
+emulator=(qemu-i386 -cpu "$model")
+if [ "$model" = native ]; then
+  emulator=()
+elif ! command -v qemu-i386 >/dev/null; then
+  echo "skipped: qemu-i386 not found; scripts/install-deps.sh emulator installs qemu-user"; exit 77
+fi
 for tool in Xvfb xwd xdotool fc-match; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh display)"
 done
@@ -36,7 +41,7 @@ unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 if [ "$which" = result ]; then caption="結果"; else caption="ちょいまち"; fi
 name=$(basename "$program")
 started=$(date +%s)
-qemu-i386 -cpu "$model" "$program" >"$work/out" 2>"$work/err" &
+"${emulator[@]}" "$program" >"$work/out" 2>"$work/err" &
 pid=$!
 # The emulated render takes a while: one screenshot every half second, for up to 10 minutes.
 found=0
@@ -49,8 +54,8 @@ for _ in $(seq 1200); do
   fi
   sleep 0.5
 done
-[ "$found" = 1 ] || { cat "$work/err"; fail "$name on the emulated $model: no box captioned $caption"; }
-echo "$name on the emulated $model: box after $(($(date +%s) - started)) s"
+[ "$found" = 1 ] || { cat "$work/err"; fail "$name on the $model processor: no box captioned $caption"; }
+echo "$name on the $model processor: box after $(($(date +%s) - started)) s"
 wait_settled "$work/shot.xwd" || fail "the screen did not settle within 10 s of the box"
 
 # The box's rectangle from its own layout; everything outside it must be the picture.
