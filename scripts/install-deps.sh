@@ -5,7 +5,7 @@ set -euo pipefail
 
 groups=("$@")
 [ ${#groups[@]} -gt 0 ] ||
-  groups=(build display test-libs desktop-tests emulator tools browser windows package fuzz roots)
+  groups=(build display test-libs desktop-tests emulator tools browser windows package fuzz roots linux-i686)
 
 packages=()
 for group in "${groups[@]}"; do
@@ -39,6 +39,14 @@ for group in "${groups[@]}"; do
     # package's dependencies, help2man for the suite's manual page; their tests read them
     # with man, readelf (binutils) and Python, and run lintian on the .deb
     package) packages+=(dpkg-dev file help2man binutils man-db python3 lintian) ;;
+    # The 32-bit Linux build (preset linux-i686): Debian's i686 cross compiler, the i386
+    # forms of the libraries the programs link, musl's i386 C library for the static
+    # bench-suite, and QEMU for its tests on emulated processors (the test of the i386
+    # package in a 32-bit Debian root takes mmdebstrap from the roots group; for a root of
+    # another architecture it needs arch-test)
+    linux-i686) packages+=(g++-i686-linux-gnu libsdl2-dev:i386 libsdl2-ttf-dev:i386 libfontconfig-dev:i386 libx11-dev:i386 musl-dev:i386 qemu-user libstb-dev arch-test)
+      # the :i386 packages need that architecture registered before the package lists are read
+      dpkg --print-foreign-architectures | grep -qx i386 || $([ "$(id -u)" -eq 0 ] || echo sudo) dpkg --add-architecture i386 ;;
     # The fuzz targets of bench-suite's readers: clang with libFuzzer and the sanitizers
     fuzz) packages+=(clang libclang-rt-dev libstb-dev) ;;
     # Minimal Debian roots, in which the tests try the README's first command on a bare system

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds with assembly and with portable kernels, and runs
-# every test of both builds, then the fuzz targets of bench-suite briefly.
+# Installs what the tests need, builds with assembly and with portable kernels, for 32-bit
+# Windows, for 32-bit Linux and the statically linked 32-bit suite, and runs
+# every test of each build, then the fuzz targets of bench-suite briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +11,7 @@ bash scripts/install-deps.sh
 export BENCH_PACKAGE_INSTALL_TEST=1
 jobs=$(nproc)
 status=0
-for preset in native portable windows-i686; do
+for preset in native portable windows-i686 linux-i686 linux-i586-static; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs" || status=1

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 
 #include "suite.h"
 
@@ -117,19 +116,30 @@ std::string PinToCurrentProcessor() {
 #endif
 }
 
+// The next line of a text file, without its line end; false at the end of the file.
+// (C streams rather than std::ifstream: the statically linked suite has no compiled
+// C++ library to take the file streams from.)
+static bool ReadLine(std::FILE* in, std::string& line) {
+    line.clear();
+    int c;
+    while ((c = std::getc(in)) != EOF && c != '\n') line += static_cast<char>(c);
+    return c != EOF || !line.empty();
+}
+
 // The value of a "KEY=value" line of /etc/os-release, without its quotes.
 static std::string OsReleaseField(const char* key) {
-    std::ifstream in("/etc/os-release");
-    std::string line;
+    std::FILE* in = std::fopen("/etc/os-release", "r");
+    std::string line, value;
     const std::string prefix = std::string(key) + "=";
-    while (std::getline(in, line)) {
+    while (in != nullptr && ReadLine(in, line)) {
         if (line.compare(0, prefix.size(), prefix) != 0) continue;
-        std::string value = line.substr(prefix.size());
+        value = line.substr(prefix.size());
         if (value.size() >= 2 && (value[0] == '"' || value[0] == '\''))
             value = value.substr(1, value.size() - 2);
-        return value;
+        break;
     }
-    return "";
+    if (in != nullptr) std::fclose(in);
+    return value;
 }
 
 std::string OperatingSystemName() {
@@ -142,17 +152,19 @@ std::string OperatingSystemName() {
 
 // The value of the first "key : value" line of /proc/cpuinfo with this key.
 std::string SystemCpuField(const char* key) {
-    std::ifstream in("/proc/cpuinfo");
-    std::string line;
+    std::FILE* in = std::fopen("/proc/cpuinfo", "r");
+    std::string line, value;
     const size_t key_length = std::strlen(key);
-    while (std::getline(in, line)) {
+    while (in != nullptr && ReadLine(in, line)) {
         if (line.compare(0, key_length, key) != 0) continue;
         const size_t colon = line.find(':');
         if (colon == std::string::npos) continue;
         const size_t start = line.find_first_not_of(" \t", colon + 1);
-        return start == std::string::npos ? "" : line.substr(start);
+        if (start != std::string::npos) value = line.substr(start);
+        break;
     }
-    return "";
+    if (in != nullptr) std::fclose(in);
+    return value;
 }
 
 // The folder part of a path as the system resolves it: "." for a bare name.

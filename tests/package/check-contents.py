@@ -35,6 +35,7 @@ def main():
     ap.add_argument("--header", required=True)
     ap.add_argument("--suite", required=True)
     ap.add_argument("--programs", nargs="+", required=True)
+    ap.add_argument("--arch", help="the Debian architecture the package must be for")
     a = ap.parse_args()
     with open(a.header) as f:
         version = re.search(r'^#define BENCH_VERSION "([^"]*)"$', f.read(), re.M).group(1)
@@ -64,6 +65,12 @@ def main():
     field = lambda name: (re.search(r"^%s: (.*)$" % name, fields, re.M) or [None, ""])[1]
     check(field("Package") == "fractal-bench" and field("Version") == version,
           "package fractal-bench, version %s: %s %s" % (version, field("Package"), field("Version")))
+    if a.arch:
+        check(field("Architecture") == a.arch and deb.endswith("_%s.deb" % a.arch),
+              "architecture %s: %s, %s" % (a.arch, field("Architecture"), os.path.basename(deb)))
+        elf = run("readelf", "-h", a.suite).stdout
+        machine = {"i386": "Intel 80386", "amd64": "Advanced Micro Devices X86-64"}.get(a.arch)
+        check(machine is not None and machine in elf, "the binaries are for %s" % machine)
     depends = [d.strip().split()[0] for d in field("Depends").split(",") if d.strip()]
     # The programs draw with SDL2 and SDL_ttf: dpkg-shlibdeps finds their packages.
     check({"libc6", "libsdl2-2.0-0", "libsdl2-ttf-2.0-0"} <= set(depends),

@@ -75,6 +75,9 @@ check "an installed program, headless" bash "$headless" offscreen /usr/libexec/f
 # Minimal system images tell dpkg to leave out manual pages (path-exclude).
 if grep -qsE '^path-exclude[= ]+/usr/share/man' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/*; then
   echo "note: dpkg leaves out manual pages on this machine (path-exclude): not looked for"
+elif ! command -v man >/dev/null; then
+  # A minimal Debian root has no man; the page's file itself is among the installed files.
+  check "the manual page is installed" test -f /usr/share/man/man1/bench-suite.1.gz
 else
   check "man finds the manual page" test "$(man -w bench-suite 2>/dev/null)" = /usr/share/man/man1/bench-suite.1.gz
 fi

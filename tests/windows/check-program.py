@@ -17,6 +17,12 @@ instructions:  all code of the program (every executable section) runs on a Pent
                K6-2: every instruction is one of the Pentium's integer or x87 set (no
                CMOV/FCMOV/FCOMI, no long NOP, no SSE or later), and MMX and 3DNow!
                instructions of the K6-2 appear only inside the 3DNow! kernels.
+               --elf: the same for a 32-bit Linux ELF file (the statically linked suite
+               with musl, or with --isa i686 the programs and suite of the i686 build):
+               every executable section, the start-up _start and main among the functions.
+               --isa i686: the Pentium Pro's set instead, which adds CMOVcc, FCMOVcc,
+               FCOMI/FUCOMI and UD2 (still no MMX outside the 3DNow! kernels, no SSE): what
+               Debian's i386 packages require, and what a K7 Athlon without SSE runs.
 """
 import argparse
 import re
@@ -67,6 +73,13 @@ fnclex fninit fnop fnsave fnstcw fnstenv fnstsw fpatan fprem fprem1 fptan frndin
 fsave fscale fsin fsincos fsqrt fst fstcw fstenv fstp fstsw fsub fsubp fsubr fsubrp ftst
 fucom fucomp fucompp fxam fxch fxtract fyl2x fyl2xp1
 """.split())
+# What the Pentium Pro added to it: conditional moves, the x87 conditional moves and
+# comparisons into EFLAGS, and UD2.
+P6_ADDITIONS = set("""
+cmova cmovae cmovb cmovbe cmove cmovg cmovge cmovl cmovle cmovne cmovno cmovnp cmovns cmovo
+cmovp cmovs fcmovb fcmovbe fcmove fcmovnb fcmovnbe fcmovne fcmovnu fcmovu fcomi fcomip fucomi
+fucomip ud2
+""".split())
 # MMX (Pentium MMX, K6) and the 3DNow! set of the K6-2 (not the Athlon's additions).
 MMX_3DNOW = set("""
 emms movd movq packssdw packsswb packuswb paddb paddd paddsb paddsw paddusb paddusw paddw
@@ -81,6 +94,8 @@ PREFIXES = {"rep", "repz", "repe", "repnz", "repne", "lock", "data16", "addr16",
 # Registers of SSE and later; MMX registers outside the 3DNow! kernels.
 SSE_REGISTER = re.compile(r"\b([xyz]mm\d+|k[0-7]|mxcsr)\b")
 MMX_REGISTER = re.compile(r"\bmm\d\b")
+# The code sections of an ELF file: start-up, dynamic linker stubs, the code.
+ELF_CODE = {".init", ".plt", ".plt.got", ".plt.sec", ".text", ".fini"}
 # Data the linker puts into .text: the constructor and destructor lists.
 TEXT_DATA = {"CTOR_LIST__", "DTOR_LIST__"}
 
@@ -103,7 +118,7 @@ def defined_symbols(nm, path, demangle=False):
     names = set()
     for line in run(nm, "--defined-only", *(["--demangle"] if demangle else []), path).splitlines():
         parts = line.split(None, 2)
-        if len(parts) == 3 and parts[1] in "tT":
+        if len(parts) == 3 and parts[1] in "tTW":
             names.add(parts[2].split("(")[0].lstrip("_"))
     return names
 
@@ -230,17 +245,18 @@ def inspect_file(a):
               % (", ".join(crt) or "none"))
 
 
-def instruction_problem(mnemonic, operands, in_3dnow_kernel):
-    """Why the instruction would not run on a Pentium or a K6-2, or None."""
+def instruction_problem(mnemonic, operands, in_3dnow_kernel, isa="pentium"):
+    """Why the instruction would not run on a Pentium or a K6-2 (with isa "i686": a
+    Pentium Pro), or None."""
     if SSE_REGISTER.search(operands):
         return "SSE or later registers"
     if mnemonic == "nop" and operands:
         return "long NOP (0F 1F)"
-    if mnemonic in PENTIUM:
+    if mnemonic in PENTIUM or (isa == "i686" and mnemonic in P6_ADDITIONS):
         return None
     if mnemonic in MMX_3DNOW:
         return None if in_3dnow_kernel else "MMX/3DNow! outside the 3DNow! kernels"
-    return "not a Pentium instruction"
+    return "not a Pentium Pro instruction" if isa == "i686" else "not a Pentium instruction"
 
 
 def inspect_instructions(a):
@@ -249,7 +265,12 @@ def inspect_instructions(a):
         own |= defined_symbols(a.nm, path)
     kernel_3dnow = {k for k in own if k.startswith("Kernel3DNow") and "Model" not in k}
     code = sorted(name for name, flags in section_flags(a.objdump, a.program).items() if "CODE" in flags)
-    check(code == [".text"], "code only in .text (code sections: %s)" % ", ".join(code))
+    if a.elf:
+        # ELF: the start-up's .init and .fini and the dynamic linker's .plt beside .text.
+        check(".text" in code and set(code) <= ELF_CODE,
+              "code in the usual ELF sections (code sections: %s)" % ", ".join(code))
+    else:
+        check(code == [".text"], "code only in .text (code sections: %s)" % ", ".join(code))
     listing = run(a.objdump, "-d", "-M", "intel", "--no-show-raw-insn",
                   *[arg for name in code for arg in ("-j", name)], a.program)
     function = None
@@ -270,23 +291,27 @@ def inspect_instructions(a):
         mnemonic, operands = (words[0], " ".join(words[1:])) if words else ("", "")
         scanned[function] = scanned.get(function, 0) + 1
         mnemonics.setdefault(function, set()).add(mnemonic)
-        why = instruction_problem(mnemonic, operands, function in kernel_3dnow)
+        why = instruction_problem(mnemonic, operands, function in kernel_3dnow, a.isa)
         if why:
             bad.setdefault(function, set()).add("%s (%s)" % (mnemonic, why))
     total = sum(scanned.values())
-    entry, main = (SUITE_ENTRY, "main") if a.suite else (ENTRY, "WinMain@16")
+    if a.elf:
+        entry, main = "start", "main"
+    else:
+        entry, main = (SUITE_ENTRY, "main") if a.suite else (ENTRY, "WinMain@16")
     check(total > 0 and entry in scanned and main in scanned,
           "%d instructions in %d functions scanned, the start-up and %s among them"
           % (total, len(scanned), main))
-    check(not bad, "every instruction runs on a Pentium or a K6-2; MMX/3DNow! only in the 3DNow! "
-          "kernels%s" % "".join("\n     %s: %s" % (f, ", ".join(sorted(s)))
-                               for f, s in sorted(bad.items())))
+    where = "a Pentium Pro (no MMX, no SSE)" if a.isa == "i686" else "a Pentium or a K6-2"
+    check(not bad, "every instruction runs on %s; MMX/3DNow! only in the 3DNow! "
+          "kernels%s" % (where, "".join("\n     %s: %s" % (f, ", ".join(sorted(s)))
+                                        for f, s in sorted(bad.items()))))
     # What is not the program's own code: import thunks (one jump through the import
     # table) and alignment padding, or else whatever a library brought in.
     others = []
     for f in sorted(set(scanned) - own):
         kinds = mnemonics[f] - {"nop", "xchg"}
-        kind = ("import thunk" if kinds == {"jmp"} else "padding" if not kinds
+        kind = ("import thunk" if kinds <= {"jmp", "push"} and kinds else "padding" if not kinds
                 else "%d instructions" % scanned[f])
         others.append("%s (%s)" % (f, kind))
     print("note: code not from the program's own objects: %s" % (", ".join(others) or "none"))
@@ -302,6 +327,9 @@ def main():
     ap.add_argument("--gate", type=int, choices=[0, 1])
     ap.add_argument("--own", nargs="*", default=[])
     ap.add_argument("--suite", action="store_true", help="the file is bench-suite.exe")
+    ap.add_argument("--elf", action="store_true", help="a 32-bit Linux ELF file (instructions only)")
+    ap.add_argument("--isa", choices=["pentium", "i686"], default="pentium",
+                    help="the processor every instruction must run on (default: pentium)")
     a = ap.parse_args()
     if a.mode == "file":
         inspect_file(a)
