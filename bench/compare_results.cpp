@@ -14,7 +14,9 @@
 #include <cstring>
 #include <random>
 
-#include "suite.h"
+#include "comparison.h"
+#include "run.h"
+#include "stats.h"
 
 static int Simulate(double relative_mad, double difference, int runs, int trials) {
     std::mt19937_64 generator(1);

@@ -5,8 +5,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "merge.h"
+#include "null_kernel.h"
+#include "options.h"
 #include "passes.h"
-#include "suite.h"
+#include "reporting.h"
+#include "result_json.h"
+#include "run.h"
+#include "system.h"
 #include "sweep.h"
 #include "tsc.h"
 #include "x87_control.h"

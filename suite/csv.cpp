@@ -1,7 +1,8 @@
 // CSV for spreadsheets and forum posts: RFC 4180 (a header line, fields quoted where they
 // hold a comma, a quote or a line break, quotes doubled, CR LF line ends), plain ASCII.
 #include "output_format.h"
-#include "suite.h"
+#include "reporting.h"
+#include "system.h"
 
 std::string CsvField(const std::string& text) {
     std::string field;

@@ -5,7 +5,8 @@
 #include <cstdint>
 
 #include "output_format.h"
-#include "suite.h"
+#include "reporting.h"
+#include "system.h"
 
 std::string Escaped(const std::string& text) {
     std::string out;

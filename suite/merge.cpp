@@ -5,8 +5,14 @@
 // program) are shown apart with the reason and left out of every ratio.
 #include <algorithm>
 
+#include "merge.h"
+
+#include "catalogue.h"
+#include "options.h"
 #include "output_format.h"
-#include "suite.h"
+#include "result_file.h"
+#include "stats.h"
+#include "system.h"
 
 namespace {
 
@@ -99,19 +105,6 @@ std::string ParseMergeOptions(int argc, char** argv, MergeOptions* options) {
         }
     }
     return "";
-}
-
-// The program's kernel and view, or -1 for a name this version does not know.
-void ProgramParts(const std::string& program, int* kernel, int* region) {
-    *kernel = *region = -1;
-    for (int k = 0; k < kKernelCount; ++k) {
-        for (int g = 0; g < kRegionCount; ++g) {
-            if (ProgramName(k, g) == program) {
-                *kernel = k;
-                *region = g;
-            }
-        }
-    }
 }
 
 int ProgramIndex(const Merge& merge, const std::string& program) {

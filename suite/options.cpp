@@ -1,22 +1,9 @@
 // The command line, and the checks on the output paths that run before any rendering.
+#include "options.h"
+
 #include <cstdlib>
 
-#include "bench_version.h"
-#include "suite.h"
-
-const char kSuiteVersion[] = BENCH_VERSION;
-
-const KernelName kKernelNames[kKernelCount] = {
-    {"x87a", "KernelX87A", "KernelX87APortable", false},
-    {"x87b", "KernelX87B", "KernelX87BPortable", false},
-    {"3dnow-scalar", "Kernel3DNowScalar", "Kernel3DNowScalarModel", true},
-    {"3dnow-packed", "Kernel3DNowPacked", "Kernel3DNowPackedModel", true},
-};
-
-const RegionName kRegionNames[kRegionCount] = {
-    {"detail", "kRegionDetail", kRegionDetail},
-    {"whole", "kRegionWhole", kRegionWhole},
-};
+#include "system.h"
 
 const char* UsageText() {
     return "Usage: bench-suite [options]\n"

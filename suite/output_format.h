@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "suite.h"
+#include "run.h"
 
 
 // The user's label, or the processor's name when none was given.

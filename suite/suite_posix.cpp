@@ -16,7 +16,7 @@
 #include <ctime>
 #include <fstream>
 
-#include "suite.h"
+#include "system.h"
 
 std::string Format(const char* format, ...) {
     char buffer[512];

@@ -13,7 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "suite.h"
+#include "catalogue.h"
+#include "comparison.h"
+#include "machine.h"
+#include "merge.h"
+#include "options.h"
+#include "picture.h"
+#include "reporting.h"
+#include "result_file.h"
+#include "result_json.h"
+#include "run.h"
+#include "stats.h"
+#include "system.h"
 #include "suite_run.h"
 
 namespace {

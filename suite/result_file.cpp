@@ -1,12 +1,9 @@
-// The comparison with a saved result: reading and checking the base file before any
-// rendering, and setting each program's ns per iteration beside the base's.
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+// Reading a saved result back and checking it, for --compare before any rendering and for
+// merge.
+#include "result_file.h"
 
 #include "json_reader.h"
-#include "suite.h"
+#include "system.h"
 
 // Finite too: "1e999" is well-formed JSON, but read as infinity it would end up in the
 // comparison, and a JSON output cannot hold it.
@@ -135,73 +132,4 @@ std::string LoadBaseline(const std::string& path, const std::vector<std::string>
     return "'" + path + "' shares no program with this run (base: " +
            (in_base.empty() ? "none timed" : in_base) + "; this run: " +
            (in_run.empty() ? "none" : in_run) + ")";
-}
-
-Comparison CompareWithBaseline(const Report& report, const Baseline& base) {
-    Comparison c;
-    c.given = true;
-    c.file = base.file;
-    c.base_processor = base.processor;
-    c.base_os = base.os;
-    c.same_processor = base.processor == report.machine.processor;
-    for (const CaseResult& r : report.cases) {
-        if (!r.available) continue;
-        const std::string program = ProgramName(r.kernel, r.region);
-        const BaseProgram* b = nullptr;
-        for (const BaseProgram& p : base.programs) {
-            if (p.program == program) b = &p;
-        }
-        if (!b) {
-            c.only_in_run.push_back(program);
-            continue;
-        }
-        // Ranges in ns per iteration, so that each side is divided by its own count.
-        const double bi = 1e9 / static_cast<double>(b->iterations);
-        const double ri = 1e9 / static_cast<double>(r.iterations);
-        ComparedProgram p;
-        p.program = program;
-        p.base_ns = b->median * bi;
-        p.base_ns_min = b->min * bi;
-        p.base_ns_max = b->max * bi;
-        p.ns = r.ns_per_iteration;
-        p.ns_min = r.seconds.min * ri;
-        p.ns_max = r.seconds.max * ri;
-        p.base_ticks = b->ticks_per_iteration;
-        p.ticks = r.ticks_per_iteration;
-        // The test on the samples in ns per iteration, each side divided by its own count.
-        // Processor time where both sides have it, as the kernels of one run are compared.
-        p.processor_time = !b->processor_samples.empty() && !r.processor_samples.empty();
-        std::vector<double> base_ns, ns;
-        for (double s : p.processor_time ? b->processor_samples : b->samples) base_ns.push_back(s * bi);
-        for (double s : p.processor_time ? r.processor_samples : r.samples) ns.push_back(s * ri);
-        CompareSamples(base_ns, ns, kBetweenRunsThreshold, &p.test);
-        if (b->samples.empty()) p.test.reason = "the base holds no samples, only its summary";
-        p.verdict = p.test.verdict;
-        p.note = QuotableNote(program, "the base", "", p.test);
-        c.programs.push_back(p);
-    }
-    // Every program moved alike (ratios within 2 % of one another, all the same verdict):
-    // on one processor that is more often the machine (its clock, other work, other virtual
-    // machines on the host) than the code.
-    if (c.same_processor && c.programs.size() >= 2 && c.programs[0].verdict != "within noise") {
-        double low = c.programs[0].test.ratio, high = low;
-        bool alike = true;
-        for (const ComparedProgram& p : c.programs) {
-            alike = alike && p.verdict == c.programs[0].verdict;
-            low = std::min(low, p.test.ratio);
-            high = std::max(high, p.test.ratio);
-        }
-        if (alike && high < 1.02 * low)
-            c.common_shift = Format("every program is %s by about the same factor (ratios %.3f to "
-                                    "%.3f): if this run and the base come from the same build, "
-                                    "the machine's speed changed between them (its clock, other "
-                                    "work, other virtual machines)",
-                                    c.programs[0].verdict.c_str(), low, high);
-    }
-    for (const BaseProgram& b : base.programs) {
-        bool found = false;
-        for (const ComparedProgram& p : c.programs) found = found || p.program == b.program;
-        if (!found) c.only_in_base.push_back(b.program);
-    }
-    return c;
 }
