@@ -33,5 +33,12 @@ struct Comparison {
     std::string common_shift;
 };
 
+// One program of `run` against the same program of `base`: the samples in ns per
+// iteration, processor time where both sides have it, else wall time, and the verdict at
+// kBetweenRunsThreshold.
+ComparedProgram CompareProgram(const BaseProgram& base, const BaseProgram& run);
+// Every program compared faster, or every one slower, by ratios within 2 % of one another
+// on the same processor: a note that the machine's speed may have changed; "" otherwise.
+std::string CommonShift(const std::vector<ComparedProgram>& programs, bool same_processor);
 // The programs of `run` against the same programs of `base`, in the run's order.
 Comparison CompareResults(const Baseline& base, const Baseline& run);

@@ -16,40 +16,6 @@
 
 namespace {
 
-struct MergeOptions {
-    std::vector<std::string> files;
-    std::string markdown, html, csv, base;
-};
-
-// One machine's figures for one program.
-struct Cell {
-    bool present = false;
-    std::string apart;  // why this program's figure is set apart, "" when comparable
-    int64_t iterations = 0;
-    double seconds = 0;                  // median seconds for the picture
-    double ns = 0, ns_min = 0, ns_max = 0;
-    std::vector<double> ns_samples;      // empty in files from before samples were kept
-    double ticks = 0, ticks_min = 0, ticks_max = 0;  // 0: no counter
-    int picture_matches = -1;
-    // Against the base machine; 0 and "" where there is no ratio.
-    double ns_ratio = 0, ticks_ratio = 0;
-    std::string verdict;
-};
-
-struct MergedMachine {
-    Baseline result;
-    std::string name;   // "M1", "M2", ... in the order of the files
-    std::string label;  // the label, or the processor; made unique among the machines
-    std::string apart;  // why the whole result is set apart, "" when comparable
-    std::vector<Cell> cells;  // one per program of the merge
-};
-
-struct Merge {
-    std::vector<MergedMachine> machines;
-    std::vector<std::string> programs;  // every program any result timed, the suite's order
-    size_t base = 0;
-};
-
 // The speed-ups a machine shows against itself, per view: the picture's time with the
 // first kernel over its time with the second (above 1: the second is faster).
 struct SpeedUp {
@@ -59,53 +25,6 @@ struct SpeedUp {
 const SpeedUp kSpeedUps[] = {
     {0, 1, "x87b/x87a"}, {0, 2, "scalar/x87a"}, {0, 3, "packed/x87a"}, {2, 3, "packed/scalar"}};
 
-std::string ParseMergeOptions(int argc, char** argv, MergeOptions* options) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg.compare(0, 2, "--") != 0) {
-            if (arg.empty()) return "an empty file name";
-            options->files.push_back(arg);
-            continue;
-        }
-        std::string value;
-        bool has_value = false;
-        const size_t eq = arg.find('=');
-        if (eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            has_value = true;
-        }
-        std::string* target = arg == "--markdown" ? &options->markdown
-                              : arg == "--html"   ? &options->html
-                              : arg == "--csv"    ? &options->csv
-                              : arg == "--base"   ? &options->base
-                                                  : nullptr;
-        if (!target) return "unknown option '" + std::string(argv[i]) + "' (see --help)";
-        if (!has_value) {
-            if (i + 1 >= argc) return arg + ": missing value";
-            value = argv[++i];
-        }
-        if (value.empty()) return arg + ": empty value";
-        *target = value;
-    }
-    if (options->files.size() < 2)
-        return Format("needs two or more result files, %d given", static_cast<int>(options->files.size()));
-    const std::string* outputs[] = {&options->markdown, &options->html, &options->csv};
-    const char* names[] = {"--markdown", "--html", "--csv"};
-    for (int a = 0; a < 3; ++a) {
-        if (outputs[a]->empty()) continue;
-        for (int b = a + 1; b < 3; ++b) {
-            if (*outputs[a] == *outputs[b])
-                return std::string(names[a]) + " and " + names[b] + " name the same file '" +
-                       *outputs[a] + "'";
-        }
-        for (const std::string& file : options->files) {
-            if (file == *outputs[a])
-                return std::string(names[a]) + " names the result file '" + file + "'";
-        }
-    }
-    return "";
-}
 
 int ProgramIndex(const Merge& merge, const std::string& program) {
     for (size_t i = 0; i < merge.programs.size(); ++i) {
@@ -142,13 +61,13 @@ Cell MakeCell(const BaseProgram& p) {
     c.ns = p.median * per;
     c.ns_min = p.min * per;
     c.ns_max = p.max * per;
-    for (double s : p.samples) c.ns_samples.push_back(s * per);
     c.ticks = p.ticks_per_iteration;
     // Only the median of the ticks is saved; their range is the seconds' range at the
     // counter's rate, which holds while the rate stays constant over the run.
     c.ticks_min = c.ticks * p.min / p.median;
     c.ticks_max = c.ticks * p.max / p.median;
     c.picture_matches = p.picture_matches;
+    c.saved = p;
     return c;
 }
 
@@ -190,28 +109,24 @@ void CheckIterationCounts(Merge* merge) {
     }
 }
 
-// The verdict of the suite's comparison for one program, base against another machine:
-// the rank test and the interval of the ratio on the samples in ns per iteration. A side
-// without samples (files from before they were kept) gives "within noise".
-std::string MergeVerdict(const Cell& base, const Cell& other) {
-    SampleComparison test;
-    CompareSamples(base.ns_samples, other.ns_samples, kBetweenRunsThreshold, &test);
-    return test.verdict;
-}
-
 void CompareWithBase(Merge* merge) {
     const MergedMachine& base = merge->machines[merge->base];
     for (size_t i = 0; i < merge->machines.size(); ++i) {
         MergedMachine& m = merge->machines[i];
         if (i == merge->base || !m.apart.empty()) continue;
+        std::vector<ComparedProgram> compared;
         for (size_t p = 0; p < merge->programs.size(); ++p) {
             const Cell& b = base.cells[p];
             Cell& c = m.cells[p];
             if (!b.present || !c.present || !b.apart.empty() || !c.apart.empty()) continue;
             c.ns_ratio = c.ns / b.ns;
             if (b.ticks > 0 && c.ticks > 0) c.ticks_ratio = c.ticks / b.ticks;
-            c.verdict = MergeVerdict(b, c);
+            // The verdict as --compare reaches it on the same two files.
+            c.compared = CompareProgram(b.saved, c.saved);
+            c.verdict = c.compared.verdict;
+            compared.push_back(c.compared);
         }
+        m.common_shift = CommonShift(compared, m.result.processor == base.result.processor);
     }
 }
 
@@ -254,48 +169,6 @@ std::string ChooseBase(const std::string& wanted, Merge* merge) {
     return "";
 }
 
-// Loads and sets the results side by side. Returns "" or a message naming the problem.
-std::string BuildMerge(const MergeOptions& options, Merge* merge) {
-    for (size_t i = 0; i < options.files.size(); ++i) {
-        MergedMachine m;
-        const std::string error = LoadResultFile(options.files[i], &m.result);
-        if (!error.empty()) return error;
-        m.name = "M" + std::to_string(i + 1);
-        m.label = m.result.label.empty() ? m.result.processor : m.result.label;
-        m.apart = ResultApart(m.result);
-        merge->machines.push_back(m);
-    }
-    // Two results under one label keep it, each with its file to tell them apart.
-    for (MergedMachine& m : merge->machines) {
-        int same = 0;
-        for (const MergedMachine& o : merge->machines) {
-            same += (o.result.label.empty() ? o.result.processor : o.result.label) ==
-                    (m.result.label.empty() ? m.result.processor : m.result.label);
-        }
-        if (same > 1) m.label += " (" + m.result.file + ")";
-    }
-    std::string reasons;
-    int comparable = 0;
-    for (const MergedMachine& m : merge->machines) {
-        if (m.apart.empty()) ++comparable;
-        else reasons += "; '" + m.result.file + "': " + m.apart;
-    }
-    if (comparable < 2)
-        return Format("%d comparable result%s, two are needed", comparable, comparable == 1 ? "" : "s") +
-               reasons;
-    CollectPrograms(merge);
-    for (MergedMachine& m : merge->machines) {
-        m.cells.assign(merge->programs.size(), Cell());
-        for (const BaseProgram& p : m.result.programs) {
-            m.cells[static_cast<size_t>(ProgramIndex(*merge, p.program))] = MakeCell(p);
-        }
-    }
-    std::string error = ChooseBase(options.base, merge);
-    if (!error.empty()) return error;
-    CheckIterationCounts(merge);
-    CompareWithBase(merge);
-    return "";
-}
 
 // ---- The outputs ----
 
@@ -358,14 +231,25 @@ const char* const kSpeedUpNote =
     "speed-ups: the time of the view's picture with the first kernel named / with the "
     "second (x87b/x87a = x87a's time / x87b's); above 1 the second is faster. They cancel "
     "the clock: what each kernel brings on that processor.";
-// What the ratios against the base and their verdicts mean (MergeVerdict).
+// What the ratios against the base and their verdicts mean (CompareProgram).
 std::string RatioNote() {
     return Format("ratio: ns per iteration on the machine / on the base (below 1: faster than "
                   "the base); faster or slower only where the Mann-Whitney test of the two "
                   "results' runs rejects at the %g %% level and the %g %% interval of the ratio "
                   "lies wholly more than %g %% beyond 1, otherwise within noise (always for a "
-                  "result without its runs' samples).",
+                  "result without its runs' samples). The test and the interval use the runs' "
+                  "processor time where both results have it, else their wall time, as "
+                  "--compare does.",
                   100 * kTestLevel, 100 * (1 - kTestLevel), 100 * kBetweenRunsThreshold);
+}
+
+// The machines whose every program moved alike against the base: "M2: every program ...".
+std::vector<std::string> ShiftLines(const Merge& merge) {
+    std::vector<std::string> lines;
+    for (const MergedMachine& m : merge.machines) {
+        if (!m.common_shift.empty()) lines.push_back(m.name + ": " + m.common_shift);
+    }
+    return lines;
 }
 const char* const kTicksNote =
     "ticks per iteration: time-stamp counter ticks; clock cycles where the counter runs at "
@@ -519,6 +403,7 @@ std::string FormatMergeTable(const Merge& merge) {
     }
     out += ConsoleTable(rows) + Wrapped(RatioNote() + " noise: within noise. Programs "
                                         "without a ratio (not on the base, or set apart) are left out.", width);
+    for (const std::string& line : ShiftLines(merge)) out += Wrapped(line, width, 4);
 
     const auto apart = ApartLines(merge);
     if (!apart.empty()) {
@@ -612,6 +497,9 @@ Table RatioTable(const Merge& merge, const char* none) {
         for (const Cell& c : m.cells) {
             std::string text = Figure(c.ns_ratio, "%.3f", none);
             if (!c.verdict.empty()) text += " " + c.verdict;
+            // The verdict rests on processor time: its ratio, where it may differ.
+            if (!c.verdict.empty() && c.compared.processor_time)
+                text += Format(" (processor time %.3f)", c.compared.test.ratio);
             if (c.ticks_ratio > 0) text += Format(" (ticks %.3f)", c.ticks_ratio);
             row.push_back(text);
         }
@@ -656,6 +544,7 @@ std::string FormatMergeMarkdown(const Merge& merge) {
            merge.machines[merge.base].name + "\n\n";
     out += MarkdownTable(RatioTable(merge, dash));
     out += "\n" + RatioNote() + "\n";
+    for (const std::string& line : ShiftLines(merge)) out += "\n" + MarkdownCell(line) + "\n";
     const auto apart = ApartLines(merge);
     if (!apart.empty()) {
         out += "\n### set apart, shown in parentheses and left out of every ratio\n\n";
@@ -771,6 +660,7 @@ std::string FormatMergeHtml(const Merge& merge) {
            Escaped(kSpeedUpNote) + "</p>\n";
     out += "<h2>Against the base " + Escaped(merge.machines[merge.base].name) + "</h2>\n" +
            HtmlTable(RatioTable(merge, dash)) + "<p>" + Escaped(RatioNote()) + "</p>\n";
+    for (const std::string& line : ShiftLines(merge)) out += "<p>" + Escaped(line) + "</p>\n";
     const auto apart = ApartLines(merge);
     if (!apart.empty()) {
         out += "<h2>Set apart</h2>\n<p>Shown in parentheses and left out of every ratio.</p>\n<ul>\n";
@@ -786,7 +676,9 @@ std::string FormatMergeCsv(const Merge& merge) {
     std::vector<std::string> header(kCsvColumns, kCsvColumns + kCsvColumnCount);
     const char* const more[] = {"file", "counter_mhz", "system", "suite_version", "kernels",
                                 "comparable", "set_apart_reason", "base", "ns_min", "ns_max",
-                                "ns_ratio_to_base", "ticks_ratio_to_base", "verdict"};
+                                "ns_ratio_to_base", "ticks_ratio_to_base", "verdict",
+                                "tested_measure", "tested_ratio", "interval_low",
+                                "interval_high", "p_value"};
     header.insert(header.end(), more, more + sizeof more / sizeof more[0]);
     std::string out = CsvLine(header);
     for (size_t i = 0; i < merge.machines.size(); ++i) {
@@ -801,6 +693,7 @@ std::string FormatMergeCsv(const Merge& merge) {
                 if (q.program == merge.programs[p]) b = &q;
             }
             const std::string apart = !m.apart.empty() ? m.apart : c.apart;
+            const ComparedProgram* t = c.verdict.empty() ? nullptr : &c.compared;
             out += CsvLine({m.label, m.result.processor, merge.programs[p],
                             kernel >= 0 ? kKernelNames[kernel].kernel : "",
                             region >= 0 ? kRegionNames[region].short_name : "", "yes",
@@ -811,13 +704,107 @@ std::string FormatMergeCsv(const Merge& merge) {
                             m.result.os, m.result.suite_version, m.result.kernels,
                             apart.empty() ? "yes" : "no", apart, i == merge.base ? "yes" : "no",
                             CsvFigure(c.ns_min), CsvFigure(c.ns_max), CsvFigure(c.ns_ratio),
-                            CsvFigure(c.ticks_ratio), c.verdict});
+                            CsvFigure(c.ticks_ratio), c.verdict,
+                            // What the verdict rests on, as --compare states it.
+                            t ? (t->processor_time ? "processor time" : "wall time") : "",
+                            t ? CsvFigure(t->test.ratio) : "", t ? CsvFigure(t->test.low) : "",
+                            t ? CsvFigure(t->test.high) : "", t ? CsvFigure(t->test.p) : ""});
         }
     }
     return out;
 }
 
 }  // namespace
+
+std::string ParseMergeOptions(int argc, char** argv, MergeOptions* options) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg.compare(0, 2, "--") != 0) {
+            if (arg.empty()) return "an empty file name";
+            options->files.push_back(arg);
+            continue;
+        }
+        std::string value;
+        bool has_value = false;
+        const size_t eq = arg.find('=');
+        if (eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            has_value = true;
+        }
+        std::string* target = arg == "--markdown" ? &options->markdown
+                              : arg == "--html"   ? &options->html
+                              : arg == "--csv"    ? &options->csv
+                              : arg == "--base"   ? &options->base
+                                                  : nullptr;
+        if (!target) return "unknown option '" + std::string(argv[i]) + "' (see --help)";
+        if (!has_value) {
+            if (i + 1 >= argc) return arg + ": missing value";
+            value = argv[++i];
+        }
+        if (value.empty()) return arg + ": empty value";
+        *target = value;
+    }
+    if (options->files.size() < 2)
+        return Format("needs two or more result files, %d given", static_cast<int>(options->files.size()));
+    const std::string* outputs[] = {&options->markdown, &options->html, &options->csv};
+    const char* names[] = {"--markdown", "--html", "--csv"};
+    for (int a = 0; a < 3; ++a) {
+        if (outputs[a]->empty()) continue;
+        for (int b = a + 1; b < 3; ++b) {
+            if (*outputs[a] == *outputs[b])
+                return std::string(names[a]) + " and " + names[b] + " name the same file '" +
+                       *outputs[a] + "'";
+        }
+        for (const std::string& file : options->files) {
+            if (file == *outputs[a])
+                return std::string(names[a]) + " names the result file '" + file + "'";
+        }
+    }
+    return "";
+}
+
+std::string BuildMerge(const MergeOptions& options, Merge* merge) {
+    for (size_t i = 0; i < options.files.size(); ++i) {
+        MergedMachine m;
+        const std::string error = LoadResultFile(options.files[i], &m.result);
+        if (!error.empty()) return error;
+        m.name = "M" + std::to_string(i + 1);
+        m.label = m.result.label.empty() ? m.result.processor : m.result.label;
+        m.apart = ResultApart(m.result);
+        merge->machines.push_back(m);
+    }
+    // Two results under one label keep it, each with its file to tell them apart.
+    for (MergedMachine& m : merge->machines) {
+        int same = 0;
+        for (const MergedMachine& o : merge->machines) {
+            same += (o.result.label.empty() ? o.result.processor : o.result.label) ==
+                    (m.result.label.empty() ? m.result.processor : m.result.label);
+        }
+        if (same > 1) m.label += " (" + m.result.file + ")";
+    }
+    std::string reasons;
+    int comparable = 0;
+    for (const MergedMachine& m : merge->machines) {
+        if (m.apart.empty()) ++comparable;
+        else reasons += "; '" + m.result.file + "': " + m.apart;
+    }
+    if (comparable < 2)
+        return Format("%d comparable result%s, two are needed", comparable, comparable == 1 ? "" : "s") +
+               reasons;
+    CollectPrograms(merge);
+    for (MergedMachine& m : merge->machines) {
+        m.cells.assign(merge->programs.size(), Cell());
+        for (const BaseProgram& p : m.result.programs) {
+            m.cells[static_cast<size_t>(ProgramIndex(*merge, p.program))] = MakeCell(p);
+        }
+    }
+    std::string error = ChooseBase(options.base, merge);
+    if (!error.empty()) return error;
+    CheckIterationCounts(merge);
+    CompareWithBase(merge);
+    return "";
+}
 
 int RunMerge(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {

@@ -113,6 +113,11 @@ def craft_files(work):
         s = r["seconds"]
         r["seconds"] = {"median": 9 * s["median"], "min": 9 * s["min"], "max": 9 * s["max"],
                         "samples": [9 * v for v in s["samples"]]}
+        # Nine times slower in processor time too, which the verdicts test where both have it.
+        if r.get("processor_seconds"):
+            r["processor_seconds"] = {k: [9 * x for x in v] if isinstance(v, list) else 9 * v
+                                      for k, v in r["processor_seconds"].items()
+                                      if k in ("median", "min", "max", "samples")}
         r["tsc_ticks_per_iteration"] = 1.2 * r["tsc_ticks_per_iteration"]
     # Its 3DNow! kernels draw the whole view in half and in 0.4 of x87a's time, with the
     # iteration counts pinned for every system.
@@ -125,6 +130,9 @@ def craft_files(work):
                  kernel="Kernel3DNow" + kernel.capitalize())
         r["seconds"] = {k: [share * x for x in v] if isinstance(v, list) else share * v
                         for k, v in x87a["seconds"].items()}
+        if r.get("processor_seconds"):
+            r["processor_seconds"] = {k: [share * x for x in v] if isinstance(v, list) else share * v
+                                      for k, v in x87a["processor_seconds"].items()}
         r["ns_per_iteration"] = 1e9 * r["seconds"]["median"] / r["iterations"]
         r["tsc_ticks_per_iteration"] = r["ns_per_iteration"] * 0.4501
         k6["results"].append(r)
@@ -205,6 +213,17 @@ def ns_samples(r):
     return [v * per for v in r["seconds"].get("samples") or []]
 
 
+def tested_samples(base, other):
+    """The samples the verdict rests on, in ns per iteration: processor time where both
+    results have it, else wall time (as --compare)."""
+    def processor(r):
+        per = 1e9 / r["iterations"]
+        return [v * per for v in (r.get("processor_seconds") or {}).get("samples") or []]
+    if processor(base) and processor(other):
+        return processor(base), processor(other)
+    return ns_samples(base), ns_samples(other)
+
+
 def ns_range(r):
     per = 1e9 / r["iterations"]
     s = r["seconds"]
@@ -275,7 +294,7 @@ def check_merge(a, work, files):
             ticks_ok = (row["ticks_ratio_to_base"] == "" if not ticks else
                         abs(float(row["ticks_ratio_to_base"]) - ticks / b["tsc_ticks_per_iteration"]) < 1e-6)
             check(abs(ratio - ns / bns) < 1e-6 * ratio and (
-                      abs(ratio - 1) < 0.05 or row["verdict"] == verdict(ns_samples(b), ns_samples(r)))
+                      abs(ratio - 1) < 0.05 or row["verdict"] == verdict(*tested_samples(b, r)))
                   and ticks_ok,
                   "%s %s: ratio %.6f, verdict %s, ticks ratio %r" % (
                       f, r["program"], ratio, row["verdict"], row["ticks_ratio_to_base"]))

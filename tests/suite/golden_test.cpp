@@ -25,6 +25,7 @@
 #include "run.h"
 #include "stats.h"
 #include "system.h"
+#include "fixed_run.h"
 #include "suite_run.h"
 
 namespace {
@@ -64,8 +65,7 @@ Baseline Load(const std::string& name) {
 // their samples, on a fixed machine, with the rest of the run's figures set by hand. Two
 // 3DNow! programs are unavailable, and their pair's difference comes from the models.
 Report FixedRun() {
-    const Baseline run = Load("k6-after.json");
-    Report r;
+    Report r = ReportFromResult(Load("k6-after.json"));
     Machine& m = r.machine;
     m.processor = "AMD-K6(tm) 3D processor";
     m.vendor = "AuthenticAMD";
@@ -91,27 +91,10 @@ Report FixedRun() {
         r.region_measured[g] = true;
         r.nothing[g] = Summarize({0.0006, 0.00061, 0.00059, 0.0007});
     }
-    for (const BaseProgram& p : run.programs) {
-        for (int k = 0; k < kKernelCount; ++k) {
-            for (int g = 0; g < kRegionCount; ++g) {
-                if (ProgramName(k, g) != p.program) continue;
-                CaseResult c;
-                c.kernel = k;
-                c.region = g;
-                c.available = true;
-                c.iterations = p.iterations;
-                c.samples = p.samples;
-                c.processor_samples = p.processor_samples;
-                c.seconds = Summarize(c.samples);
-                c.processor_seconds = Summarize(c.processor_samples);
-                c.ns_per_iteration = 1e9 * c.seconds.median / static_cast<double>(c.iterations);
-                c.ticks_per_iteration = p.ticks_per_iteration;
-                c.relative_speed = k == 1 ? 1.0 : 0.94;
-                c.outside_share = 0.6e-3 / c.seconds.median;
-                c.matches_reference = k != 1 || g != 1;  // one picture differs
-                r.cases.push_back(c);
-            }
-        }
+    for (CaseResult& c : r.cases) {
+        c.relative_speed = c.kernel == 1 ? 1.0 : 0.94;
+        c.outside_share = 0.6e-3 / c.seconds.median;
+        c.matches_reference = c.kernel != 1 || c.region != 1;  // one picture differs
     }
     for (int k = 2; k < kKernelCount; ++k) {
         CaseResult c;
