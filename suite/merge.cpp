@@ -9,7 +9,8 @@
 
 #include "catalogue.h"
 #include "options.h"
-#include "output_format.h"
+#include "report_blocks.h"
+#include "run_text.h"
 #include "result_file.h"
 #include "stats.h"
 #include "system.h"
@@ -172,10 +173,6 @@ std::string ChooseBase(const std::string& wanted, Merge* merge) {
 
 // ---- The outputs ----
 
-std::string Figure(double value, const char* format, const char* none) {
-    return value > 0 ? Format(format, value) : std::string(none);
-}
-
 // Four or five significant digits in fixed notation, so a cell stays narrow.
 std::string Digits(double value, const char* none) {
     if (value <= 0) return none;
@@ -256,55 +253,6 @@ const char* const kTicksNote =
     "the core clock (K6-2, K6-III, Athlon). The spread is half the range of the runs over "
     "the median (ticks: the seconds' range at the counter's rate).";
 
-// Wraps a note to the console's width after `prefix`; lines after the first are indented.
-std::string Wrapped(const std::string& text, size_t width, size_t indent = 0,
-                    const std::string& prefix = "") {
-    std::string out, line = prefix;
-    bool has_word = false;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(' ', start);
-        if (end == std::string::npos) end = text.size();
-        std::string word = text.substr(start, end - start);
-        start = end + 1;
-        if (word.empty()) continue;
-        // A number and its " %" stay on one line.
-        if (start < text.size() && text[start] == '%' &&
-            (start + 1 == text.size() || text[start + 1] == ' ')) {
-            word += " %";
-            start += 2;
-        }
-        if (has_word && line.size() + 1 + word.size() > width) {
-            out += line + "\n";
-            line = std::string(indent, ' ');
-            has_word = false;
-        }
-        line += (has_word ? " " : "") + word;
-        has_word = true;
-    }
-    return out + line + "\n";
-}
-
-// Columns two spaces apart, the first left-aligned, the others right-aligned.
-std::string ConsoleTable(const std::vector<std::vector<std::string>>& rows) {
-    std::vector<size_t> width;
-    for (const auto& row : rows) {
-        width.resize(std::max(width.size(), row.size()), 0);
-        for (size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
-    }
-    std::string out;
-    for (const auto& row : rows) {
-        std::string line;
-        for (size_t i = 0; i < row.size(); ++i) {
-            const std::string pad(width[i] - row[i].size(), ' ');
-            line += i == 0 ? row[i] + pad : "  " + pad + row[i];
-        }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        out += line + "\n";
-    }
-    return out;
-}
-
 // Console: programs as rows, machines as columns (M1, M2, ...): eight machines fit in 100
 // columns. A set-apart machine's column and a set-apart figure are in parentheses.
 std::string ConsoleFigures(const Merge& merge, bool ticks) {
@@ -329,7 +277,7 @@ std::string ConsoleFigures(const Merge& merge, bool ticks) {
         rows.push_back(figures);
         rows.push_back(spreads);
     }
-    return ConsoleTable(rows);
+    return AlignedColumns(rows, "l");
 }
 
 std::string ShortVerdict(const std::string& verdict) {
@@ -377,7 +325,7 @@ std::string FormatMergeTable(const Merge& merge) {
             if (any) rows.push_back(row);
         }
     }
-    out += ConsoleTable(rows) + Wrapped(kSpeedUpNote, width);
+    out += AlignedColumns(rows, "l") + Wrapped(kSpeedUpNote, width);
 
     out += "\nagainst the base " + merge.machines[merge.base].name +
            ": ns per iteration, machine / base, and the verdict\n";
@@ -401,7 +349,7 @@ std::string FormatMergeTable(const Merge& merge) {
         rows.push_back(ratios);
         rows.push_back(verdicts);
     }
-    out += ConsoleTable(rows) + Wrapped(RatioNote() + " noise: within noise. Programs "
+    out += AlignedColumns(rows, "l") + Wrapped(RatioNote() + " noise: within noise. Programs "
                                         "without a ratio (not on the base, or set apart) are left out.", width);
     for (const std::string& line : ShiftLines(merge)) out += Wrapped(line, width, 4);
 
@@ -508,24 +456,13 @@ Table RatioTable(const Merge& merge, const char* none) {
     return t;
 }
 
-std::string MarkdownCell(const std::string& text) {
-    std::string out;
-    for (char c : text) out += c == '|' ? std::string("\\|") : std::string(1, c);
-    return out;
-}
+// Names and words left-aligned; a figure table's figures, from its third column, right.
+std::string Align(const Table& t) { return t.figures ? "ll" : std::string(t.header.size(), 'l'); }
 
-std::string MarkdownTable(const Table& t) {
-    std::string out = "|";
-    for (const std::string& h : t.header) out += " " + MarkdownCell(h) + " |";
-    out += "\n|";
-    for (size_t i = 0; i < t.header.size(); ++i) out += i < 2 || !t.figures ? "---|" : "---:|";
-    out += "\n";
-    for (const auto& row : t.rows) {
-        out += "|";
-        for (const std::string& cell : row) out += " " + MarkdownCell(cell) + " |";
-        out += "\n";
-    }
-    return out;
+std::string MarkdownTable(const Table& t) { return ::MarkdownTable(t.header, t.rows, Align(t)); }
+
+std::string HtmlTable(const Table& t) {
+    return ::HtmlTable(t.header, t.rows, t.figures ? 2 : t.header.size());
 }
 
 std::string FormatMergeMarkdown(const Merge& merge) {
@@ -554,22 +491,6 @@ std::string FormatMergeMarkdown(const Merge& merge) {
 }
 
 // ---- HTML ----
-
-std::string HtmlTable(const Table& t) {
-    std::string out = "<table>\n<tr>";
-    for (const std::string& h : t.header) out += "<th>" + Escaped(h) + "</th>";
-    out += "</tr>\n";
-    for (const auto& row : t.rows) {
-        out += "<tr>";
-        for (size_t i = 0; i < row.size(); ++i) {
-            const bool figure = t.figures && i >= 2 && !row[i].empty() &&
-                                ((row[i][0] >= '0' && row[i][0] <= '9') || row[i][0] == '(');
-            out += (figure ? "<td class=\"n\">" : "<td>") + Escaped(row[i]) + "</td>";
-        }
-        out += "</tr>\n";
-    }
-    return out + "</table>\n";
-}
 
 // One colour per machine, told apart in print and by most colour-blind readers.
 const char* const kPalette[] = {"#3b6fb6", "#e08a1e", "#3a9a4a", "#c8424a",
@@ -639,17 +560,8 @@ std::string GroupedChart(const Merge& merge) {
 
 std::string FormatMergeHtml(const Merge& merge) {
     const char* dash = "\u2013";
-    std::string out =
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<title>bench-suite " + Escaped(kSuiteVersion) + " merge</title>\n"
-        "<style>\n"
-        "body { font-family: sans-serif; margin: 1.5em; color: #222; }\n"
-        "table { border-collapse: collapse; margin: 0.5em 0; }\n"
-        "th, td { border: 1px solid #bbb; padding: 0.2em 0.6em; }\n"
-        "th { background: #eee; } td.n { text-align: right; font-variant-numeric: tabular-nums; }\n"
-        ".chart text { font: 13px sans-serif; fill: #222; } .chart .small { font-size: 11px; fill: #555; }\n"
-        ".range { stroke: #222; stroke-width: 1.5; fill: none; }\n"
-        "</style>\n</head>\n<body>\n<h1>bench-suite " + Escaped(kSuiteVersion) + " merge</h1>\n";
+    std::string out = HtmlPageStart(std::string("bench-suite ") + kSuiteVersion + " merge",
+                                    ".range { stroke: #222; stroke-width: 1.5; fill: none; }\n");
     out += "<h2>Machines</h2>\n" + HtmlTable(MachineTable(merge));
     out += GroupedChart(merge);
     out += "<p>" + Escaped(kTicksNote) + " Set-apart results are not charted.</p>\n";
@@ -667,7 +579,7 @@ std::string FormatMergeHtml(const Merge& merge) {
         for (const std::string& line : apart) out += "<li>" + Escaped(line) + "</li>\n";
         out += "</ul>\n";
     }
-    return out + "</body>\n</html>\n";
+    return out + HtmlPageEnd();
 }
 
 // ---- CSV: one line per result and program ----

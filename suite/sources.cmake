@@ -13,7 +13,8 @@ set(BENCH_SUITE_SOURCES
   comparison.cpp     #   two results compared
   result_json.cpp    #   a run written as one
   run.cpp            # the run's data: schedule, kernel comparisons, the run as a result
-  table.cpp          # reporting: console and Markdown
+  report_blocks.cpp  # reporting: the blocks every output is made of
+  table.cpp          #   a run: console and Markdown
   html.cpp           #   HTML
   csv.cpp            #   CSV
   merge.cpp)         # merge

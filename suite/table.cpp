@@ -1,10 +1,7 @@
 // The run's table: the lines above it, its rows and notes, the kernels against each
 // other, the pixel differences and the comparison with a saved result, for the console
 // and for Markdown.
-#include <algorithm>
-#include <cstring>
-
-#include "output_format.h"
+#include "run_text.h"
 #include "reporting.h"
 #include "system.h"
 
@@ -50,7 +47,7 @@ const char* const kColumns[kColumnCount] = {"program", "median s", "+/-MAD", "mi
 
 // One row of cells per case; an unavailable kernel gets its reason in the second cell.
 // `none` stands where a figure does not exist (no time-stamp counter).
-std::vector<std::vector<std::string>> Rows(const Report& r, const char* none) {
+Rows ResultRows(const Report& r, const char* none) {
     std::vector<std::vector<std::string>> rows;
     for (const CaseResult& c : r.cases) {
         std::vector<std::string> row = {ProgramName(c.kernel, c.region)};
@@ -142,10 +139,6 @@ static std::string Ratio(double current, double base, const char* none) {
     return current > 0 && base > 0 ? Format("%.3f", current / base) : std::string(none);
 }
 
-static std::string Figure(double value, const char* none) {
-    return value > 0 ? Format("%.3f", value) : std::string(none);
-}
-
 // What the ratios, intervals and verdicts mean.
 std::vector<std::string> VerdictNotes(const std::string& ratio, double threshold) {
     return {"ratio: " + ratio + ", of the medians; " +
@@ -171,12 +164,12 @@ std::vector<std::string> ComparisonLines(const Comparison& c) {
 std::vector<std::vector<std::string>> ComparisonRows(const Comparison& c, const char* none) {
     std::vector<std::vector<std::string>> rows;
     for (const ComparedProgram& p : c.programs) {
-        rows.push_back({p.program, Figure(p.base_ns, none), Figure(p.ns, none),
+        rows.push_back({p.program, Figure(p.base_ns, "%.3f", none), Figure(p.ns, "%.3f", none),
                         Ratio(p.ns, p.base_ns, none), Tested(p.test, p.processor_time, none),
                         p.test.count > 0 && p.test.base_count > 0 ? Format("%.2g", p.test.p)
                                                                   : std::string(none),
-                        Figure(p.base_ticks, none),
-                        Figure(p.ticks, none), Ratio(p.ticks, p.base_ticks, none), p.verdict});
+                        Figure(p.base_ticks, "%.3f", none),
+                        Figure(p.ticks, "%.3f", none), Ratio(p.ticks, p.base_ticks, none), p.verdict});
     }
     return rows;
 }
@@ -198,27 +191,6 @@ std::vector<std::string> ComparisonNotes(const Comparison& c) {
     return lines;
 }
 
-// Columns two spaces apart; the first and the last left-aligned, the others right-aligned.
-static std::string AlignedTable(const std::vector<std::vector<std::string>>& rows) {
-    std::vector<size_t> width;
-    for (const auto& row : rows) {
-        width.resize(std::max(width.size(), row.size()), 0);
-        for (size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
-    }
-    std::string out;
-    for (const auto& row : rows) {
-        std::string line;
-        for (size_t i = 0; i < row.size(); ++i) {
-            const std::string pad(width[i] - row[i].size(), ' ');
-            if (i > 0) line += "  ";
-            line += i == 0 || i + 1 == width.size() ? row[i] + pad : pad + row[i];
-        }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        out += line + "\n";
-    }
-    return out;
-}
-
 // The kernels against each other, one line each, with what the figures mean.
 static std::string KernelComparisonText(const Report& r) {
     const auto lines = KernelComparisonLines(r);
@@ -229,56 +201,28 @@ static std::string KernelComparisonText(const Report& r) {
     return out;
 }
 
+// The figures' columns right-aligned; the program and the picture's verdict left-aligned.
+static const char kColumnAlign[] = "lrrrrrrrrrl";
+static const char kComparisonAlign[] = "lrrrrrrrrl";
+
 std::string FormatTable(const Report& r) {
-    const auto rows = Rows(r, "-");
-    size_t width[kColumnCount];
-    for (int i = 0; i < kColumnCount; ++i) width[i] = std::strlen(kColumns[i]);
-    for (const auto& row : rows) {
-        if (row.size() != kColumnCount) {
-            width[0] = std::max(width[0], row[0].size());
-            continue;
-        }
-        for (int i = 0; i < kColumnCount; ++i) width[i] = std::max(width[i], row[i].size());
-    }
     std::string out;
     for (const auto& line : HeaderLines(r)) out += line + "\n";
     out += "\n";
-    auto add_row = [&](const std::vector<std::string>& row) {
-        std::string line;
-        for (size_t i = 0; i < row.size(); ++i) {
-            const std::string& cell = row[i];
-            const size_t pad = i < kColumnCount && row.size() == kColumnCount
-                                   ? width[i] - std::min(width[i], cell.size()) : 0;
-            if (i > 0) line += "  ";
-            // Names left-aligned, numbers right-aligned.
-            if (i == 0 || i == kColumnCount - 1) line += cell + std::string(pad, ' ');
-            else line += std::string(pad, ' ') + cell;
-            if (i == 0 && row.size() != kColumnCount)
-                line += std::string(width[0] - cell.size(), ' ');
-        }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        out += line + "\n";
-    };
-    add_row(std::vector<std::string>(kColumns, kColumns + kColumnCount));
-    for (const auto& row : rows) add_row(row);
+    Rows rows = ResultRows(r, "-");
+    rows.insert(rows.begin(), std::vector<std::string>(kColumns, kColumns + kColumnCount));
+    out += AlignedColumns(rows, kColumnAlign);
     out += "\n";
     for (const auto& line : NoteLines(r)) out += line + "\n";
     out += KernelComparisonText(r);
     const auto differences = DifferenceRows(r);
     if (differences.empty()) return out + FormatComparisonTable(r);
     out += std::string("\n") + kDifferenceTitle + "\n";
-    size_t w[3] = {0, 0, 0};
-    for (const auto& row : differences) {
-        for (int i = 0; i < 3; ++i) w[i] = std::max(w[i], row[i].size());
-    }
-    for (const auto& row : differences) {
-        std::string line = "  " + row[0] + std::string(w[0] - row[0].size() + 2, ' ') + row[1] +
-                           std::string(w[1] - row[1].size() + 2 + w[2] - row[2].size(), ' ') +
-                           row[2];
-        if (!row[3].empty()) line += "  (" + row[3] + ")";
-        out += line + "\n";
-    }
-    return out + FormatComparisonTable(r);
+    // Indented by an empty first column; the note in parentheses where there is one.
+    Rows indented;
+    for (const auto& row : differences)
+        indented.push_back({"", row[0], row[1], row[2], row[3].empty() ? "" : "(" + row[3] + ")"});
+    return out + AlignedColumns(indented, "lllrl") + FormatComparisonTable(r);
 }
 
 std::string FormatComparisonTable(const Report& r) {
@@ -289,7 +233,7 @@ std::string FormatComparisonTable(const Report& r) {
     auto rows = ComparisonRows(c, "-");
     rows.insert(rows.begin(), std::vector<std::string>(kComparisonColumns,
                                                        kComparisonColumns + kComparisonColumnCount));
-    out += AlignedTable(rows);
+    out += AlignedColumns(rows, kComparisonAlign);
     for (const auto& line : ComparisonNotes(c)) out += line + "\n";
     return out;
 }
@@ -297,17 +241,10 @@ std::string FormatComparisonTable(const Report& r) {
 std::string FormatMarkdown(const Report& r) {
     std::string out;
     for (const auto& line : HeaderLines(r)) out += line + "  \n";
-    out += "\n|";
-    for (const char* c : kColumns) out += std::string(" ") + c + " |";
-    out += "\n|---|";
-    for (int i = 1; i < kColumnCount - 1; ++i) out += "---:|";
-    out += "---|\n";
-    for (auto row : Rows(r, "\u2013")) {
-        row.resize(kColumnCount);
-        out += "|";
-        for (const auto& cell : row) out += " " + cell + " |";
-        out += "\n";
-    }
+    Rows rows = ResultRows(r, "\u2013");
+    for (auto& row : rows) row.resize(kColumnCount);
+    out += "\n" + MarkdownTable(std::vector<std::string>(kColumns, kColumns + kColumnCount), rows,
+                                kColumnAlign);
     out += "\n";
     for (const auto& line : NoteLines(r)) out += line + "\n";
     const auto kernel_lines = KernelComparisonLines(r);
@@ -319,26 +256,16 @@ std::string FormatMarkdown(const Report& r) {
     }
     const auto differences = DifferenceRows(r);
     if (!differences.empty()) {
-        out += std::string("\n") + kDifferenceTitle +
-               "\n\n| region | kernels | pixels | note |\n|---|---|---:|---|\n";
-        for (const auto& row : differences) {
-            out += "| " + row[0] + " | " + row[1] + " | " + row[2] + " | " + row[3] + " |\n";
-        }
+        out += std::string("\n") + kDifferenceTitle + "\n\n" +
+               MarkdownTable({"region", "kernels", "pixels", "note"}, differences, "llrl");
     }
     const Comparison& c = r.comparison;
     if (!c.given) return out;
     out += "\n";
     for (const auto& line : ComparisonLines(c)) out += line + "\n";
-    out += "\n|";
-    for (const char* column : kComparisonColumns) out += std::string(" ") + column + " |";
-    out += "\n|---|";
-    for (int i = 1; i < kComparisonColumnCount - 1; ++i) out += "---:|";
-    out += "---|\n";
-    for (const auto& row : ComparisonRows(c, "\u2013")) {
-        out += "|";
-        for (const auto& cell : row) out += " " + cell + " |";
-        out += "\n";
-    }
+    out += "\n" + MarkdownTable(std::vector<std::string>(kComparisonColumns,
+                                                         kComparisonColumns + kComparisonColumnCount),
+                                ComparisonRows(c, "\u2013"), kComparisonAlign);
     out += "\n";
     for (const auto& line : ComparisonNotes(c)) out += line + "\n";
     return out;

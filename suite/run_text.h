@@ -1,9 +1,10 @@
-// The pieces of the table that the plain, Markdown and HTML outputs share.
+// The pieces of a run's report that the console, Markdown, HTML and CSV outputs share.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "report_blocks.h"
 #include "run.h"
 
 
@@ -12,7 +13,7 @@ std::string RunLabel(const Report& r);
 std::vector<std::string> HeaderLines(const Report& r);
 constexpr int kColumnCount = 11;
 extern const char* const kColumns[kColumnCount];
-std::vector<std::vector<std::string>> Rows(const Report& r, const char* none);
+Rows ResultRows(const Report& r, const char* none);
 std::vector<std::string> NoteLines(const Report& r);
 extern const char* const kDifferenceTitle;
 std::vector<std::vector<std::string>> DifferenceRows(const Report& r);
@@ -30,12 +31,6 @@ std::vector<std::string> ComparisonNotes(const Comparison& c);
 std::vector<std::string> VerdictNotes(const std::string& ratio, double threshold);
 std::string FormatComparisonTable(const Report& r);
 
-// Text made safe for HTML: & < > " as entities (html.cpp).
-std::string Escaped(const std::string& text);
-
-// CSV (csv.cpp): RFC 4180 quoting, CR LF line ends, plain ASCII.
-std::string CsvField(const std::string& text);
-std::string CsvLine(const std::vector<std::string>& fields);
-std::string CsvFigure(double value);
+// The columns of a run's CSV, which merge's CSV begins with.
 constexpr int kCsvColumnCount = 13;
 extern const char* const kCsvColumns[kCsvColumnCount];
