@@ -9,6 +9,7 @@
 
 #include "catalogue.h"
 #include "options.h"
+#include "outputs.h"
 #include "report_blocks.h"
 #include "run_text.h"
 #include "result_file.h"
@@ -626,6 +627,24 @@ std::string FormatMergeCsv(const Merge& merge) {
     return out;
 }
 
+// Each output option of merge (MergeOptions::outputs) and its format.
+struct MergeFormat {
+    const char* option;
+    std::string (*format)(const Merge&);
+};
+const MergeFormat kMergeFormats[] = {
+    {"--markdown", FormatMergeMarkdown},
+    {"--html", FormatMergeHtml},
+    {"--csv", FormatMergeCsv},
+};
+
+std::string FormatMergeOutput(const std::string& option, const Merge& merge) {
+    for (const MergeFormat& f : kMergeFormats) {
+        if (option == f.option) return f.format(merge);
+    }
+    return "";
+}
+
 }  // namespace
 
 std::string ParseMergeOptions(int argc, char** argv, MergeOptions* options) {
@@ -644,11 +663,8 @@ std::string ParseMergeOptions(int argc, char** argv, MergeOptions* options) {
             arg = arg.substr(0, eq);
             has_value = true;
         }
-        std::string* target = arg == "--markdown" ? &options->markdown
-                              : arg == "--html"   ? &options->html
-                              : arg == "--csv"    ? &options->csv
-                              : arg == "--base"   ? &options->base
-                                                  : nullptr;
+        Output* output = FindOutput(&options->outputs, arg);
+        std::string* target = output ? &output->path : arg == "--base" ? &options->base : nullptr;
         if (!target) return "unknown option '" + std::string(argv[i]) + "' (see --help)";
         if (!has_value) {
             if (i + 1 >= argc) return arg + ": missing value";
@@ -659,18 +675,17 @@ std::string ParseMergeOptions(int argc, char** argv, MergeOptions* options) {
     }
     if (options->files.size() < 2)
         return Format("needs two or more result files, %d given", static_cast<int>(options->files.size()));
-    const std::string* outputs[] = {&options->markdown, &options->html, &options->csv};
-    const char* names[] = {"--markdown", "--html", "--csv"};
-    for (int a = 0; a < 3; ++a) {
-        if (outputs[a]->empty()) continue;
-        for (int b = a + 1; b < 3; ++b) {
-            if (*outputs[a] == *outputs[b])
-                return std::string(names[a]) + " and " + names[b] + " name the same file '" +
-                       *outputs[a] + "'";
+    const std::vector<Output>& outputs = options->outputs;
+    for (size_t a = 0; a < outputs.size(); ++a) {
+        if (outputs[a].path.empty()) continue;
+        for (size_t b = a + 1; b < outputs.size(); ++b) {
+            if (outputs[a].path == outputs[b].path)
+                return outputs[a].option + " and " + outputs[b].option + " name the same file '" +
+                       outputs[a].path + "'";
         }
         for (const std::string& file : options->files) {
-            if (file == *outputs[a])
-                return std::string(names[a]) + " names the result file '" + file + "'";
+            if (file == outputs[a].path)
+                return outputs[a].option + " names the result file '" + file + "'";
         }
     }
     return "";
@@ -728,32 +743,20 @@ int RunMerge(int argc, char** argv) {
     MergeOptions options;
     std::string error = ParseMergeOptions(argc, argv, &options);
     // The outputs are checked before anything is read, as in a run.
-    Options outputs;
-    outputs.markdown = options.markdown;
-    outputs.html = options.html;
-    outputs.csv = options.csv;
-    if (error.empty()) error = CheckOutputs(outputs);
+    if (error.empty()) error = CheckOutputs(options.outputs);
     Merge merge;
     if (error.empty()) error = BuildMerge(options, &merge);
     if (!error.empty()) {
         WriteError("bench-suite merge: " + error + "\n");
         return 2;
     }
+    std::vector<Output> outputs = options.outputs;
+    for (Output& o : outputs) {
+        if (!o.path.empty()) o.contents = FormatMergeOutput(o.option, merge);
+    }
     // An output on standard output keeps it to itself: the table goes to standard error.
-    (OutputOnStandardOutput(outputs) ? WriteError : WriteOutput)(FormatMergeTable(merge));
-    std::vector<std::string> errors;
-    if (!options.markdown.empty()) {
-        error = WriteFileAtomically(options.markdown, FormatMergeMarkdown(merge));
-        if (!error.empty()) errors.push_back(error);
-    }
-    if (!options.html.empty()) {
-        error = WriteFileAtomically(options.html, FormatMergeHtml(merge));
-        if (!error.empty()) errors.push_back(error);
-    }
-    if (!options.csv.empty()) {
-        error = WriteFileAtomically(options.csv, FormatMergeCsv(merge));
-        if (!error.empty()) errors.push_back(error);
-    }
+    (OnStandardOutput(outputs) ? WriteError : WriteOutput)(FormatMergeTable(merge));
+    const std::vector<std::string> errors = WriteOutputs(outputs);
     for (const std::string& e : errors) WriteError("bench-suite merge: " + e + "\n");
     return errors.empty() ? 0 : 1;
 }

@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "comparison.h"
+#include "outputs.h"
 #include "result_file.h"
 
 struct MergeOptions {
     std::vector<std::string> files;
-    std::string markdown, html, csv, base;
+    // The files merge writes, in the order they are written (FormatMergeOutput).
+    std::vector<Output> outputs = OutputList({"--markdown", "--html", "--csv"});
+    std::string base;
 };
 
 // One machine's figures for one program.

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "catalogue.h"
+#include "outputs.h"
 
 // Defaults: a full run on a current x86-64 processor stays under a minute. Under an
 // emulator every render is tens of times slower and the times mean nothing, so there a
@@ -25,7 +27,10 @@ struct Options {
     bool warmup_given = false;
     bool kernels[kKernelCount] = {true, true, true, true};
     bool regions[kRegionCount] = {true, true};
-    std::string json, markdown, images, html, csv;
+    // The files the run writes, in the order they are written; each option's contents come
+    // from FormatRunOutput.
+    std::vector<Output> outputs = OutputList({"--json", "--markdown", "--html", "--csv"});
+    std::string images;   // the folder the PNG files go to; "" when not asked for
     std::string compare;  // a saved result to compare with
     std::string label;    // the user's name for the machine or the run; "" when not given
     uint32_t seed = 0;    // the order of the timed runs; from the clock unless given
@@ -47,6 +52,3 @@ std::string CheckOutputs(const Options& options);
 // Creates the image folder if it does not exist yet. Returns "" or a message.
 std::string MakeImageFolder(const std::string& folder);
 const char* UsageText();
-// True when one of --json, --markdown and --html goes to standard output: the table then
-// goes to standard error.
-bool OutputOnStandardOutput(const Options& options);

@@ -18,3 +18,10 @@ struct NamedPng {
     std::string png;    // the encoded file
 };
 std::string FormatHtml(const Report& report, const std::vector<NamedPng>& pictures);
+// The pictures of a run, encoded as --images writes them: each program's, then the marked
+// differences.
+std::vector<NamedPng> RunPictures(const Report& report);
+
+// What the run writes for one of its output options (Options::outputs): "--json",
+// "--markdown", "--html" or "--csv".
+std::string FormatRunOutput(const std::string& option, const Report& report);

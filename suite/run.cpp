@@ -70,6 +70,14 @@ std::vector<int> RunSchedule(int items, int rounds, uint32_t seed, bool interlea
 
 // ---- The run as a result ----
 
+const CaseResult* FindCase(const Report& report, int kernel, int region) {
+    for (const CaseResult& c : report.cases) {
+        if (c.kernel == kernel && c.region == region) return &c;
+    }
+    return nullptr;
+}
+
+
 std::string UnstableReason(const CaseResult& c) {
     return InstabilityReason(c.seconds, c.processor_samples.empty() ? nullptr : &c.processor_seconds);
 }

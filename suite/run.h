@@ -75,6 +75,9 @@ void CompareKernels(Report* report);
 // Why the program's runs are unstable (wall time, with processor time to tell why), or "".
 std::string UnstableReason(const CaseResult& c);
 
+// The case of a kernel on a region, or null.
+const CaseResult* FindCase(const Report& report, int kernel, int region);
+
 // The run as its result file holds it: what a later comparison reads back.
 Baseline RunAsResult(const Report& report);
 // This run against a saved result (--compare).

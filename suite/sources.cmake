@@ -6,6 +6,7 @@ set(BENCH_SUITE_SOURCES
   input_file.cpp     # the system layer: bounded reads of the files the user names
   stats.cpp          # statistics
   machine.cpp        # the machine
+  outputs.cpp        # the output files of either command: checked, then written
   options.cpp        # the command line of a run
   picture.cpp        # difference pictures and PNG files
   png_encoder.c
@@ -15,6 +16,7 @@ set(BENCH_SUITE_SOURCES
   run.cpp            # the run's data: schedule, kernel comparisons, the run as a result
   report_blocks.cpp  # reporting: the blocks every output is made of
   table.cpp          #   a run: console and Markdown
+  run_outputs.cpp    #   a run: each output option's format
   html.cpp           #   HTML
   csv.cpp            #   CSV
   merge.cpp)         # merge

@@ -84,7 +84,6 @@ Report FixedRun() {
     r.options.warmup = 1;
     r.options.label = "k6-2 <after> | \"quoted\"";  // characters each format must escape
     r.options.seed = 1234;
-    r.options.json = "run.json";
     r.affinity = "pinned to processor 0";
     r.nothing_runs = 28;
     for (int g = 0; g < kRegionCount; ++g) {
@@ -117,6 +116,27 @@ TEST(SuiteGolden, EveryFormatOfAFixedRun) {
     ExpectGolden("run.json", FormatJson(r));
     ExpectGolden("run.csv", FormatCsv(r));
     ExpectGolden("run.html", FormatHtml(r, {{"bench-x87a-detail", std::string("\x89PNG\r\n\x1a\n", 8)}}));
+}
+
+// Every output option of a run writes its format: what main writes for it is the golden
+// output above.
+TEST(SuiteGolden, EachOutputOptionWritesItsFormat) {
+    const Report r = FixedRun();
+    const Options options;
+    ASSERT_EQ(options.outputs.size(), 4u);
+    const struct {
+        const char* option;
+        std::string contents;
+    } expected[] = {{"--json", FormatJson(r)},
+                    {"--markdown", FormatMarkdown(r)},
+                    {"--html", FormatHtml(r, RunPictures(r))},
+                    {"--csv", FormatCsv(r)}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(options.outputs[i].option, expected[i].option);
+        EXPECT_EQ(FormatRunOutput(options.outputs[i].option, r), expected[i].contents)
+            << expected[i].option;
+    }
+    EXPECT_EQ(FormatRunOutput("--images", r), "");  // a folder, not a format
 }
 
 // --compare: the fixed run against a saved result from the same processor, in every format.
