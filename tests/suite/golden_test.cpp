@@ -121,7 +121,10 @@ TEST(SuiteGolden, EveryFormatOfAFixedRun) {
 // Every output option of a run writes its format: what main writes for it is the golden
 // output above.
 TEST(SuiteGolden, EachOutputOptionWritesItsFormat) {
-    const Report r = FixedRun();
+    Report r = FixedRun();
+    // Pictures for the HTML's embedded PNG files: a grey of each kernel's own.
+    for (CaseResult& c : r.cases)
+        c.picture = Picture(kPictureBytes, static_cast<unsigned char>(40 * c.kernel));
     const Options options;
     ASSERT_EQ(options.outputs.size(), 4u);
     const struct {
@@ -136,6 +139,7 @@ TEST(SuiteGolden, EachOutputOptionWritesItsFormat) {
         EXPECT_EQ(FormatRunOutput(options.outputs[i].option, r), expected[i].contents)
             << expected[i].option;
     }
+    EXPECT_EQ(RunPictures(r).size(), 6u);  // four programs, two marked differences
     EXPECT_EQ(FormatRunOutput("--images", r), "");  // a folder, not a format
 }
 
