@@ -3,7 +3,11 @@
 #include "result_file.h"
 
 #include "json_reader.h"
+#include "result_format.h"
 #include "system.h"
+
+// A key as messages name it: "\"iterations\"".
+static std::string Named(const char* key) { return std::string("\"") + key + "\""; }
 
 // Finite too: "1e999" is well-formed JSON, but read as infinity it would end up in the
 // comparison, and a JSON output cannot hold it.
@@ -24,35 +28,37 @@ static std::string ReadSamples(const Json& samples, const std::string& what, std
 
 // One entry of "results": "" when it is usable, else what is wrong with it.
 static std::string ReadBaseProgram(const Json& r, BaseProgram* p) {
-    if (r.type != Json::kObject) return "an entry of \"results\" is not an object";
-    if (r["program"].type != Json::kString || r["program"].text.empty())
-        return "an entry of \"results\" has no \"program\" name";
-    p->program = r["program"].text;
+    if (r.type != Json::kObject) return "an entry of " + Named(key::kResults) + " is not an object";
+    if (r[key::kProgram].type != Json::kString || r[key::kProgram].text.empty())
+        return "an entry of " + Named(key::kResults) + " has no " + Named(key::kProgram) + " name";
+    p->program = r[key::kProgram].text;
     const std::string where = " of " + p->program;
-    if (r["available"].type != Json::kBool) return "\"available\"" + where + " is not true or false";
-    if (!r["available"].boolean) return "";
-    const Json& s = r["seconds"];
+    if (r[key::kAvailable].type != Json::kBool)
+        return Named(key::kAvailable) + where + " is not true or false";
+    if (!r[key::kAvailable].boolean) return "";
+    const Json& s = r[key::kSeconds];
     // Counts beyond 2^53 are not whole in a double and do not fit the 64-bit count.
-    if (!IsPositiveNumber(r["iterations"]) || r["iterations"].number > 9007199254740992.0)
-        return "\"iterations\"" + where + " is not a positive number below 2^53";
-    if (s.type != Json::kObject || !IsPositiveNumber(s["median"]) || !IsPositiveNumber(s["min"]) ||
-        !IsPositiveNumber(s["max"]) || s["min"].number > s["median"].number ||
-        s["median"].number > s["max"].number)
-        return "\"seconds\"" + where + " has no positive median, min and max in order";
-    const Json& ticks = r["tsc_ticks_per_iteration"];
+    if (!IsPositiveNumber(r[key::kIterations]) || r[key::kIterations].number > 9007199254740992.0)
+        return Named(key::kIterations) + where + " is not a positive number below 2^53";
+    if (s.type != Json::kObject || !IsPositiveNumber(s[key::kMedian]) || !IsPositiveNumber(s[key::kMin]) ||
+        !IsPositiveNumber(s[key::kMax]) || s[key::kMin].number > s[key::kMedian].number ||
+        s[key::kMedian].number > s[key::kMax].number)
+        return Named(key::kSeconds) + where + " has no positive median, min and max in order";
+    const Json& ticks = r[key::kTscTicksPerIteration];
     if (ticks.type != Json::kNull && !IsPositiveNumber(ticks))
-        return "\"tsc_ticks_per_iteration\"" + where + " is neither a positive number nor null";
-    p->iterations = static_cast<int64_t>(r["iterations"].number);
-    p->median = s["median"].number;
-    p->min = s["min"].number;
-    p->max = s["max"].number;
+        return Named(key::kTscTicksPerIteration) + where + " is neither a positive number nor null";
+    p->iterations = static_cast<int64_t>(r[key::kIterations].number);
+    p->median = s[key::kMedian].number;
+    p->min = s[key::kMin].number;
+    p->max = s[key::kMax].number;
     p->ticks_per_iteration = ticks.type == Json::kNumber ? ticks.number : 0;
     // Every timed run's seconds and processor seconds; older files have none.
-    std::string error = ReadSamples(s["samples"], "\"samples\"" + where, &p->samples);
-    if (error.empty() && r["processor_seconds"].type == Json::kObject)
-        error = ReadSamples(r["processor_seconds"]["samples"], "\"processor_seconds\"" + where,
+    std::string error = ReadSamples(s[key::kSamples], Named(key::kSamples) + where, &p->samples);
+    if (error.empty() && r[key::kProcessorSeconds].type == Json::kObject)
+        error = ReadSamples(r[key::kProcessorSeconds][key::kSamples],
+                            Named(key::kProcessorSeconds) + where,
                             &p->processor_samples);
-    const Json& matches = r["picture_matches_reference"];
+    const Json& matches = r[key::kPictureMatchesReference];
     p->picture_matches = matches.type == Json::kBool ? (matches.boolean ? 1 : 0) : -1;
     return error;
 }
@@ -63,29 +69,29 @@ static std::string TextOr(const Json& v, const std::string& fallback) {
 
 // The build and the processor's identity, where the file records them.
 static void ReadIdentity(const Json& doc, Baseline* base) {
-    const Json& machine = doc["machine"];
-    const Json& suite = doc["suite"];
-    base->label = TextOr(machine["label"], "");
-    base->suite_version = TextOr(doc["suite_version"], "");
-    base->kernels = TextOr(suite["kernels"], TextOr(machine["build"], ""));
-    const Json& emulated = suite["emulated"].type == Json::kBool ? suite["emulated"] : machine["emulated"];
+    const Json& machine = doc[key::kMachine];
+    const Json& suite = doc[key::kSuite];
+    base->label = TextOr(machine[key::kLabel], "");
+    base->suite_version = TextOr(doc[key::kSuiteVersion], "");
+    base->kernels = TextOr(suite[key::kKernels], TextOr(machine[key::kBuild], ""));
+    const Json& emulated = suite[key::kEmulated].type == Json::kBool ? suite[key::kEmulated] : machine[key::kEmulated];
     base->emulated = emulated.type == Json::kBool && emulated.boolean;
-    base->emulation_evidence = TextOr(machine["emulation_evidence"], "");
-    base->tsc_hz = IsPositiveNumber(machine["tsc_hz"]) ? machine["tsc_hz"].number : 0;
-    const Json& cpuid = machine["cpuid"];
+    base->emulation_evidence = TextOr(machine[key::kEmulationEvidence], "");
+    base->tsc_hz = IsPositiveNumber(machine[key::kTscHz]) ? machine[key::kTscHz].number : 0;
+    const Json& cpuid = machine[key::kCpuid];
     // Family, model and stepping as CPUID gives them: small whole numbers (anything else,
     // 1e300 say, must not reach the conversion to int).
     auto is_field = [](const Json& v) {
         return v.type == Json::kNumber && v.number >= 0 && v.number <= 65535 &&
                v.number == static_cast<double>(static_cast<int>(v.number));
     };
-    if (cpuid.type == Json::kObject && is_field(cpuid["family"]) && is_field(cpuid["model"]) &&
-        is_field(cpuid["stepping"])) {
+    if (cpuid.type == Json::kObject && is_field(cpuid[key::kFamily]) && is_field(cpuid[key::kModel]) &&
+        is_field(cpuid[key::kStepping])) {
         base->cpuid = Format("%s family %d model %d stepping %d",
-                             TextOr(cpuid["vendor"], "unknown vendor").c_str(),
-                             static_cast<int>(cpuid["family"].number),
-                             static_cast<int>(cpuid["model"].number),
-                             static_cast<int>(cpuid["stepping"].number));
+                             TextOr(cpuid[key::kVendor], "unknown vendor").c_str(),
+                             static_cast<int>(cpuid[key::kFamily].number),
+                             static_cast<int>(cpuid[key::kModel].number),
+                             static_cast<int>(cpuid[key::kStepping].number));
     }
 }
 
@@ -99,15 +105,15 @@ std::string LoadResultFile(const std::string& path, Baseline* base) {
     if (!ok) return "'" + path + "' is not JSON (unreadable at byte " + std::to_string(where) + ")";
     const std::string shape = "'" + path + "' is not a bench-suite result: ";
     if (doc.type != Json::kObject) return shape + "not an object";
-    const Json& machine = doc["machine"];
-    if (machine.type != Json::kObject || machine["processor"].type != Json::kString)
-        return shape + "no \"machine\" with a \"processor\"";
-    if (doc["results"].type != Json::kArray) return shape + "no \"results\" list";
+    const Json& machine = doc[key::kMachine];
+    if (machine.type != Json::kObject || machine[key::kProcessor].type != Json::kString)
+        return shape + "no " + Named(key::kMachine) + " with a " + Named(key::kProcessor);
+    if (doc[key::kResults].type != Json::kArray) return shape + "no " + Named(key::kResults) + " list";
     base->file = path;
-    base->processor = machine["processor"].text;
-    base->os = machine["os"].type == Json::kString ? machine["os"].text : "";
+    base->processor = machine[key::kProcessor].text;
+    base->os = machine[key::kOs].type == Json::kString ? machine[key::kOs].text : "";
     base->programs.clear();
-    for (const Json& r : doc["results"].items) {
+    for (const Json& r : doc[key::kResults].items) {
         BaseProgram p;
         error = ReadBaseProgram(r, &p);
         if (!error.empty()) return shape + error;
