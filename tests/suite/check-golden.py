@@ -2,11 +2,13 @@
 """bench-suite merge on fixed saved results, in every format, against the files under
 golden/: the fuzz corpus's results (old and new files, Linux and Windows, an emulated
 run) and two runs of one processor whose wall and processor times disagree. The suite's
-version, which changes with every commit, is masked as @VERSION@; nothing else is.
+version, which changes with every commit, is masked as @VERSION@; nothing else is. And
+the result files of the unit tests' fixed run against the result format's schema.
 
 After a deliberate change of an output, --update rewrites the files and the diff shows
 what changed."""
 import argparse
+import json
 import os
 import subprocess
 import sys
@@ -27,6 +29,23 @@ CASES = [
     ("merge-k6", INPUTS, ["k6-before.json", "k6-after.json"]),
 ]
 FORMATS = [("md", "--markdown"), ("html", "--html"), ("csv", "--csv")]
+# The result files the writer produced for the unit tests' fixed run (golden_test.cpp): the
+# result format's schema must hold for them.
+SCHEMA = os.path.join(HERE, "..", "..", "suite", "result.schema.json")
+WRITTEN = ["run.json", "compare.json"]
+
+
+def schema_failures():
+    import jsonschema
+    with open(SCHEMA, encoding="utf-8") as f:
+        validator = jsonschema.Draft202012Validator(json.load(f))
+    failures = []
+    for name in WRITTEN:
+        with open(os.path.join(GOLDEN, name), encoding="utf-8") as f:
+            for e in validator.iter_errors(json.load(f)):
+                failures.append("%s does not follow the result schema at %s: %s"
+                                % (name, list(e.absolute_path), e.message[:200]))
+    return failures
 
 
 def main():
@@ -74,11 +93,13 @@ def main():
                     diff = subprocess.run(["diff", "-u", golden, mine], capture_output=True,
                                           text=True, errors="replace")
                     print(diff.stdout[:4000])
+    if not args.update:
+        failures += schema_failures()
     for failure in failures:
         print("FAIL: " + failure)
     if not failures:
-        print("%d merges, %d outputs each: byte for byte as the golden files"
-              % (len(CASES), len(FORMATS) + 1))
+        print("%d merges, %d outputs each: byte for byte as the golden files; %s follow the "
+              "result schema" % (len(CASES), len(FORMATS) + 1, " and ".join(WRITTEN)))
     return 1 if failures else 0
 
 

@@ -11,7 +11,8 @@ native's, ticks 1.2 times), a file of an older version (no label, no suite block
 no samples, no ticks, no counter rate), a file with another iteration count for one
 program, and two files under one label.
 
-Checked: exit code 0; one CSV line per result and program, read back by Python's csv
+Checked: every real file against the result format's schema (suite/result.schema.json);
+exit code 0; one CSV line per result and program, read back by Python's csv
 module (RFC 4180, plain ASCII, CR LF); the labels; the ratios against the base and their
 verdicts, computed here from the files; the speed-ups; which results are set apart and
 why; the Markdown and the HTML (self-contained, one bar per comparable machine and
@@ -69,6 +70,21 @@ def save(doc, path):
 
 
 SMALL = ["--kernels", "x87a,x87b", "--regions", "whole", "--runs", "5", "--warmup", "0"]
+
+
+SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "suite",
+                      "result.schema.json")
+
+
+def check_schema(work, files):
+    """Every result file a program wrote here holds what the result format's schema says."""
+    import jsonschema
+    with open(SCHEMA, encoding="utf-8") as f:
+        validator = jsonschema.Draft202012Validator(json.load(f))
+    for name in files:
+        errors = list(validator.iter_errors(load(os.path.join(work, name))))
+        check(not errors, "%s follows the result schema%s" % (
+            name, "".join("\n     %s: %s" % (list(e.absolute_path), e.message[:200]) for e in errors[:5])))
 
 
 def make_real_files(a, work):
@@ -474,6 +490,7 @@ def main():
     shutil.rmtree(a.work, ignore_errors=True)
     os.makedirs(a.work)
     real = make_real_files(a, a.work)
+    check_schema(a.work, [f for f, _ in real])
     if failures:
         return 1
     crafted = craft_files(a.work)
