@@ -48,6 +48,8 @@ struct Merge {
     size_t base = 0;
 };
 
+// The index of `program` among the merge's programs, or -1.
+int ProgramIndex(const Merge& merge, const std::string& program);
 // Reads merge's command line (argv[0] is "merge"). Returns "" or a message.
 std::string ParseMergeOptions(int argc, char** argv, MergeOptions* options);
 // Loads and sets the results side by side, each comparable one against the base. Returns

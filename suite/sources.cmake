@@ -19,7 +19,8 @@ set(BENCH_SUITE_SOURCES
   run_outputs.cpp    #   a run: each output option's format
   html.cpp           #   HTML
   csv.cpp            #   CSV
-  merge.cpp)         # merge
+  merge.cpp          # merge: the merged model
+  merge_views.cpp)   #   its views
 # What differs between the systems.
 if(WIN32)
   list(APPEND BENCH_SUITE_SOURCES suite_win32.cpp)

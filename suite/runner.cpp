@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "merge.h"
+#include "runner.h"
+
 #include "null_kernel.h"
 #include "options.h"
 #include "passes.h"
@@ -14,7 +15,6 @@
 #include "system.h"
 #include "sweep.h"
 #include "tsc.h"
-#include "x87_control.h"
 
 namespace {
 
@@ -294,10 +294,7 @@ std::vector<std::string> ProgramsToTime(const Options& options, const Machine& m
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    X87SetDoublePrecision();
-    RemoveTemporaryFileOnInterrupt();
-    if (argc > 1 && std::string(argv[1]) == "merge") return RunMerge(argc - 1, argv + 1);
+int RunSuite(int argc, char** argv) {
     Options options;
     std::string error = ParseOptions(argc, argv, &options);
     if (error.empty() && options.help) {
