@@ -4,30 +4,35 @@
 set -euo pipefail
 
 groups=("$@")
-[ ${#groups[@]} -gt 0 ] || groups=(build emulator display png tools browser windows package fuzz)
+[ ${#groups[@]} -gt 0 ] ||
+  groups=(build display test-libs desktop-tests emulator tools browser windows package fuzz roots)
 
 packages=()
 for group in "${groups[@]}"; do
   case "$group" in
-    build) packages+=(cmake ninja-build g++ libgtest-dev libbenchmark-dev) ;;
+    # bench-suite: the compiler and build tools, and stb_image_write for its PNG pictures
+    # (the same encoder on Linux and Windows)
+    build) packages+=(cmake ninja-build g++ libstb-dev) ;;
+    # The eight Linux programs, to build and to run: SDL2, SDL_ttf, Xlib, fontconfig and a
+    # font with Japanese glyphs for their boxes
+    display) packages+=(libsdl2-dev libsdl2-ttf-dev libx11-dev libfontconfig-dev fontconfig fonts-ipafont-gothic) ;;
+    # The test programs and benchmarks: GoogleTest, Google Benchmark, and libpng, which reads
+    # the suite's pictures back
+    test-libs) packages+=(libgtest-dev libbenchmark-dev libpng-dev) ;;
+    # The desktops the programs are tried on: Xvfb and the dummy X driver (mode switches),
+    # openbox as the window manager, weston with XWayland as the Wayland desktop, and the X
+    # tools that type, look and take screenshots
+    desktop-tests) packages+=(xvfb xserver-xorg-core xserver-xorg-video-dummy openbox xdotool x11-apps x11-utils x11-xserver-utils weston xwayland) ;;
     # qemu-user runs x86-64 and i386 programs (among them Wine's loader with a Windows
     # program) on a modelled processor that has 3DNow!
     emulator) packages+=(qemu-user) ;;
-    # SDL2 and what the end-to-end tests of the Linux programs need
-    # (the programs draw their boxes with SDL_ttf in a font that fontconfig finds: any font
-    # with Japanese glyphs; openbox is the window manager of the end-to-end test; weston,
-    # with XWayland, the Wayland desktop of the compositor test)
-    display) packages+=(libsdl2-dev libsdl2-ttf-dev libx11-dev libfontconfig-dev fontconfig xvfb xserver-xorg-core xserver-xorg-video-dummy openbox xdotool x11-apps x11-utils x11-xserver-utils fonts-ipafont-gothic weston xwayland) ;;
-    # PNG output of bench-suite (stb_image_write, for Linux and Windows alike); the tests
-    # read the pictures back with libpng
-    png) packages+=(libstb-dev libpng-dev) ;;
     # gdb stops bench-suite in the middle of a write for the interrupt test; Python runs
     # the checks of the Windows runs and of the merge (its csv module reads the CSV back)
     tools) packages+=(gdb python3 python3-jsonschema) ;;
     # bench-suite's HTML report is looked at in a real browser
     browser) packages+=(chromium imagemagick) ;;
     # The 32-bit Windows build and Wine to run it
-    windows) packages+=(g++-mingw-w64-i686 libstb-dev wine wine32 xvfb xdotool imagemagick locales fonts-ipafont-gothic)
+    windows) packages+=(g++-mingw-w64-i686 libstb-dev wine wine32 xvfb xdotool x11-apps imagemagick locales fonts-ipafont-gothic)
       # wine32 is an i386 package: register that architecture before the package lists are read
       dpkg --print-foreign-architectures | grep -qx i386 || $([ "$(id -u)" -eq 0 ] || echo sudo) dpkg --add-architecture i386 ;;
     # The packages (--target package): dpkg-shlibdeps (dpkg-dev, file) for the Debian
@@ -36,6 +41,8 @@ for group in "${groups[@]}"; do
     package) packages+=(dpkg-dev file help2man binutils man-db python3 lintian) ;;
     # The fuzz targets of bench-suite's readers: clang with libFuzzer and the sanitizers
     fuzz) packages+=(clang libclang-rt-dev libstb-dev) ;;
+    # Minimal Debian roots, in which the tests try the README's first command on a bare system
+    roots) packages+=(mmdebstrap) ;;
     *) echo "install-deps.sh: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

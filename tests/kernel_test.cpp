@@ -57,6 +57,37 @@ TEST(KernelContract, EdgeCasesOnEveryForm) {
     }
 }
 
+// Points where the two kernels of one precision disagree, each with the results worked out
+// from the written operation order alone, outside this code (kernel_points.py: Python's
+// binary64 arithmetic, rounded to binary32 through struct where the kernel works in single
+// precision). Every form must give its own order's result: this tells x87a's order from
+// x87b's and the scalar order from the packed one, which the cases above cannot.
+struct OrderCase {
+    float x, y;
+    int32_t first, second;  // KernelX87A and KernelX87B, or the scalar and packed 3DNow! ones
+};
+const OrderCase kX87OrderCases[] = {
+    {0x1.b5852ep-1f, -0x1.a7d14ep-3f, 1044, 1045},
+    {0x1.366466p+0f, 0x1.15b01cp-3f, 367, 29},
+    {0x1.1ad9c4p-1f, -0x1.e626c4p-2f, 794, 971},
+};
+const OrderCase k3DNowOrderCases[] = {
+    {0x1.b5852ep-1f, -0x1.a7d14ep-3f, 851, 1482},
+    {-0x1.17ebdap-3f, -0x1.2d4234p-1f, 1613, 592},
+    {-0x1.4bc288p-2f, 0x1.f742bcp-2f, 1929, 1953},
+};
+
+TEST(KernelContract, EachFormFollowsItsOwnOperationOrder) {
+    for (const NamedKernel& k : RunnableKernels()) {
+        const bool x87 = k.reference == KernelX87APortable || k.reference == KernelX87BPortable;
+        const bool first = k.reference == KernelX87APortable || k.reference == Kernel3DNowScalarModel;
+        for (const OrderCase& c : x87 ? kX87OrderCases : k3DNowOrderCases) {
+            EXPECT_EQ(k.kernel(c.x, c.y, N), first ? c.first : c.second)
+                << k.name << " at (" << c.x << ", " << c.y << ")";
+        }
+    }
+}
+
 // Infinities and NaNs have bit patterns above 4.0's and count as escaped (the x87 forms;
 // 3DNow! has no infinities or NaNs).
 TEST(KernelContract, InfinityAndNanEscapeAtOnceOnX87Forms) {
@@ -105,14 +136,25 @@ std::vector<std::pair<float, float>> PointsAround(const Region& r, int count, un
 
 extern "C" const unsigned char KernelX87A_Body[];
 extern "C" const unsigned char KernelX87B_Body[];
+#if defined(BENCH_HAS_3DNOW_KERNELS)
+extern "C" const unsigned char Kernel3DNowScalar_Body[];
+extern "C" const unsigned char Kernel3DNowPacked_Body[];
+#endif
 
+// Every assembly kernel, the 3DNow! ones too (nothing here executes them).
 TEST(KernelAssembly, BodyStartsOnA16ByteBoundaryRightAfterThePrologue) {
     const struct {
         const char* name;
         const void* entry;
         const unsigned char* body;
-    } kernels[] = {{"KernelX87A", reinterpret_cast<const void*>(KernelX87A), KernelX87A_Body},
-                   {"KernelX87B", reinterpret_cast<const void*>(KernelX87B), KernelX87B_Body}};
+    } kernels[] = {
+        {"KernelX87A", reinterpret_cast<const void*>(KernelX87A), KernelX87A_Body},
+        {"KernelX87B", reinterpret_cast<const void*>(KernelX87B), KernelX87B_Body},
+#if defined(BENCH_HAS_3DNOW_KERNELS)
+        {"Kernel3DNowScalar", reinterpret_cast<const void*>(Kernel3DNowScalar), Kernel3DNowScalar_Body},
+        {"Kernel3DNowPacked", reinterpret_cast<const void*>(Kernel3DNowPacked), Kernel3DNowPacked_Body},
+#endif
+    };
     for (const auto& k : kernels) {
         const auto entry = reinterpret_cast<uintptr_t>(k.entry);
         const auto body = reinterpret_cast<uintptr_t>(k.body);

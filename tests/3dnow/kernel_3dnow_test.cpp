@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iterator>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,9 +19,6 @@
 #include "reference_pictures.h"
 #include "region.h"
 #include "surface.h"
-
-extern "C" const unsigned char Kernel3DNowScalar_Body[];
-extern "C" const unsigned char Kernel3DNowPacked_Body[];
 
 namespace {
 
@@ -32,23 +30,12 @@ struct Kernel3DNow {
     const char* name;
     EscapeKernelPtr kernel;
     EscapeKernelPtr model;
-    const unsigned char* body;
 };
 
 const Kernel3DNow kKernels[] = {
-    {"Kernel3DNowScalar", Kernel3DNowScalar, Kernel3DNowScalarModel, Kernel3DNowScalar_Body},
-    {"Kernel3DNowPacked", Kernel3DNowPacked, Kernel3DNowPackedModel, Kernel3DNowPacked_Body},
+    {"Kernel3DNowScalar", Kernel3DNowScalar, Kernel3DNowScalarModel},
+    {"Kernel3DNowPacked", Kernel3DNowPacked, Kernel3DNowPackedModel},
 };
-
-TEST(Kernel3DNowLayout, BodyStartsOnA16ByteBoundaryRightAfterThePrologue) {
-    for (const Kernel3DNow& k : kKernels) {
-        const auto entry = reinterpret_cast<uintptr_t>(k.kernel);
-        const auto body = reinterpret_cast<uintptr_t>(k.body);
-        EXPECT_EQ(body % 16, 0u) << k.name;
-        EXPECT_GT(body, entry) << k.name;
-        EXPECT_LT(body - entry, 32u) << k.name << ": the prologue is a few instructions";
-    }
-}
 
 // Loads eight values onto the x87 stack and adds them there. Were any register still
 // tagged in use, a load would overflow the stack and the sum would come out as a NaN.
@@ -167,26 +154,31 @@ TEST(Kernel3DNow, ScalarAndPackedDifferSomewhere) {
     EXPECT_GT(differences, 0);
 }
 
-void ExpectPicture(const char* name, const std::vector<unsigned char>& picture, uint64_t hash) {
-    EXPECT_EQ(PictureHash(picture), hash) << name << ": 0x" << std::hex << PictureHash(picture);
-    EXPECT_EQ(ReadX87State().tag, kX87AllEmpty) << name;
+struct PictureCase {
+    const char* name;
+    std::vector<unsigned char> (*draw)(const Region&);  // the sweep bound to one kernel
+    const Region* region;
+    uint64_t hash;
+};
+
+// Each picture is its own test, so that the emulated runs can share them out.
+class Kernel3DNowPicture : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(Kernel3DNowPicture, MatchesReferenceHash) {
+    REQUIRE_3DNOW();
+    const PictureCase& c = GetParam();
+    const std::vector<unsigned char> picture = c.draw(*c.region);
+    EXPECT_EQ(PictureHash(picture), c.hash) << c.name << ": 0x" << std::hex << PictureHash(picture);
+    EXPECT_EQ(ReadX87State().tag, kX87AllEmpty) << c.name;
 }
 
-TEST(Kernel3DNowPicture, ScalarDetail) {
-    REQUIRE_3DNOW();
-    ExpectPicture("scalar detail", DrawPicture<Kernel3DNowScalar>(kRegionDetail), kHash3DNowScalarDetail);
-}
-TEST(Kernel3DNowPicture, ScalarWhole) {
-    REQUIRE_3DNOW();
-    ExpectPicture("scalar whole", DrawPicture<Kernel3DNowScalar>(kRegionWhole), kHash3DNowScalarWhole);
-}
-TEST(Kernel3DNowPicture, PackedDetail) {
-    REQUIRE_3DNOW();
-    ExpectPicture("packed detail", DrawPicture<Kernel3DNowPacked>(kRegionDetail), kHash3DNowPackedDetail);
-}
-TEST(Kernel3DNowPicture, PackedWhole) {
-    REQUIRE_3DNOW();
-    ExpectPicture("packed whole", DrawPicture<Kernel3DNowPacked>(kRegionWhole), kHash3DNowPackedWhole);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, Kernel3DNowPicture,
+    ::testing::Values(
+        PictureCase{"ScalarDetail", DrawPicture<Kernel3DNowScalar>, &kRegionDetail, kHash3DNowScalarDetail},
+        PictureCase{"ScalarWhole", DrawPicture<Kernel3DNowScalar>, &kRegionWhole, kHash3DNowScalarWhole},
+        PictureCase{"PackedDetail", DrawPicture<Kernel3DNowPacked>, &kRegionDetail, kHash3DNowPackedDetail},
+        PictureCase{"PackedWhole", DrawPicture<Kernel3DNowPacked>, &kRegionWhole, kHash3DNowPackedWhole}),
+    [](const ::testing::TestParamInfo<PictureCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -5,7 +5,8 @@
 # files and folders is left. Installing changes the machine, so the test runs only as root
 # inside the test command (BENCH_PACKAGE_INSTALL_TEST=1, set by scripts/run-tests.sh), and
 # never where the package is installed already; otherwise it is skipped (77). Whatever
-# happens, the package is purged again before the script ends.
+# happens, the package is purged again before the script ends, with every package its
+# install added to the machine, so that the machine keeps exactly the packages it had.
 # Usage: deb-install.sh PACKAGE_DIR bench_version.h HEADLESS_SH
 set -uo pipefail
 dir=$1 header=$2 headless=$3
@@ -25,10 +26,22 @@ version=$(sed -n 's/^#define BENCH_VERSION "\(.*\)"$/\1/p' "$header")
 
 work=$(mktemp -d)
 apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -q)
+# The machine's packages before the test: what the install pulls in besides the package
+# (its libraries, where they were missing) is removed again, and nothing else.
+installed_packages() {
+  dpkg-query -W -f='${Package}:${Architecture} ${db:Status-Status}\n' | awk '$2 == "installed" { print $1 }' | sort
+}
+installed_packages >"$work/before.txt"
 installed=0
 purge() {
   if [ "$installed" = 1 ]; then
     "${apt[@]}" purge "$package" >"$work/purge.log" 2>&1 || cat "$work/purge.log"
+    local added
+    mapfile -t added < <(installed_packages | comm -13 "$work/before.txt" -)
+    if [ ${#added[@]} -gt 0 ]; then
+      echo "removing what the install added: ${added[*]}"
+      "${apt[@]}" purge "${added[@]}" >>"$work/purge.log" 2>&1 || cat "$work/purge.log"
+    fi
     installed=0
   fi
 }
@@ -77,5 +90,7 @@ check "nothing of the package left after apt-get purge${left:+: ${left[*]}}" tes
 check "dpkg knows the package no more" \
   bash -c "! dpkg-query -W -f='\${Status}' $package 2>/dev/null | grep -q installed"
 check "no bench-suite on the PATH" bash -c '! command -v bench-suite >/dev/null'
+same_packages() { installed_packages | cmp -s "$work/before.txt" -; }
+check "the machine has exactly the packages it had before" same_packages
 echo "$failures checks failed"
 [ "$failures" -eq 0 ]

@@ -40,7 +40,7 @@ fail() {
 . "$(dirname "$0")/x11_common.sh"
 
 for tool in Xvfb weston Xwayland xwd xdotool fc-match; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh display)"
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh desktop-tests)"
 done
 box_font 16 || fail "fontconfig has no font for Japanese (fonts-ipafont-gothic)"
 

@@ -34,7 +34,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 . "$(dirname "$0")/x11_common.sh"
 
 for tool in Xvfb xwd xdotool xrandr xprop fc-match openbox; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh display)"
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh desktop-tests)"
 done
 box_font || fail "fontconfig has no font for Japanese (fonts-ipafont-gothic)"
 echo "box face: $font_file (index $font_index), $font_size pixels"
@@ -47,17 +47,18 @@ x87_name=$(basename "$x87")
 # 結果's text: 実行時間, three spaces, a field of at least six, s, four spaces.
 result_pattern='^実行時間   ( [0-9]|[0-9]{2,})\.[0-9]{3}s    $'
 
-# The result box on the screenshot $1 ($2 names the run): centred over the picture, which is
-# untouched around it, with the caption, the result line and OK inside it.
+# The result box on the screenshot $1 ($2 names the run): where the box's layout puts it
+# for the result line it shows, over the picture, which is untouched everywhere else, with
+# the caption, the result line and OK inside it.
 check_result_screen() {
   local rect line caption ok bx by bw bh
-  rect=$("$check" x87a detail box "$1") || fail "$2: the screen is not the picture with a centred box: $rect"
-  read -r bx by bw bh <<<"$rect"
-  "$check" x87a detail full "$1" "$bx" "$by" "$bw" "$bh" >/dev/null ||
-    fail "$2: the screen outside the box differs from the reference picture"
   line=$("$check" result "$1" "$font_file" "$font_index" "$font_size") ||
     fail "$2: the result line is not in the box: $line"
   [[ "$line" =~ $result_pattern ]] || fail "$2: unexpected result line \"$line\""
+  rect=$(box_layout "結果" "$line" 640 480) || fail "$2: no layout for the result box"
+  read -r bx by bw bh <<<"$rect"
+  "$check" x87a detail full "$1" "$bx" "$by" "$bw" "$bh" >/dev/null ||
+    fail "$2: the screen outside the box ($rect) differs from the reference picture"
   caption=$(find_text FFFFFF 000080 "結果" "$1") || fail "$2: no caption"
   ok=$(find_text 000000 C0C0C0 OK "$1") || fail "$2: no OK button"
   for part in "$caption" "$ok"; do
@@ -77,8 +78,7 @@ run_result() {
   "$x87" >"$work/out" 2>"$work/err" &
   pid=$!
   n=$(wait_box "結果" 300 "$work/shot") || { cat "$work/err"; fail "$label: no result box from $x87_name"; }
-  sleep 0.3
-  xwd -root -silent >"$work/shot.xwd" || fail "no screenshot"
+  wait_settled "$work/shot.xwd" || fail "$label: the screen did not settle within 10 s of the box"
   check_result_screen "$work/shot.xwd" "$label"
   cp "$work/shot.xwd" "$shots/$x87_name-$label.xwd"
   dismiss_box "$how" "$work/shot.xwd"
@@ -114,10 +114,12 @@ run_refusal() {
   "$amd" >"$work/out" 2>"$work/err" &
   pid=$!
   wait_box "ちょいまち" 100 "$work/refusal" >/dev/null || { cat "$work/err"; fail "$label: no refusal box from $name"; }
-  sleep 0.3
-  xwd -root -silent >"$work/refusal.xwd"
+  wait_settled "$work/refusal.xwd" || fail "$label: the screen did not settle within 10 s of the box"
   cp "$work/refusal.xwd" "$shots/$name-$label.xwd"
-  rect=$("$check" black whole box "$work/refusal.xwd") || fail "$label: the refusal box is not centred on a black window: $rect"
+  rect=$(box_layout "ちょいまち" "CPUが3DNow!に対応していません。" 640 480) || fail "$label: no layout for the refusal box"
+  read -r bx by bw bh <<<"$rect"
+  "$check" black whole full "$work/refusal.xwd" "$bx" "$by" "$bw" "$bh" >/dev/null ||
+    fail "$label: the window outside the refusal box ($rect) is not black"
   find_text 000000 C0C0C0 "CPUが3DNow!に対応していません。" "$work/refusal.xwd" >/dev/null ||
     fail "$label: the refusal text is not in the box"
   dismiss_box "$how" "$work/refusal.xwd"
@@ -178,8 +180,7 @@ CONF
       find_text 000000 C0C0C0 OK "$work/latin.xwd" >/dev/null && break
     sleep 0.1
   done
-  sleep 0.3
-  xwd -root -silent >"$work/latin.xwd"
+  wait_settled "$work/latin.xwd" || fail "no Japanese font: the screen did not settle"
   cp "$work/latin.xwd" "$shots/$x87_name-no-japanese-font.xwd"
   [[ "$(cat "$work/out")" =~ ^結果$'\n'(実行時間   ( [0-9]|[0-9]{2,})\.[0-9]{3}s    )$ ]] ||
     fail "no Japanese font: the result is not on stdout: $(cat "$work/out")"
@@ -205,8 +206,7 @@ box_font 32
 "$x87" >"$work/out" 2>"$work/err" &
 pid=$!
 wait_box "結果" 300 "$work/big" >/dev/null || { cat "$work/err"; fail "1280 x 960: no result box"; }
-sleep 0.3
-xwd -root -silent >"$work/big.xwd"
+wait_settled "$work/big.xwd" || fail "1280 x 960: the screen did not settle"
 cp "$work/big.xwd" "$shots/$x87_name-1280x960.xwd"
 line=$("$check" result "$work/big.xwd" "$font_file" "$font_index" "$font_size") ||
   fail "1280 x 960: the result line is not drawn at 32 pixels: $line"

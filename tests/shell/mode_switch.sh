@@ -8,7 +8,9 @@
 #    1024 x 768 back. The box is drawn at 640 x 480: its caption is the text SDL_ttf draws
 #    at 16 pixels, pixel for pixel.
 # 2. Terminated (SIGTERM, which the program takes as a close request) after the switch
-#    and before its render, it must end with exit code 0 and give 1024 x 768 back too.
+#    and before its render, it must not render, end with exit code 0 and give 1024 x 768
+#    back too. gdb holds the program at the screen's clear, right after the switch, and
+#    delivers the signal there; a breakpoint on the render tells whether it ran.
 # Exit code 77 (skipped) only when the X server cannot be started on this machine.
 set -uo pipefail
 check=$1 program=$2
@@ -28,9 +30,9 @@ fail() { echo "FAIL: $*"; exit 1; }
 . "$(dirname "$0")/x11_common.sh"
 
 xorg=/usr/lib/xorg/Xorg
-[ -x "$xorg" ] || xorg=$(command -v Xorg) || fail "Xorg is missing (scripts/install-deps.sh display)"
-for tool in xrandr xwd xdotool fc-match; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh display)"
+[ -x "$xorg" ] || xorg=$(command -v Xorg) || fail "Xorg is missing (scripts/install-deps.sh desktop-tests)"
+for tool in xrandr xwd xdotool fc-match gdb; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh desktop-tests)"
 done
 
 # A dummy screen: no hardware, no input devices but the server's own (xdotool types
@@ -120,11 +122,12 @@ pid=$!
 wait_box "結果" 150 "$work/result" >/dev/null || { cat "$work/err" "$work/out"; fail "no result box from $name"; }
 during=$(screen_mode)
 [ "$during" = "$switched" ] || fail "the screen is not in 640 x 480 while $name shows its result"
-sleep 0.3  # let the box draw itself
-xwd -root -silent >"$work/result.xwd" || fail "no screenshot"
-box=$("$check" x87a whole box "$work/result.xwd") ||
-  fail "at 640 x 480 the screen is not the reference picture with a centred box: $box"
-echo "with the result box up: $during; box: $box"
+wait_settled "$work/result.xwd" || fail "the screen did not settle within 10 s of the box"
+box_font || fail "fontconfig has no font for Japanese (fonts-ipafont-gothic)"
+line=$("$check" result "$work/result.xwd" "$font_file" "$font_index" "$font_size") ||
+  fail "at 640 x 480 the result line is not in the box: $line"
+box=$(box_layout "結果" "$line" 640 480) || fail "no layout for the result box"
+echo "with the result box up: $during; box: $box, \"$line\""
 read -r bx by bw bh <<<"$box"
 "$check" x87a whole full "$work/result.xwd" "$bx" "$by" "$bw" "$bh" ||
   fail "at 640 x 480 the screen outside the box differs from the reference picture"
@@ -135,39 +138,28 @@ after=$(screen_mode)
 echo "after the box: $after"
 [ "$after" = "$desktop" ] || fail "the desktop's mode did not come back after $name ended"
 
-# 2. A close request between the switch and the render. The program dispatches what is
-# waiting before it renders; if the render started first after all (a loaded machine),
-# the box comes up and the close request, still waiting, dismisses it at once; if it is
-# seen, try again.
-closed=0
-for attempt in 1 2 3; do
-  "$program" >"$work/out" 2>"$work/err" &
-  pid=$!
-  seen=0
-  for _ in $(seq 2000); do
-    [ "$(screen_mode)" = "$switched" ] && { seen=1; break; }
-    kill -0 "$pid" 2>/dev/null || break
-  done
-  [ "$seen" -eq 1 ] || { cat "$work/err"; fail "$name did not switch to 640 x 480"; }
-  kill -TERM "$pid"
-  box=""
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    xwd -root -silent >"$work/closing.xwd" 2>/dev/null &&
-      find_text FFFFFF 000080 "結果" "$work/closing.xwd" >/dev/null && { box=shown; break; }
-    sleep 0.1
-  done
-  if [ -n "$box" ]; then
-    echo "attempt $attempt: the render had started and its box came up; dismissing it"
-    xdotool key Return
-  fi
-  wait_exit 100 || fail "$name did not end within 10 s of SIGTERM"
-  [ "$code" -eq 0 ] || { cat "$work/err"; fail "$name ended with $code after SIGTERM, expected 0"; }
-  after=$(screen_mode)
-  echo "after SIGTERM (attempt $attempt): $after"
-  [ "$after" = "$desktop" ] || fail "the desktop's mode did not come back after SIGTERM"
-  [ -z "$box" ] && { closed=1; break; }
-done
-[ "$closed" -eq 1 ] || fail "in three attempts SIGTERM never arrived before the render"
+# 2. A close request between the switch and the render. gdb stops the program at the
+# screen's clear (the mode is switched by then), delivers SIGTERM there, and lets it run
+# on: the close request waits in the queue, which the program empties before it renders,
+# so the breakpoint on the render must never be hit.
+DEBUGINFOD_URLS="" gdb -batch -nx -q \
+  -ex 'set pagination off' -ex 'set confirm off' \
+  -ex 'tbreak FillScreen' -ex 'break RenderRegion' \
+  -ex "run >'$work/out' 2>'$work/err'" \
+  -ex "shell xrandr --current | head -n 1 >'$work/at-clear'" \
+  -ex 'signal SIGTERM' \
+  -ex 'info breakpoints' \
+  --args "$program" >"$work/gdb.log" 2>&1 </dev/null
+grep -q 'in FillScreen' "$work/gdb.log" || { cat "$work/gdb.log"; fail "gdb never stopped $name at the clear"; }
+grep -q 'current 640 x 480' "$work/at-clear" || fail "the screen was not in 640 x 480 at the clear: $(cat "$work/at-clear")"
+if grep -q 'Breakpoint 2, .*RenderRegion' "$work/gdb.log"; then
+  fail "$name rendered although a close request was waiting before the render"
+fi
+grep -q 'exited normally' "$work/gdb.log" || { cat "$work/gdb.log" "$work/err"; fail "$name did not end with exit code 0 after SIGTERM"; }
+grep -Eq '^2 +breakpoint .*RenderRegion' "$work/gdb.log" &&
+  ! grep -q 'breakpoint already hit' "$work/gdb.log" || { cat "$work/gdb.log"; fail "the render's breakpoint was hit"; }
+after=$(screen_mode)
+echo "SIGTERM at the clear: no render, exit code 0; after: $after"
+[ "$after" = "$desktop" ] || fail "the desktop's mode did not come back after SIGTERM"
 [ ! -s "$work/out" ] || fail "$name reported a result although it was closed before the render"
 echo "mode switch: passed"

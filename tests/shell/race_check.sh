@@ -20,7 +20,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 . "$(dirname "$0")/x11_common.sh"
 
 for tool in Xvfb xwd xdotool fc-match; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh display)"
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh desktop-tests)"
 done
 box_font || fail "fontconfig has no font for Japanese (fonts-ipafont-gothic)"
 start_xvfb 640x480x24

@@ -17,6 +17,10 @@
 //   shell_screen_check text SHOT FONT INDEX SIZE FG BG STRING
 //       STRING, drawn by SDL_ttf in that face and pixel size, anti-aliased in colour FG
 //       on BG (RRGGBB), is on the screen pixel for pixel; prints "X Y W H" of its ink
+//   shell_screen_check layout WIDTH HEIGHT FONT INDEX SIZE CAPTION TEXT
+//       prints "X Y W H" of the box that the box's own layout gives for CAPTION and TEXT
+//       (lines split at line feeds) in that face, on a screen of WIDTH x HEIGHT: where
+//       the box must be, whatever the screen shows
 //   shell_screen_check result SHOT FONT INDEX SIZE
 //       the result line (black on the box's grey): 実行時間, then the seconds read glyph
 //       by glyph, then s and four spaces, all matching pixel for pixel; prints the line
@@ -34,6 +38,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "box.h"
 #include "surface.h"
 #include "x87_control.h"
 
@@ -279,6 +284,44 @@ int TextMain(int argc, char** argv) {
     return code;
 }
 
+int TextWidth(TTF_Font* font, const std::string& text) {
+    int w = 0, h = 0;
+    if (!text.empty()) TTF_SizeUTF8(font, text.c_str(), &w, &h);
+    return w;
+}
+
+// The box's rectangle from its layout, with the text measured as the SDL2 layer measures it.
+int LayoutMain(int argc, char** argv) {
+    if (argc != 9) {
+        std::fprintf(stderr, "usage: %s layout WIDTH HEIGHT FONT INDEX SIZE CAPTION TEXT\n", argv[0]);
+        return 2;
+    }
+    if (TTF_Init() != 0) return 2;
+    TTF_Font* font = TTF_OpenFontIndex(argv[4], std::atoi(argv[6]), std::atol(argv[5]));
+    if (font == nullptr) {
+        std::fprintf(stderr, "%s: %s\n", argv[4], TTF_GetError());
+        return 2;
+    }
+    BoxMetrics m{};
+    m.caption_w = TextWidth(font, argv[7]);
+    const std::string text = argv[8];
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        m.text_w = std::max(m.text_w, TextWidth(font, text.substr(start, end - start)));
+        ++m.lines;
+        start = end + 1;
+        if (start == text.size()) break;  // a final line feed opens no line
+    }
+    m.line_skip = TTF_FontLineSkip(font);
+    m.ok_w = TextWidth(font, "OK");
+    const BoxLayout l = LayoutBox(std::atoi(argv[2]), std::atoi(argv[3]), m);
+    std::printf("%d %d %d %d\n", l.box.x, l.box.y, l.box.w, l.box.h);
+    TTF_CloseFont(font);
+    TTF_Quit();
+    return 0;
+}
+
 // The rectangle around every pixel that differs from the picture: centred, and smaller
 // than a quarter of the screen.
 int BoxMain(const Shot& shot, const std::vector<unsigned char>& picture) {
@@ -399,6 +442,7 @@ int main(int argc, char** argv) {
     if (argc >= 2 && (std::strcmp(argv[1], "text") == 0 || std::strcmp(argv[1], "result") == 0)) {
         return TextMain(argc, argv);
     }
+    if (argc >= 2 && std::strcmp(argv[1], "layout") == 0) return LayoutMain(argc, argv);
     if (argc < 5) {
         std::fprintf(stderr,
                      "usage: %s KERNEL REGION full SHOT [X Y W H]\n"

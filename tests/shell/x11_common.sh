@@ -37,6 +37,29 @@ wait_box() {
   return 1
 }
 
+# Waits up to $2 tenths of a second for the screen to settle: a screenshot the same as the
+# one before it (a box drawn to its end, a window manager done moving it). The last one
+# is left in $1.
+wait_settled() {
+  local shot=$1 tenths=${2:-100}
+  xwd -root -silent >"$shot.prev" 2>/dev/null || return 1
+  for _ in $(seq "$tenths"); do
+    sleep 0.1
+    xwd -root -silent >"$shot" 2>/dev/null || return 1
+    cmp -s "$shot" "$shot.prev" && { rm -f "$shot.prev"; return 0; }
+    mv "$shot" "$shot.prev"
+  done
+  mv "$shot.prev" "$shot"
+  return 1
+}
+
+# Prints "x y w h" of the box with caption $1 and text $2 on a screen of $3 x $4 pixels,
+# from the box's own layout in the box's face: where the box must be, independent of what
+# the screenshot shows.
+box_layout() {
+  "$check" layout "$3" "$4" "$font_file" "$font_index" "$font_size" "$1" "$2"
+}
+
 # Dismisses the box as a person would: "return" or "escape" on the keyboard (to whatever
 # has the keyboard focus), or "click" on its OK button, found in the screenshot $2.
 dismiss_box() {

@@ -204,10 +204,15 @@ def compare_run(a, base):
         c = json.load(f)["comparison"]
     programs = [p["program"] for p in c["programs"]]
     check(programs == ["bench-x87a-whole"] and c["same_processor"]
-          and c["programs"][0]["verdict"] in ("faster", "slower", "within noise")
           and "bench-x87b-detail" in c["only_in_base"],
-          "comparison: %s, verdict %s, %d only in the base" % (
-              programs, [p["verdict"] for p in c["programs"]], len(c["only_in_base"])))
+          "comparison: %s, %d only in the base" % (programs, len(c["only_in_base"])))
+    # One run against one cannot reject at the 1 % level: the verdict must be "within
+    # noise", for that reason, whatever the two times were.
+    if programs:
+        p = c["programs"][0]
+        check(p["base_runs"] == 1 and p["runs"] == 1 and p["verdict"] == "within noise"
+              and (p["reason"] or "").startswith("too few runs"),
+              "1 run against 1: verdict %r, reason %r" % (p["verdict"], p["reason"]))
     # A base that cannot be compared with: exit code 2 before any rendering, nothing written.
     with open(os.path.join(work, "bad.json"), "w") as f:
         f.write('{"machine": {"processor": "K6"}, "results": [')
