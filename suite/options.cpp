@@ -2,6 +2,8 @@
 #include "options.h"
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "system.h"
 
