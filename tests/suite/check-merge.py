@@ -12,7 +12,8 @@ no samples, no ticks, no counter rate), a file with another iteration count for 
 program, and two files under one label.
 
 Checked: every real file against the result format's schema (suite/result.schema.json);
-exit code 0; one CSV line per result and program, read back by Python's csv
+exit code 0; a second run's --compare against the first and their merge give each program
+the same measure, ratio, interval and verdict; one CSV line per result and program, read back by Python's csv
 module (RFC 4180, plain ASCII, CR LF); the labels; the ratios against the base and their
 verdicts, computed here from the files; the speed-ups; which results are set apart and
 why; the Markdown and the HTML (self-contained, one bar per comparable machine and
@@ -373,6 +374,41 @@ def check_merge(a, work, files):
     return out
 
 
+def check_compare_agrees_with_merge(a, work):
+    """The same two files through both commands: a second run compared (--compare) with the
+    first real run's file and saved, then the two files merged. Both tell each program's
+    measure, ratio, interval and verdict alike. The run's own samples are exact in memory
+    and rounded to nine digits in its file, so the figures agree to that precision."""
+    status, _, err = linux(a, SMALL + ["--label", "again", "--compare", "native.json", "--json",
+                                       "again.json"], work)
+    check(status == 0, "a second run compared with the first exits with 0 (%d) %s"
+          % (status, err[-300:] if status else ""))
+    if status != 0:
+        return
+    status, _, err = linux(a, ["merge", "native.json", "again.json", "--csv", "again.csv"], work)
+    check(status == 0, "merge of the two runs exits with 0 (%d) %s" % (status, err[-300:]))
+    if status != 0:
+        return
+    compared = {p["program"]: p for p in load(os.path.join(work, "again.json"))["comparison"]["programs"]}
+    rows = {r["program"]: r for r in read_csv(os.path.join(work, "again.csv")) if r["label"] == "again"}
+
+    def near(x, y):
+        return (x is None and y == "") or (x is not None and y != "" and
+                                           abs(float(y) - x) <= 1e-8 * abs(x))
+    for program, p in compared.items():
+        r = rows.get(program)
+        interval = p["ratio_interval"] or [None, None]
+        check(r is not None and r["verdict"] == p["verdict"] and r["tested_measure"] == p["measure"]
+              and near(p["ratio_of_medians"], r["tested_ratio"])
+              and near(interval[0], r["interval_low"]) and near(interval[1], r["interval_high"]),
+              "%s: --compare and merge agree: %s %s %r (%r) / %s" % (
+                  program, p["measure"], p["verdict"], p["ratio_of_medians"], interval,
+                  r and [r["tested_measure"], r["verdict"], r["tested_ratio"], r["interval_low"],
+                         r["interval_high"]]))
+    check(len(compared) == 2 and set(rows) == set(compared),
+          "both programs compared by both commands")
+
+
 def check_base_choice(a, work):
     status, out, _ = linux(a, ["merge", "k6-2.json", "native.json", "old.json", "--base",
                                'Linux "native", x86-64', "--csv", "b.csv"], work)
@@ -496,6 +532,7 @@ def main():
     crafted = craft_files(a.work)
     files = [crafted[0]] + [f for f, _ in real] + crafted[1:]
     check_merge(a, a.work, files)
+    check_compare_agrees_with_merge(a, a.work)
     check_base_choice(a, a.work)
     check_bad_input(a, a.work, "emulated.json" if a.qemu else None)
     check_eight_machines(a, a.work)
