@@ -3,11 +3,6 @@
 #include "reporting.h"
 #include "run_text.h"
 
-const char* const kCsvColumns[kCsvColumnCount] = {
-    "label", "processor", "program", "kernel", "view", "available", "iterations",
-    "median_s", "min_s", "max_s", "ns_per_iteration", "ticks_per_iteration",
-    "picture_matches"};
-
 std::string FormatCsv(const Report& r) {
     std::string out = CsvLine(std::vector<std::string>(kCsvColumns, kCsvColumns + kCsvColumnCount));
     for (const CaseResult& c : r.cases) {

@@ -7,7 +7,6 @@
 
 #include "catalogue.h"
 #include "report_blocks.h"
-#include "run_text.h"
 #include "stats.h"
 #include "system.h"
 

@@ -148,6 +148,11 @@ std::string CsvLine(const std::vector<std::string>& fields) {
     return line + "\r\n";
 }
 
+const char* const kCsvColumns[kCsvColumnCount] = {
+    "label", "processor", "program", "kernel", "view", "available", "iterations",
+    "median_s", "min_s", "max_s", "ns_per_iteration", "ticks_per_iteration",
+    "picture_matches"};
+
 std::string CsvFigure(double value) { return value > 0 ? Format("%.9g", value) : std::string(); }
 
 std::string Figure(double value, const char* format, const char* none) {

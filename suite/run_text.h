@@ -30,7 +30,3 @@ std::vector<std::string> ComparisonNotes(const Comparison& c);
 // What the ratio (described by `ratio`), the interval, p and the verdicts mean.
 std::vector<std::string> VerdictNotes(const std::string& ratio, double threshold);
 std::string FormatComparisonTable(const Report& r);
-
-// The columns of a run's CSV, which merge's CSV begins with.
-constexpr int kCsvColumnCount = 13;
-extern const char* const kCsvColumns[kCsvColumnCount];
