@@ -14,7 +14,9 @@
 #include <cstring>
 #include <random>
 
-#include "suite.h"
+#include "comparison.h"
+#include "result_file.h"
+#include "stats.h"
 
 static int Simulate(double relative_mad, double difference, int runs, int trials) {
     std::mt19937_64 generator(1);
@@ -58,31 +60,13 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    // The later file as this run, the earlier one scaled as its base: the suite's own
-    // comparison (processor time where both have it, else wall time).
-    Report report;
-    for (const BaseProgram& r : run.programs) {
-        for (int k = 0; k < kKernelCount; ++k) {
-            for (int g = 0; g < kRegionCount; ++g) {
-                if (ProgramName(k, g) != r.program) continue;
-                CaseResult c;
-                c.kernel = k;
-                c.region = g;
-                c.available = true;
-                c.iterations = r.iterations;
-                c.samples = r.samples;
-                c.processor_samples = r.processor_samples;
-                c.seconds = Summarize(c.samples);
-                c.ns_per_iteration = 1e9 * c.seconds.median / static_cast<double>(c.iterations);
-                report.cases.push_back(c);
-            }
-        }
-    }
+    // The later file against the earlier one scaled: the suite's own comparison of two
+    // results (processor time where both have it, else wall time), as --compare and merge.
     for (BaseProgram& b : base.programs) {
         for (double& s : b.samples) s *= factor;
         for (double& s : b.processor_samples) s *= factor;
     }
-    for (const ComparedProgram& p : CompareWithBaseline(report, base).programs) {
+    for (const ComparedProgram& p : CompareResults(base, run).programs) {
         std::printf("%s\t%s\t%.6f\t%.6f\t%.6f\t%.3g\t%s\n", p.program.c_str(), p.verdict.c_str(),
                     p.test.ratio, p.test.low, p.test.high, p.test.p,
                     p.processor_time ? "processor" : "wall");

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "suite.h"
+#include "catalogue.h"
+#include "result_file.h"
 
 // The input lives in a file in memory (a disk file would be flushed on every rewrite);
 // LoadBaseline opens it by name, as it opens any file, through /proc/self/fd.

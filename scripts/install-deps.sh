@@ -28,7 +28,7 @@ for group in "${groups[@]}"; do
     emulator) packages+=(qemu-user) ;;
     # gdb stops bench-suite in the middle of a write for the interrupt test; Python runs
     # the checks of the Windows runs and of the merge (its csv module reads the CSV back)
-    tools) packages+=(gdb python3) ;;
+    tools) packages+=(gdb python3 python3-jsonschema) ;;
     # bench-suite's HTML report is looked at in a real browser
     browser) packages+=(chromium imagemagick) ;;
     # The 32-bit Windows build and Wine to run it

@@ -1,35 +1,7 @@
 // CSV for spreadsheets and forum posts: RFC 4180 (a header line, fields quoted where they
 // hold a comma, a quote or a line break, quotes doubled, CR LF line ends), plain ASCII.
-#include "output_format.h"
-#include "suite.h"
-
-std::string CsvField(const std::string& text) {
-    std::string field;
-    bool quote = false;
-    for (unsigned char ch : text) {
-        // Plain ASCII: a byte outside it (a label or processor name from a file) reads '?'.
-        const char c = ch >= 0x80 || (ch < 0x20 && ch != '\n' && ch != '\r') ? '?'
-                                                                             : static_cast<char>(ch);
-        if (c == ',' || c == '"' || c == '\n' || c == '\r') quote = true;
-        if (c == '"') field += '"';
-        field += c;
-    }
-    return quote ? "\"" + field + "\"" : field;
-}
-
-std::string CsvLine(const std::vector<std::string>& fields) {
-    std::string line;
-    for (size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + CsvField(fields[i]);
-    return line + "\r\n";
-}
-
-const char* const kCsvColumns[kCsvColumnCount] = {
-    "label", "processor", "program", "kernel", "view", "available", "iterations",
-    "median_s", "min_s", "max_s", "ns_per_iteration", "ticks_per_iteration",
-    "picture_matches"};
-
-// A figure with nine significant digits, as in the JSON; "" where there is none.
-std::string CsvFigure(double value) { return value > 0 ? Format("%.9g", value) : std::string(); }
+#include "reporting.h"
+#include "run_text.h"
 
 std::string FormatCsv(const Report& r) {
     std::string out = CsvLine(std::vector<std::string>(kCsvColumns, kCsvColumns + kCsvColumnCount));

@@ -4,22 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "output_format.h"
-#include "suite.h"
-
-std::string Escaped(const std::string& text) {
-    std::string out;
-    for (char ch : text) {
-        switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += ch;
-        }
-    }
-    return out;
-}
+#include "reporting.h"
+#include "run_text.h"
+#include "system.h"
 
 // Standard base64 with padding: twenty lines do not justify a library.
 static std::string Base64(const std::string& bytes) {
@@ -35,28 +22,6 @@ static std::string Base64(const std::string& bytes) {
         for (size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
     }
     return out;
-}
-
-static std::string TableHtml(const std::vector<const char*>& header,
-                             const std::vector<std::vector<std::string>>& rows) {
-    std::string out = "<table>\n<tr>";
-    for (const char* h : header) out += "<th>" + Escaped(h) + "</th>";
-    out += "</tr>\n";
-    for (const auto& row : rows) {
-        out += "<tr>";
-        // An unavailable program's reason spans the figures.
-        const size_t span = header.size() - row.size() + 1;
-        for (size_t i = 0; i < row.size(); ++i) {
-            // Figures right-aligned, names and words left-aligned.
-            const bool figure = !row[i].empty() && row[i][0] >= '0' && row[i][0] <= '9';
-            out += span > 1 && i + 1 == row.size()
-                       ? Format("<td colspan=\"%d\">", static_cast<int>(span))
-                       : std::string(figure ? "<td class=\"n\">" : "<td>");
-            out += Escaped(row[i]) + "</td>";
-        }
-        out += "</tr>\n";
-    }
-    return out + "</table>\n";
 }
 
 static std::string Lines(const std::vector<std::string>& lines) {
@@ -117,22 +82,15 @@ static std::string BarChart(const std::string& title, const std::vector<Bar>& ba
 }
 
 std::string FormatHtml(const Report& r, const std::vector<NamedPng>& pictures) {
-    std::string out =
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<title>bench-suite: " + Escaped(RunLabel(r)) + "</title>\n"
-        "<style>\n"
-        "body { font-family: sans-serif; margin: 1.5em; color: #222; }\n"
-        "table { border-collapse: collapse; margin: 0.5em 0; }\n"
-        "th, td { border: 1px solid #bbb; padding: 0.2em 0.6em; }\n"
-        "th { background: #eee; } td.n { text-align: right; font-variant-numeric: tabular-nums; }\n"
-        ".chart text { font: 13px sans-serif; fill: #222; } .chart .small { font-size: 11px; fill: #555; }\n"
+    std::string out = HtmlPageStart(
+        "bench-suite: " + RunLabel(r),
         ".bar { fill: #3b6fb6; } .base { fill: #aaa; } .range { stroke: #c0392b; stroke-width: 1.5; fill: none; }\n"
-        "figure { display: inline-block; margin: 0 1em 1em 0; } figcaption { font-size: 0.9em; }\n"
-        "</style>\n</head>\n<body>\n<h1>bench-suite: " + Escaped(RunLabel(r)) + "</h1>\n";
+        "figure { display: inline-block; margin: 0 1em 1em 0; } figcaption { font-size: 0.9em; }\n");
     out += "<h2>Machine and settings</h2>\n" + Lines(HeaderLines(r));
 
     out += "<h2>Results</h2>\n";
-    out += TableHtml(std::vector<const char*>(kColumns, kColumns + kColumnCount), Rows(r, "\u2013"));
+    out += HtmlTable(std::vector<std::string>(kColumns, kColumns + kColumnCount),
+                     ResultRows(r, "\u2013"), 0);
     out += Lines(NoteLines(r));
     const auto kernel_lines = KernelComparisonLines(r);
     if (!kernel_lines.empty()) {
@@ -143,7 +101,7 @@ std::string FormatHtml(const Report& r, const std::vector<NamedPng>& pictures) {
     const auto differences = DifferenceRows(r);
     if (!differences.empty()) {
         out += "<h3>" + Escaped(kDifferenceTitle) + "</h3>\n";
-        out += TableHtml({"region", "kernels", "pixels", "note"}, differences);
+        out += HtmlTable({"region", "kernels", "pixels", "note"}, differences, 0);
     }
 
     const Comparison& c = r.comparison;
@@ -176,9 +134,9 @@ std::string FormatHtml(const Report& r, const std::vector<NamedPng>& pictures) {
 
     if (c.given) {
         out += "<h2>Comparison with a saved result</h2>\n" + Lines(ComparisonLines(c));
-        out += TableHtml(std::vector<const char*>(kComparisonColumns,
+        out += HtmlTable(std::vector<std::string>(kComparisonColumns,
                                                   kComparisonColumns + kComparisonColumnCount),
-                         ComparisonRows(c, "\u2013"));
+                         ComparisonRows(c, "\u2013"), 0);
         out += Lines(ComparisonNotes(c));
     }
 
@@ -190,5 +148,5 @@ std::string FormatHtml(const Report& r, const std::vector<NamedPng>& pictures) {
             out += Base64(p.png) + "\"><figcaption>" + Escaped(p.title) + "</figcaption></figure>\n";
         }
     }
-    return out + "</body>\n</html>\n";
+    return out + HtmlPageEnd();
 }

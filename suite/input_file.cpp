@@ -8,7 +8,7 @@
 #include <new>
 #endif
 
-#include "suite.h"
+#include "system.h"
 
 static std::string SizeText(size_t bytes) {
     if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";

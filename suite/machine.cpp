@@ -3,7 +3,9 @@
 // the times say nothing about real hardware).
 #include <cstring>
 
-#include "suite.h"
+#include "machine.h"
+
+#include "system.h"
 #include "tsc.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -110,7 +112,7 @@ Machine ReadMachine() {
         std::memcpy(text + 8, &d, 4);
         signature = text;
     }
-    if (__get_cpuid_max(0x80000000u, nullptr) >= 0x80000004u) {
+    if (static_cast<unsigned>(__get_cpuid_max(0x80000000u, nullptr)) >= 0x80000004u) {
         char brand[49] = {};
         for (unsigned i = 0; i < 3; ++i) {
             unsigned r[4];

@@ -1,125 +1,19 @@
 // bench-suite merge: two or more saved results (the --json files of runs on any machine,
-// from any version of the suite) set side by side without rendering anything: per machine
-// its figures, its own kernel speed-ups, and its ratios against a base machine. Results
-// that cannot be compared (emulated, portable kernels, another iteration count for a
-// program) are shown apart with the reason and left out of every ratio.
+// from any version of the suite) set side by side without rendering anything. This file
+// builds the merged model: the results read, the programs lined up, what cannot be
+// compared (emulated, portable kernels, another iteration count for a program) set apart
+// with the reason, and every comparable result against the base. merge_views.cpp shows it.
 #include <algorithm>
 
-#include "output_format.h"
-#include "suite.h"
+#include "merge.h"
+
+#include "catalogue.h"
+#include "merge_views.h"
+#include "options.h"
+#include "outputs.h"
+#include "system.h"
 
 namespace {
-
-struct MergeOptions {
-    std::vector<std::string> files;
-    std::string markdown, html, csv, base;
-};
-
-// One machine's figures for one program.
-struct Cell {
-    bool present = false;
-    std::string apart;  // why this program's figure is set apart, "" when comparable
-    int64_t iterations = 0;
-    double seconds = 0;                  // median seconds for the picture
-    double ns = 0, ns_min = 0, ns_max = 0;
-    std::vector<double> ns_samples;      // empty in files from before samples were kept
-    double ticks = 0, ticks_min = 0, ticks_max = 0;  // 0: no counter
-    int picture_matches = -1;
-    // Against the base machine; 0 and "" where there is no ratio.
-    double ns_ratio = 0, ticks_ratio = 0;
-    std::string verdict;
-};
-
-struct MergedMachine {
-    Baseline result;
-    std::string name;   // "M1", "M2", ... in the order of the files
-    std::string label;  // the label, or the processor; made unique among the machines
-    std::string apart;  // why the whole result is set apart, "" when comparable
-    std::vector<Cell> cells;  // one per program of the merge
-};
-
-struct Merge {
-    std::vector<MergedMachine> machines;
-    std::vector<std::string> programs;  // every program any result timed, the suite's order
-    size_t base = 0;
-};
-
-// The speed-ups a machine shows against itself, per view: the picture's time with the
-// first kernel over its time with the second (above 1: the second is faster).
-struct SpeedUp {
-    int first, second;  // kernel indices
-    const char* name;
-};
-const SpeedUp kSpeedUps[] = {
-    {0, 1, "x87b/x87a"}, {0, 2, "scalar/x87a"}, {0, 3, "packed/x87a"}, {2, 3, "packed/scalar"}};
-
-std::string ParseMergeOptions(int argc, char** argv, MergeOptions* options) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg.compare(0, 2, "--") != 0) {
-            if (arg.empty()) return "an empty file name";
-            options->files.push_back(arg);
-            continue;
-        }
-        std::string value;
-        bool has_value = false;
-        const size_t eq = arg.find('=');
-        if (eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            has_value = true;
-        }
-        std::string* target = arg == "--markdown" ? &options->markdown
-                              : arg == "--html"   ? &options->html
-                              : arg == "--csv"    ? &options->csv
-                              : arg == "--base"   ? &options->base
-                                                  : nullptr;
-        if (!target) return "unknown option '" + std::string(argv[i]) + "' (see --help)";
-        if (!has_value) {
-            if (i + 1 >= argc) return arg + ": missing value";
-            value = argv[++i];
-        }
-        if (value.empty()) return arg + ": empty value";
-        *target = value;
-    }
-    if (options->files.size() < 2)
-        return Format("needs two or more result files, %d given", static_cast<int>(options->files.size()));
-    const std::string* outputs[] = {&options->markdown, &options->html, &options->csv};
-    const char* names[] = {"--markdown", "--html", "--csv"};
-    for (int a = 0; a < 3; ++a) {
-        if (outputs[a]->empty()) continue;
-        for (int b = a + 1; b < 3; ++b) {
-            if (*outputs[a] == *outputs[b])
-                return std::string(names[a]) + " and " + names[b] + " name the same file '" +
-                       *outputs[a] + "'";
-        }
-        for (const std::string& file : options->files) {
-            if (file == *outputs[a])
-                return std::string(names[a]) + " names the result file '" + file + "'";
-        }
-    }
-    return "";
-}
-
-// The program's kernel and view, or -1 for a name this version does not know.
-void ProgramParts(const std::string& program, int* kernel, int* region) {
-    *kernel = *region = -1;
-    for (int k = 0; k < kKernelCount; ++k) {
-        for (int g = 0; g < kRegionCount; ++g) {
-            if (ProgramName(k, g) == program) {
-                *kernel = k;
-                *region = g;
-            }
-        }
-    }
-}
-
-int ProgramIndex(const Merge& merge, const std::string& program) {
-    for (size_t i = 0; i < merge.programs.size(); ++i) {
-        if (merge.programs[i] == program) return static_cast<int>(i);
-    }
-    return -1;
-}
 
 // The programs in the suite's order, then any this version does not know, in file order.
 void CollectPrograms(Merge* merge) {
@@ -149,13 +43,13 @@ Cell MakeCell(const BaseProgram& p) {
     c.ns = p.median * per;
     c.ns_min = p.min * per;
     c.ns_max = p.max * per;
-    for (double s : p.samples) c.ns_samples.push_back(s * per);
     c.ticks = p.ticks_per_iteration;
     // Only the median of the ticks is saved; their range is the seconds' range at the
     // counter's rate, which holds while the rate stays constant over the run.
     c.ticks_min = c.ticks * p.min / p.median;
     c.ticks_max = c.ticks * p.max / p.median;
     c.picture_matches = p.picture_matches;
+    c.saved = p;
     return c;
 }
 
@@ -197,41 +91,25 @@ void CheckIterationCounts(Merge* merge) {
     }
 }
 
-// The verdict of the suite's comparison for one program, base against another machine:
-// the rank test and the interval of the ratio on the samples in ns per iteration. A side
-// without samples (files from before they were kept) gives "within noise".
-std::string MergeVerdict(const Cell& base, const Cell& other) {
-    SampleComparison test;
-    CompareSamples(base.ns_samples, other.ns_samples, kBetweenRunsThreshold, &test);
-    return test.verdict;
-}
-
 void CompareWithBase(Merge* merge) {
     const MergedMachine& base = merge->machines[merge->base];
     for (size_t i = 0; i < merge->machines.size(); ++i) {
         MergedMachine& m = merge->machines[i];
         if (i == merge->base || !m.apart.empty()) continue;
+        std::vector<ComparedProgram> compared;
         for (size_t p = 0; p < merge->programs.size(); ++p) {
             const Cell& b = base.cells[p];
             Cell& c = m.cells[p];
             if (!b.present || !c.present || !b.apart.empty() || !c.apart.empty()) continue;
             c.ns_ratio = c.ns / b.ns;
             if (b.ticks > 0 && c.ticks > 0) c.ticks_ratio = c.ticks / b.ticks;
-            c.verdict = MergeVerdict(b, c);
+            // The verdict as --compare reaches it on the same two files.
+            c.compared = CompareProgram(b.saved, c.saved);
+            c.verdict = c.compared.verdict;
+            compared.push_back(c.compared);
         }
+        m.common_shift = CommonShift(compared, m.result.processor == base.result.processor);
     }
-}
-
-// A comparable machine's speed-up for one view, or 0 where a kernel is missing or apart.
-double SpeedUpOf(const Merge& merge, const MergedMachine& m, const SpeedUp& s, int region) {
-    if (!m.apart.empty()) return 0;
-    const int a = ProgramIndex(merge, ProgramName(s.first, region));
-    const int b = ProgramIndex(merge, ProgramName(s.second, region));
-    if (a < 0 || b < 0) return 0;
-    const Cell& first = m.cells[static_cast<size_t>(a)];
-    const Cell& second = m.cells[static_cast<size_t>(b)];
-    if (!first.present || !second.present || !first.apart.empty() || !second.apart.empty()) return 0;
-    return first.seconds / second.seconds;
 }
 
 // Finds the base: the first comparable result, or the one --base names by file or label.
@@ -261,7 +139,61 @@ std::string ChooseBase(const std::string& wanted, Merge* merge) {
     return "";
 }
 
-// Loads and sets the results side by side. Returns "" or a message naming the problem.
+
+}  // namespace
+
+int ProgramIndex(const Merge& merge, const std::string& program) {
+    for (size_t i = 0; i < merge.programs.size(); ++i) {
+        if (merge.programs[i] == program) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+
+std::string ParseMergeOptions(int argc, char** argv, MergeOptions* options) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg.compare(0, 2, "--") != 0) {
+            if (arg.empty()) return "an empty file name";
+            options->files.push_back(arg);
+            continue;
+        }
+        std::string value;
+        bool has_value = false;
+        const size_t eq = arg.find('=');
+        if (eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            has_value = true;
+        }
+        Output* output = FindOutput(&options->outputs, arg);
+        std::string* target = output ? &output->path : arg == "--base" ? &options->base : nullptr;
+        if (!target) return "unknown option '" + std::string(argv[i]) + "' (see --help)";
+        if (!has_value) {
+            if (i + 1 >= argc) return arg + ": missing value";
+            value = argv[++i];
+        }
+        if (value.empty()) return arg + ": empty value";
+        *target = value;
+    }
+    if (options->files.size() < 2)
+        return Format("needs two or more result files, %d given", static_cast<int>(options->files.size()));
+    const std::vector<Output>& outputs = options->outputs;
+    for (size_t a = 0; a < outputs.size(); ++a) {
+        if (outputs[a].path.empty()) continue;
+        for (size_t b = a + 1; b < outputs.size(); ++b) {
+            if (outputs[a].path == outputs[b].path)
+                return outputs[a].option + " and " + outputs[b].option + " name the same file '" +
+                       outputs[a].path + "'";
+        }
+        for (const std::string& file : options->files) {
+            if (file == outputs[a].path)
+                return outputs[a].option + " names the result file '" + file + "'";
+        }
+    }
+    return "";
+}
+
 std::string BuildMerge(const MergeOptions& options, Merge* merge) {
     for (size_t i = 0; i < options.files.size(); ++i) {
         MergedMachine m;
@@ -304,528 +236,6 @@ std::string BuildMerge(const MergeOptions& options, Merge* merge) {
     return "";
 }
 
-// ---- The outputs ----
-
-std::string Figure(double value, const char* format, const char* none) {
-    return value > 0 ? Format(format, value) : std::string(none);
-}
-
-// Four or five significant digits in fixed notation, so a cell stays narrow.
-std::string Digits(double value, const char* none) {
-    if (value <= 0) return none;
-    return Format(value >= 1000 ? "%.0f" : value >= 100 ? "%.1f" : value >= 10 ? "%.2f" : "%.3f", value);
-}
-
-// Half the range of the samples as a share of the median: "+-0.4%".
-std::string Spread(double median, double min, double max, const char* plus_minus) {
-    if (median <= 0) return "";
-    return plus_minus + Format("%.1f%%", 50.0 * (max - min) / median);
-}
-
-std::string ShortProgram(const std::string& program) {
-    return program.compare(0, 6, "bench-") == 0 ? program.substr(6) : program;
-}
-
-// A file without a rate comes from a machine without a counter or from an older version.
-std::string MegaHertz(double hz) { return hz > 0 ? Format("%.1f MHz", hz / 1e6) : "not recorded"; }
-
-// What a machine is: processor, counter, system, and where its figures come from.
-std::vector<std::string> MachineLines(const MergedMachine& m, bool is_base) {
-    const Baseline& r = m.result;
-    std::vector<std::string> lines;
-    lines.push_back(m.label + (is_base ? "  (the base)" : ""));
-    lines.push_back("processor: " + r.processor);
-    lines.push_back((r.cpuid.empty() ? std::string("CPUID signature not recorded") : "CPUID " + r.cpuid) +
-                    "; counter rate " + MegaHertz(r.tsc_hz));
-    lines.push_back("system: " + (r.os.empty() ? std::string("not recorded") : r.os));
-    lines.push_back("file: " + r.file + "; suite " +
-                    (r.suite_version.empty() ? std::string("version not recorded") : r.suite_version) +
-                    "; " + (r.kernels.empty() ? std::string("kernels not recorded") : r.kernels + " kernels"));
-    if (!m.apart.empty()) lines.push_back("SET APART: " + m.apart);
-    return lines;
-}
-
-// Every set-apart figure, per program, with its reason.
-std::vector<std::string> ApartLines(const Merge& merge) {
-    std::vector<std::string> lines;
-    for (const MergedMachine& m : merge.machines) {
-        if (!m.apart.empty()) {
-            lines.push_back(m.name + " " + m.label + ": " + m.apart);
-            continue;
-        }
-        for (size_t p = 0; p < merge.programs.size(); ++p) {
-            if (!m.cells[p].apart.empty())
-                lines.push_back(m.name + " " + m.label + ", " + merge.programs[p] + ": " + m.cells[p].apart);
-        }
-    }
-    return lines;
-}
-
-const char* const kSpeedUpNote =
-    "speed-ups: the time of the view's picture with the first kernel named / with the "
-    "second (x87b/x87a = x87a's time / x87b's); above 1 the second is faster. They cancel "
-    "the clock: what each kernel brings on that processor.";
-// What the ratios against the base and their verdicts mean (MergeVerdict).
-std::string RatioNote() {
-    return Format("ratio: ns per iteration on the machine / on the base (below 1: faster than "
-                  "the base); faster or slower only where the Mann-Whitney test of the two "
-                  "results' runs rejects at the %g %% level and the %g %% interval of the ratio "
-                  "lies wholly more than %g %% beyond 1, otherwise within noise (always for a "
-                  "result without its runs' samples).",
-                  100 * kTestLevel, 100 * (1 - kTestLevel), 100 * kBetweenRunsThreshold);
-}
-const char* const kTicksNote =
-    "ticks per iteration: time-stamp counter ticks; clock cycles where the counter runs at "
-    "the core clock (K6-2, K6-III, Athlon). The spread is half the range of the runs over "
-    "the median (ticks: the seconds' range at the counter's rate).";
-
-// Wraps a note to the console's width after `prefix`; lines after the first are indented.
-std::string Wrapped(const std::string& text, size_t width, size_t indent = 0,
-                    const std::string& prefix = "") {
-    std::string out, line = prefix;
-    bool has_word = false;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(' ', start);
-        if (end == std::string::npos) end = text.size();
-        std::string word = text.substr(start, end - start);
-        start = end + 1;
-        if (word.empty()) continue;
-        // A number and its " %" stay on one line.
-        if (start < text.size() && text[start] == '%' &&
-            (start + 1 == text.size() || text[start + 1] == ' ')) {
-            word += " %";
-            start += 2;
-        }
-        if (has_word && line.size() + 1 + word.size() > width) {
-            out += line + "\n";
-            line = std::string(indent, ' ');
-            has_word = false;
-        }
-        line += (has_word ? " " : "") + word;
-        has_word = true;
-    }
-    return out + line + "\n";
-}
-
-// Columns two spaces apart, the first left-aligned, the others right-aligned.
-std::string ConsoleTable(const std::vector<std::vector<std::string>>& rows) {
-    std::vector<size_t> width;
-    for (const auto& row : rows) {
-        width.resize(std::max(width.size(), row.size()), 0);
-        for (size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
-    }
-    std::string out;
-    for (const auto& row : rows) {
-        std::string line;
-        for (size_t i = 0; i < row.size(); ++i) {
-            const std::string pad(width[i] - row[i].size(), ' ');
-            line += i == 0 ? row[i] + pad : "  " + pad + row[i];
-        }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        out += line + "\n";
-    }
-    return out;
-}
-
-// Console: programs as rows, machines as columns (M1, M2, ...): eight machines fit in 100
-// columns. A set-apart machine's column and a set-apart figure are in parentheses.
-std::string ConsoleFigures(const Merge& merge, bool ticks) {
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> header = {"program"};
-    for (const MergedMachine& m : merge.machines) header.push_back(m.apart.empty() ? m.name : "(" + m.name + ")");
-    rows.push_back(header);
-    for (size_t p = 0; p < merge.programs.size(); ++p) {
-        std::vector<std::string> figures = {ShortProgram(merge.programs[p])}, spreads = {""};
-        for (const MergedMachine& m : merge.machines) {
-            const Cell& c = m.cells[p];
-            const double value = ticks ? c.ticks : c.ns;
-            std::string figure = c.present ? Digits(value, "-") : "";
-            std::string spread = c.present && value > 0
-                                     ? (ticks ? Spread(c.ticks, c.ticks_min, c.ticks_max, "+-")
-                                              : Spread(c.ns, c.ns_min, c.ns_max, "+-"))
-                                     : "";
-            if (c.present && (!m.apart.empty() || !c.apart.empty())) figure = "(" + figure + ")";
-            figures.push_back(figure);
-            spreads.push_back(spread);
-        }
-        rows.push_back(figures);
-        rows.push_back(spreads);
-    }
-    return ConsoleTable(rows);
-}
-
-std::string ShortVerdict(const std::string& verdict) {
-    return verdict == "within noise" ? "noise" : verdict.substr(0, 8);
-}
-
-std::string FormatMergeTable(const Merge& merge) {
-    const size_t width = 100;
-    int comparable = 0;
-    for (const MergedMachine& m : merge.machines) comparable += m.apart.empty();
-    std::string out = std::string("bench-suite ") + kSuiteVersion +
-                      Format(" merge: %d results, %d comparable; the base is ",
-                             static_cast<int>(merge.machines.size()), comparable) +
-                      merge.machines[merge.base].name + "\n\n";
-    for (size_t i = 0; i < merge.machines.size(); ++i) {
-        const MergedMachine& m = merge.machines[i];
-        const auto lines = MachineLines(m, i == merge.base);
-        for (size_t l = 0; l < lines.size(); ++l)
-            out += Wrapped(lines[l], width, 7, l == 0 ? Format("%-5s", m.name.c_str()) : std::string(5, ' '));
-    }
-    out += "\nticks per iteration (median; +- half the range over the median)\n";
-    out += ConsoleFigures(merge, true);
-    out += "\nns per iteration (median; +- half the range over the median)\n";
-    out += ConsoleFigures(merge, false);
-    out += "\n" + Wrapped(kTicksNote, width);
-
-    std::vector<const MergedMachine*> compared;
-    for (const MergedMachine& m : merge.machines) {
-        if (m.apart.empty()) compared.push_back(&m);
-    }
-    out += "\nspeed-ups on each machine\n";
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> header = {"view and kernels"};
-    for (const MergedMachine* m : compared) header.push_back(m->name);
-    rows.push_back(header);
-    for (int g = 0; g < kRegionCount; ++g) {
-        for (const SpeedUp& s : kSpeedUps) {
-            std::vector<std::string> row = {std::string(kRegionNames[g].short_name) + " " + s.name};
-            bool any = false;
-            for (const MergedMachine* m : compared) {
-                const double v = SpeedUpOf(merge, *m, s, g);
-                any = any || v > 0;
-                row.push_back(Figure(v, "%.3f", "-"));
-            }
-            if (any) rows.push_back(row);
-        }
-    }
-    out += ConsoleTable(rows) + Wrapped(kSpeedUpNote, width);
-
-    out += "\nagainst the base " + merge.machines[merge.base].name +
-           ": ns per iteration, machine / base, and the verdict\n";
-    rows.clear();
-    header = {"program"};
-    for (const MergedMachine* m : compared) {
-        if (m != &merge.machines[merge.base]) header.push_back(m->name);
-    }
-    rows.push_back(header);
-    for (size_t p = 0; p < merge.programs.size(); ++p) {
-        std::vector<std::string> ratios = {ShortProgram(merge.programs[p])}, verdicts = {""};
-        bool any = false;
-        for (const MergedMachine* m : compared) {
-            if (m == &merge.machines[merge.base]) continue;
-            const Cell& c = m->cells[p];
-            any = any || c.ns_ratio > 0;
-            ratios.push_back(Figure(c.ns_ratio, "%.3f", "-"));
-            verdicts.push_back(ShortVerdict(c.verdict));
-        }
-        if (!any) continue;
-        rows.push_back(ratios);
-        rows.push_back(verdicts);
-    }
-    out += ConsoleTable(rows) + Wrapped(RatioNote() + " noise: within noise. Programs "
-                                        "without a ratio (not on the base, or set apart) are left out.", width);
-
-    const auto apart = ApartLines(merge);
-    if (!apart.empty()) {
-        out += "\nset apart, shown in parentheses and left out of every ratio:\n";
-        for (const std::string& line : apart) out += Wrapped(line, width, 4, "  ");
-    }
-    return out;
-}
-
-// Markdown and HTML: one row per machine.
-struct Table {
-    bool figures = true;  // columns from the third on hold figures
-    std::vector<std::string> header;
-    std::vector<std::vector<std::string>> rows;
-};
-
-Table MachineTable(const Merge& merge) {
-    Table t;
-    t.figures = false;
-    t.header = {"", "label", "processor", "counter", "system", "file", "suite", "comparable"};
-    for (size_t i = 0; i < merge.machines.size(); ++i) {
-        const MergedMachine& m = merge.machines[i];
-        const Baseline& r = m.result;
-        std::string suite = r.suite_version.empty() ? "version not recorded" : r.suite_version;
-        if (!r.kernels.empty()) suite += ", " + r.kernels + " kernels";
-        t.rows.push_back({m.name, m.label + (i == merge.base ? " (base)" : ""),
-                          r.processor + (r.cpuid.empty() || r.cpuid == r.processor ? "" : " (" + r.cpuid + ")"),
-                          MegaHertz(r.tsc_hz), r.os.empty() ? "not recorded" : r.os, r.file, suite,
-                          m.apart.empty() ? "yes" : "no: " + m.apart});
-    }
-    return t;
-}
-
-Table FigureTable(const Merge& merge, bool ticks, const char* plus_minus, const char* none) {
-    Table t;
-    t.header = {"", "label"};
-    for (const std::string& p : merge.programs) t.header.push_back(ShortProgram(p));
-    for (const MergedMachine& m : merge.machines) {
-        std::vector<std::string> row = {m.name, m.label};
-        for (const Cell& c : m.cells) {
-            const double value = ticks ? c.ticks : c.ns;
-            if (!c.present) {
-                row.push_back("");
-                continue;
-            }
-            std::string text = Digits(value, none);
-            if (value > 0)
-                text += " " + (ticks ? Spread(c.ticks, c.ticks_min, c.ticks_max, plus_minus)
-                                     : Spread(c.ns, c.ns_min, c.ns_max, plus_minus));
-            if (!m.apart.empty() || !c.apart.empty()) text = "(" + text + ")";
-            row.push_back(text);
-        }
-        t.rows.push_back(row);
-    }
-    return t;
-}
-
-// The speed-ups that at least one comparable machine has, per machine.
-Table SpeedUpTable(const Merge& merge, const char* none) {
-    Table t;
-    t.header = {"", "label"};
-    for (const MergedMachine& m : merge.machines) {
-        if (m.apart.empty()) t.rows.push_back({m.name, m.label});
-    }
-    for (int g = 0; g < kRegionCount; ++g) {
-        for (const SpeedUp& s : kSpeedUps) {
-            std::vector<std::string> column;
-            bool any = false;
-            for (const MergedMachine& m : merge.machines) {
-                if (!m.apart.empty()) continue;
-                const double v = SpeedUpOf(merge, m, s, g);
-                any = any || v > 0;
-                column.push_back(Figure(v, "%.3f", none));
-            }
-            if (!any) continue;
-            t.header.push_back(std::string(kRegionNames[g].short_name) + " " + s.name);
-            for (size_t r = 0; r < t.rows.size(); ++r) t.rows[r].push_back(column[r]);
-        }
-    }
-    return t;
-}
-
-Table RatioTable(const Merge& merge, const char* none) {
-    Table t;
-    t.header = {"", "label"};
-    for (const std::string& p : merge.programs) t.header.push_back(ShortProgram(p));
-    for (size_t i = 0; i < merge.machines.size(); ++i) {
-        const MergedMachine& m = merge.machines[i];
-        if (i == merge.base || !m.apart.empty()) continue;
-        std::vector<std::string> row = {m.name, m.label};
-        for (const Cell& c : m.cells) {
-            std::string text = Figure(c.ns_ratio, "%.3f", none);
-            if (!c.verdict.empty()) text += " " + c.verdict;
-            if (c.ticks_ratio > 0) text += Format(" (ticks %.3f)", c.ticks_ratio);
-            row.push_back(text);
-        }
-        t.rows.push_back(row);
-    }
-    return t;
-}
-
-std::string MarkdownCell(const std::string& text) {
-    std::string out;
-    for (char c : text) out += c == '|' ? std::string("\\|") : std::string(1, c);
-    return out;
-}
-
-std::string MarkdownTable(const Table& t) {
-    std::string out = "|";
-    for (const std::string& h : t.header) out += " " + MarkdownCell(h) + " |";
-    out += "\n|";
-    for (size_t i = 0; i < t.header.size(); ++i) out += i < 2 || !t.figures ? "---|" : "---:|";
-    out += "\n";
-    for (const auto& row : t.rows) {
-        out += "|";
-        for (const std::string& cell : row) out += " " + MarkdownCell(cell) + " |";
-        out += "\n";
-    }
-    return out;
-}
-
-std::string FormatMergeMarkdown(const Merge& merge) {
-    const char* dash = "\u2013";
-    std::string out = std::string("## bench-suite ") + kSuiteVersion + " merge: " +
-                      std::to_string(merge.machines.size()) +
-                      " results, the base is " + merge.machines[merge.base].name + "\n\n";
-    out += MarkdownTable(MachineTable(merge));
-    out += "\n### ticks per iteration (median \u00b1 half the range over the median)\n\n";
-    out += MarkdownTable(FigureTable(merge, true, "\u00b1", dash));
-    out += "\n### ns per iteration (median \u00b1 half the range over the median)\n\n";
-    out += MarkdownTable(FigureTable(merge, false, "\u00b1", dash));
-    out += "\n" + std::string(kTicksNote) + "\n\n### speed-ups on each machine\n\n";
-    out += MarkdownTable(SpeedUpTable(merge, dash));
-    out += "\n" + std::string(kSpeedUpNote) + "\n\n### against the base " +
-           merge.machines[merge.base].name + "\n\n";
-    out += MarkdownTable(RatioTable(merge, dash));
-    out += "\n" + RatioNote() + "\n";
-    const auto apart = ApartLines(merge);
-    if (!apart.empty()) {
-        out += "\n### set apart, shown in parentheses and left out of every ratio\n\n";
-        for (const std::string& line : apart) out += "- " + MarkdownCell(line) + "\n";
-    }
-    return out;
-}
-
-// ---- HTML ----
-
-std::string HtmlTable(const Table& t) {
-    std::string out = "<table>\n<tr>";
-    for (const std::string& h : t.header) out += "<th>" + Escaped(h) + "</th>";
-    out += "</tr>\n";
-    for (const auto& row : t.rows) {
-        out += "<tr>";
-        for (size_t i = 0; i < row.size(); ++i) {
-            const bool figure = t.figures && i >= 2 && !row[i].empty() &&
-                                ((row[i][0] >= '0' && row[i][0] <= '9') || row[i][0] == '(');
-            out += (figure ? "<td class=\"n\">" : "<td>") + Escaped(row[i]) + "</td>";
-        }
-        out += "</tr>\n";
-    }
-    return out + "</table>\n";
-}
-
-// One colour per machine, told apart in print and by most colour-blind readers.
-const char* const kPalette[] = {"#3b6fb6", "#e08a1e", "#3a9a4a", "#c8424a",
-                                "#8a5cc2", "#8c6d3f", "#d96fb4", "#5f9ea0"};
-constexpr int kPaletteSize = 8;
-
-// Grouped horizontal bars: per program one bar per comparable machine that has a figure
-// for it, in the machine's colour, with the range of its runs as a whisker.
-std::string GroupedChart(const Merge& merge) {
-    std::vector<size_t> shown;
-    for (size_t i = 0; i < merge.machines.size(); ++i) {
-        if (merge.machines[i].apart.empty()) shown.push_back(i);
-    }
-    // Per program, the machines (indices into `shown`) with a figure to chart.
-    double top = 0;
-    int bars = 0;
-    std::vector<std::vector<size_t>> charted(merge.programs.size());
-    for (size_t p = 0; p < merge.programs.size(); ++p) {
-        for (size_t k = 0; k < shown.size(); ++k) {
-            const Cell& c = merge.machines[shown[k]].cells[p];
-            if (!c.present || !c.apart.empty() || c.ticks <= 0) continue;
-            charted[p].push_back(k);
-            top = std::max(top, c.ticks_max);
-            ++bars;
-        }
-    }
-    std::string out = "<h2>Ticks per iteration</h2>\n";
-    if (top <= 0) return out + "<p>no figures (no time-stamp counter)</p>\n";
-    const int label_width = 190, bar_width = 520, bar = 16, gap = 14, legend = 22;
-    int groups = 0;
-    for (const auto& g : charted) groups += !g.empty();
-    const int legend_height = legend * static_cast<int>((shown.size() + 1) / 2) + 10;
-    const int height = legend_height + bar * bars + gap * groups;
-    out += Format("<svg class=\"chart\" width=\"%d\" height=\"%d\" role=\"img\" "
-                  "aria-label=\"ticks per iteration per program and machine\">\n",
-                  label_width + bar_width + 90, height);
-    for (size_t k = 0; k < shown.size(); ++k) {
-        const int x = 10 + static_cast<int>(k % 2) * 360, y = 4 + legend * static_cast<int>(k / 2);
-        out += Format("<rect x=\"%d\" y=\"%d\" width=\"14\" height=\"14\" fill=\"%s\"/>", x, y,
-                      kPalette[k % kPaletteSize]);
-        out += Format("<text x=\"%d\" y=\"%d\">", x + 20, y + 12) +
-               Escaped(merge.machines[shown[k]].name + " " + merge.machines[shown[k]].label) + "</text>\n";
-    }
-    int y = legend_height;
-    for (size_t p = 0; p < merge.programs.size(); ++p) {
-        if (charted[p].empty()) continue;
-        out += Format("<text x=\"%d\" y=\"%d\" text-anchor=\"end\">", label_width - 8,
-                      y + bar * static_cast<int>(charted[p].size()) / 2 + 5) +
-               Escaped(ShortProgram(merge.programs[p])) + "</text>\n";
-        for (size_t k : charted[p]) {
-            const Cell& c = merge.machines[shown[k]].cells[p];
-            const double w = bar_width * c.ticks / top;
-            const double lo = label_width + bar_width * c.ticks_min / top;
-            const double hi = label_width + bar_width * c.ticks_max / top;
-            out += Format("<rect x=\"%d\" y=\"%d\" width=\"%.1f\" height=\"%d\" fill=\"%s\"/>",
-                          label_width, y + 1, w, bar - 2, kPalette[k % kPaletteSize]);
-            out += Format("<path class=\"range\" d=\"M%.1f %dH%.1fM%.1f %dV%dM%.1f %dV%d\"/>", lo,
-                          y + bar / 2, hi, lo, y + 3, y + bar - 3, hi, y + 3, y + bar - 3);
-            out += Format("<text class=\"small\" x=\"%.1f\" y=\"%d\">%.2f</text>\n", hi + 4,
-                          y + bar - 4, c.ticks);
-            y += bar;
-        }
-        y += gap;
-    }
-    return out + "</svg>\n";
-}
-
-std::string FormatMergeHtml(const Merge& merge) {
-    const char* dash = "\u2013";
-    std::string out =
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<title>bench-suite " + Escaped(kSuiteVersion) + " merge</title>\n"
-        "<style>\n"
-        "body { font-family: sans-serif; margin: 1.5em; color: #222; }\n"
-        "table { border-collapse: collapse; margin: 0.5em 0; }\n"
-        "th, td { border: 1px solid #bbb; padding: 0.2em 0.6em; }\n"
-        "th { background: #eee; } td.n { text-align: right; font-variant-numeric: tabular-nums; }\n"
-        ".chart text { font: 13px sans-serif; fill: #222; } .chart .small { font-size: 11px; fill: #555; }\n"
-        ".range { stroke: #222; stroke-width: 1.5; fill: none; }\n"
-        "</style>\n</head>\n<body>\n<h1>bench-suite " + Escaped(kSuiteVersion) + " merge</h1>\n";
-    out += "<h2>Machines</h2>\n" + HtmlTable(MachineTable(merge));
-    out += GroupedChart(merge);
-    out += "<p>" + Escaped(kTicksNote) + " Set-apart results are not charted.</p>\n";
-    out += "<h2>Figures</h2>\n<h3>ticks per iteration</h3>\n" +
-           HtmlTable(FigureTable(merge, true, "\u00b1", dash));
-    out += "<h3>ns per iteration</h3>\n" + HtmlTable(FigureTable(merge, false, "\u00b1", dash));
-    out += "<h2>Speed-ups on each machine</h2>\n" + HtmlTable(SpeedUpTable(merge, dash)) + "<p>" +
-           Escaped(kSpeedUpNote) + "</p>\n";
-    out += "<h2>Against the base " + Escaped(merge.machines[merge.base].name) + "</h2>\n" +
-           HtmlTable(RatioTable(merge, dash)) + "<p>" + Escaped(RatioNote()) + "</p>\n";
-    const auto apart = ApartLines(merge);
-    if (!apart.empty()) {
-        out += "<h2>Set apart</h2>\n<p>Shown in parentheses and left out of every ratio.</p>\n<ul>\n";
-        for (const std::string& line : apart) out += "<li>" + Escaped(line) + "</li>\n";
-        out += "</ul>\n";
-    }
-    return out + "</body>\n</html>\n";
-}
-
-// ---- CSV: one line per result and program ----
-
-std::string FormatMergeCsv(const Merge& merge) {
-    std::vector<std::string> header(kCsvColumns, kCsvColumns + kCsvColumnCount);
-    const char* const more[] = {"file", "counter_mhz", "system", "suite_version", "kernels",
-                                "comparable", "set_apart_reason", "base", "ns_min", "ns_max",
-                                "ns_ratio_to_base", "ticks_ratio_to_base", "verdict"};
-    header.insert(header.end(), more, more + sizeof more / sizeof more[0]);
-    std::string out = CsvLine(header);
-    for (size_t i = 0; i < merge.machines.size(); ++i) {
-        const MergedMachine& m = merge.machines[i];
-        for (size_t p = 0; p < merge.programs.size(); ++p) {
-            const Cell& c = m.cells[p];
-            if (!c.present) continue;
-            int kernel = -1, region = -1;
-            ProgramParts(merge.programs[p], &kernel, &region);
-            const BaseProgram* b = nullptr;
-            for (const BaseProgram& q : m.result.programs) {
-                if (q.program == merge.programs[p]) b = &q;
-            }
-            const std::string apart = !m.apart.empty() ? m.apart : c.apart;
-            out += CsvLine({m.label, m.result.processor, merge.programs[p],
-                            kernel >= 0 ? kKernelNames[kernel].kernel : "",
-                            region >= 0 ? kRegionNames[region].short_name : "", "yes",
-                            std::to_string(c.iterations), CsvFigure(b->median), CsvFigure(b->min),
-                            CsvFigure(b->max), CsvFigure(c.ns), CsvFigure(c.ticks),
-                            c.picture_matches < 0 ? "" : c.picture_matches ? "yes" : "no",
-                            m.result.file, m.result.tsc_hz > 0 ? Format("%.1f", m.result.tsc_hz / 1e6) : "",
-                            m.result.os, m.result.suite_version, m.result.kernels,
-                            apart.empty() ? "yes" : "no", apart, i == merge.base ? "yes" : "no",
-                            CsvFigure(c.ns_min), CsvFigure(c.ns_max), CsvFigure(c.ns_ratio),
-                            CsvFigure(c.ticks_ratio), c.verdict});
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
 int RunMerge(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
@@ -836,32 +246,20 @@ int RunMerge(int argc, char** argv) {
     MergeOptions options;
     std::string error = ParseMergeOptions(argc, argv, &options);
     // The outputs are checked before anything is read, as in a run.
-    Options outputs;
-    outputs.markdown = options.markdown;
-    outputs.html = options.html;
-    outputs.csv = options.csv;
-    if (error.empty()) error = CheckOutputs(outputs);
+    if (error.empty()) error = CheckOutputs(options.outputs);
     Merge merge;
     if (error.empty()) error = BuildMerge(options, &merge);
     if (!error.empty()) {
         WriteError("bench-suite merge: " + error + "\n");
         return 2;
     }
+    std::vector<Output> outputs = options.outputs;
+    for (Output& o : outputs) {
+        if (!o.path.empty()) o.contents = FormatMergeOutput(o.option, merge);
+    }
     // An output on standard output keeps it to itself: the table goes to standard error.
-    (OutputOnStandardOutput(outputs) ? WriteError : WriteOutput)(FormatMergeTable(merge));
-    std::vector<std::string> errors;
-    if (!options.markdown.empty()) {
-        error = WriteFileAtomically(options.markdown, FormatMergeMarkdown(merge));
-        if (!error.empty()) errors.push_back(error);
-    }
-    if (!options.html.empty()) {
-        error = WriteFileAtomically(options.html, FormatMergeHtml(merge));
-        if (!error.empty()) errors.push_back(error);
-    }
-    if (!options.csv.empty()) {
-        error = WriteFileAtomically(options.csv, FormatMergeCsv(merge));
-        if (!error.empty()) errors.push_back(error);
-    }
+    (OnStandardOutput(outputs) ? WriteError : WriteOutput)(FormatMergeTable(merge));
+    const std::vector<std::string> errors = WriteOutputs(outputs);
     for (const std::string& e : errors) WriteError("bench-suite merge: " + e + "\n");
     return errors.empty() ? 0 : 1;
 }

@@ -1,22 +1,11 @@
 // The command line, and the checks on the output paths that run before any rendering.
+#include "options.h"
+
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
-#include "bench_version.h"
-#include "suite.h"
-
-const char kSuiteVersion[] = BENCH_VERSION;
-
-const KernelName kKernelNames[kKernelCount] = {
-    {"x87a", "KernelX87A", "KernelX87APortable", false},
-    {"x87b", "KernelX87B", "KernelX87BPortable", false},
-    {"3dnow-scalar", "Kernel3DNowScalar", "Kernel3DNowScalarModel", true},
-    {"3dnow-packed", "Kernel3DNowPacked", "Kernel3DNowPackedModel", true},
-};
-
-const RegionName kRegionNames[kRegionCount] = {
-    {"detail", "kRegionDetail", kRegionDetail},
-    {"whole", "kRegionWhole", kRegionWhole},
-};
+#include "system.h"
 
 const char* UsageText() {
     return "Usage: bench-suite [options]\n"
@@ -147,10 +136,10 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
             arg = arg.substr(0, eq);
             has_value = true;
         }
-        const char* const valued[] = {"--runs",   "--warmup", "--kernels", "--regions", "--json",
-                                      "--markdown", "--images", "--html", "--compare",
-                                      "--csv",    "--label", "--seed", "--order"};
-        bool known = false;
+        const char* const valued[] = {"--runs",   "--warmup", "--kernels", "--regions", "--images",
+                                      "--compare", "--label", "--seed", "--order"};
+        Output* output = FindOutput(&options->outputs, arg);
+        bool known = output != nullptr;
         for (const char* name : valued) known = known || arg == name;
         if (!known) return "unknown option '" + std::string(argv[i]) + "' (see --help)";
         if (!has_value) {
@@ -185,118 +174,34 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
             options->label = value;
         } else if (value.empty()) {
             return arg + ": empty path";
-        } else if (arg == "--json") {
-            options->json = value;
-        } else if (arg == "--markdown") {
-            options->markdown = value;
-        } else if (arg == "--html") {
-            options->html = value;
+        } else if (output) {
+            output->path = value;
         } else if (arg == "--compare") {
             options->compare = value;
-        } else if (arg == "--csv") {
-            options->csv = value;
         } else {
             options->images = value;
         }
         if (!error.empty()) return error;
     }
-    if ((options->json == "-") + (options->markdown == "-") + (options->html == "-") +
-            (options->csv == "-") >
-        1)
-        return "only one of --json, --markdown, --html and --csv can be '-' (standard output)";
-    const struct {
-        const char* name;
-        const std::string& path;
-    } files[] = {{"--json", options->json}, {"--markdown", options->markdown},
-                 {"--html", options->html}, {"--compare", options->compare},
-                 {"--csv", options->csv}};
-    for (size_t a = 0; a < 5; ++a) {
-        for (size_t b = a + 1; b < 5; ++b) {
-            if (!files[a].path.empty() && files[a].path == files[b].path)
-                return std::string(files[a].name) + " and " + files[b].name +
-                       " name the same file '" + files[a].path + "'";
+    const std::string error = CheckOneDash(options->outputs);
+    if (!error.empty()) return error;
+    // No two outputs, and no output and the base --compare reads, name the same file.
+    std::vector<std::pair<std::string, std::string>> files = {{"--compare", options->compare}};
+    for (const Output& o : options->outputs) files.push_back({o.option, o.path});
+    for (size_t a = 0; a < files.size(); ++a) {
+        for (size_t b = a + 1; b < files.size(); ++b) {
+            if (!files[a].second.empty() && files[a].second == files[b].second)
+                return files[a].first + " and " + files[b].first + " name the same file '" +
+                       files[a].second + "'";
         }
     }
     return "";
-}
-
-static std::string ParentFolder(const std::string& path) {
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && IsPathSeparator(trimmed.back())) trimmed.pop_back();
-    size_t slash = trimmed.size();
-    while (slash > 0 && !IsPathSeparator(trimmed[slash - 1])) --slash;
-    if (slash == 0) return ".";
-    // The root keeps its separator: "/", or a drive's root such as "C:\".
-    if (slash == 1 || trimmed[slash - 2] == ':') return trimmed.substr(0, slash);
-    return trimmed.substr(0, slash - 1);
-}
-
-// Creates and removes a file in `folder`: the one sure test that files can be made there.
-static std::string ProbeFolder(const std::string& folder, const std::string& what) {
-    const PathKind kind = KindOfPath(folder);
-    if (kind == kPathMissing)
-        return what + ": folder '" + folder + "' does not exist";
-    if (kind != kPathFolder) return what + ": '" + folder + "' is not a folder";
-    const std::string error = TryCreateFileIn(folder);
-    if (!error.empty())
-        return what + ": cannot write in '" + folder + "': " + error;
-    return "";
-}
-
-// An output goes where it points (ResolveOutput): standard output needs no check; an
-// existing device, FIFO or terminal must be writable; a file to replace, or to create,
-// needs a folder that exists and in which files can be made.
-static std::string CheckFile(const std::string& path, const std::string& option,
-                             int* on_standard_output) {
-    if (path.empty()) return "";
-    if (path != "-" && IsPathSeparator(path.back()))
-        return option + ": '" + path + "' is a folder, not a file";
-    OutputTarget target;
-    std::string error = ResolveOutput(path, &target);
-    if (!error.empty()) return option + ": " + error;
-    if (target.way == kOutputStandard) {
-        ++*on_standard_output;
-        return "";
-    }
-    if (target.way == kOutputDirect) {
-        error = CanWriteInto(target.file);
-        return error.empty() ? "" : option + ": cannot write '" + path + "': " + error;
-    }
-    if (KindOfPath(target.file) == kPathFolder)
-        return option + ": '" + path + "' leads to '" + target.file + "', a folder, not a file";
-    // A link: the file it resolves to is written, so its folder is the one to check.
-    const std::string what =
-        target.file == path ? option : option + ": '" + path + "' is a link to '" + target.file + "'";
-    return ProbeFolder(ParentFolder(target.file), what);
 }
 
 std::string CheckOutputs(const Options& options) {
-    int on_standard_output = 0;
-    std::string error = CheckFile(options.json, "--json", &on_standard_output);
-    if (error.empty()) error = CheckFile(options.markdown, "--markdown", &on_standard_output);
-    if (error.empty()) error = CheckFile(options.html, "--html", &on_standard_output);
-    if (error.empty()) error = CheckFile(options.csv, "--csv", &on_standard_output);
-    if (error.empty() && on_standard_output > 1)
-        error = "only one of --json, --markdown, --html and --csv can go to standard output";
-    if (error.empty() && !options.images.empty()) {
-        if (KindOfPath(options.images) != kPathMissing) {
-            error = ProbeFolder(options.images, "--images");
-        } else {
-            // Made once every check has passed (MakeImageFolder); its parent must exist.
-            error = ProbeFolder(ParentFolder(options.images), "--images");
-        }
-    }
+    std::string error = CheckOutputs(options.outputs);
+    if (error.empty() && !options.images.empty()) error = CheckOutputFolder(options.images, "--images");
     return error;
-}
-
-bool OutputOnStandardOutput(const Options& options) {
-    for (const std::string* path : {&options.json, &options.markdown, &options.html, &options.csv}) {
-        OutputTarget target;
-        if (!path->empty() && ResolveOutput(*path, &target).empty() &&
-            target.way == kOutputStandard)
-            return true;
-    }
-    return false;
 }
 
 std::string MakeImageFolder(const std::string& folder) {

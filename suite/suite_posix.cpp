@@ -15,7 +15,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "suite.h"
+#include "system.h"
 
 std::string Format(const char* format, ...) {
     char buffer[512];

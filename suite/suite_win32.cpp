@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "suite.h"
+#include "system.h"
 
 std::string Format(const char* format, ...) {
     // msvcrt.dll's own formatter: mingw-w64's replacement uses instructions newer than the

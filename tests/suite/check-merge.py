@@ -11,7 +11,9 @@ native's, ticks 1.2 times), a file of an older version (no label, no suite block
 no samples, no ticks, no counter rate), a file with another iteration count for one
 program, and two files under one label.
 
-Checked: exit code 0; one CSV line per result and program, read back by Python's csv
+Checked: every real file against the result format's schema (suite/result.schema.json);
+exit code 0; a second run's --compare against the first and their merge give each program
+the same measure, ratio, interval and verdict; one CSV line per result and program, read back by Python's csv
 module (RFC 4180, plain ASCII, CR LF); the labels; the ratios against the base and their
 verdicts, computed here from the files; the speed-ups; which results are set apart and
 why; the Markdown and the HTML (self-contained, one bar per comparable machine and
@@ -71,6 +73,21 @@ def save(doc, path):
 SMALL = ["--kernels", "x87a,x87b", "--regions", "whole", "--runs", "5", "--warmup", "0"]
 
 
+SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "suite",
+                      "result.schema.json")
+
+
+def check_schema(work, files):
+    """Every result file a program wrote here holds what the result format's schema says."""
+    import jsonschema
+    with open(SCHEMA, encoding="utf-8") as f:
+        validator = jsonschema.Draft202012Validator(json.load(f))
+    for name in files:
+        errors = list(validator.iter_errors(load(os.path.join(work, name))))
+        check(not errors, "%s follows the result schema%s" % (
+            name, "".join("\n     %s: %s" % (list(e.absolute_path), e.message[:200]) for e in errors[:5])))
+
+
 def make_real_files(a, work):
     """The real result files: [(file, kind)]."""
     made = []
@@ -113,6 +130,11 @@ def craft_files(work):
         s = r["seconds"]
         r["seconds"] = {"median": 9 * s["median"], "min": 9 * s["min"], "max": 9 * s["max"],
                         "samples": [9 * v for v in s["samples"]]}
+        # Nine times slower in processor time too, which the verdicts test where both have it.
+        if r.get("processor_seconds"):
+            r["processor_seconds"] = {k: [9 * x for x in v] if isinstance(v, list) else 9 * v
+                                      for k, v in r["processor_seconds"].items()
+                                      if k in ("median", "min", "max", "samples")}
         r["tsc_ticks_per_iteration"] = 1.2 * r["tsc_ticks_per_iteration"]
     # Its 3DNow! kernels draw the whole view in half and in 0.4 of x87a's time, with the
     # iteration counts pinned for every system.
@@ -125,6 +147,9 @@ def craft_files(work):
                  kernel="Kernel3DNow" + kernel.capitalize())
         r["seconds"] = {k: [share * x for x in v] if isinstance(v, list) else share * v
                         for k, v in x87a["seconds"].items()}
+        if r.get("processor_seconds"):
+            r["processor_seconds"] = {k: [share * x for x in v] if isinstance(v, list) else share * v
+                                      for k, v in x87a["processor_seconds"].items()}
         r["ns_per_iteration"] = 1e9 * r["seconds"]["median"] / r["iterations"]
         r["tsc_ticks_per_iteration"] = r["ns_per_iteration"] * 0.4501
         k6["results"].append(r)
@@ -205,6 +230,17 @@ def ns_samples(r):
     return [v * per for v in r["seconds"].get("samples") or []]
 
 
+def tested_samples(base, other):
+    """The samples the verdict rests on, in ns per iteration: processor time where both
+    results have it, else wall time (as --compare)."""
+    def processor(r):
+        per = 1e9 / r["iterations"]
+        return [v * per for v in (r.get("processor_seconds") or {}).get("samples") or []]
+    if processor(base) and processor(other):
+        return processor(base), processor(other)
+    return ns_samples(base), ns_samples(other)
+
+
 def ns_range(r):
     per = 1e9 / r["iterations"]
     s = r["seconds"]
@@ -275,7 +311,7 @@ def check_merge(a, work, files):
             ticks_ok = (row["ticks_ratio_to_base"] == "" if not ticks else
                         abs(float(row["ticks_ratio_to_base"]) - ticks / b["tsc_ticks_per_iteration"]) < 1e-6)
             check(abs(ratio - ns / bns) < 1e-6 * ratio and (
-                      abs(ratio - 1) < 0.05 or row["verdict"] == verdict(ns_samples(b), ns_samples(r)))
+                      abs(ratio - 1) < 0.05 or row["verdict"] == verdict(*tested_samples(b, r)))
                   and ticks_ok,
                   "%s %s: ratio %.6f, verdict %s, ticks ratio %r" % (
                       f, r["program"], ratio, row["verdict"], row["ticks_ratio_to_base"]))
@@ -336,6 +372,41 @@ def check_merge(a, work, files):
     check(all(rule in text and "more than 2 % beyond 1" in text for text in notes),
           "the console, Markdown and HTML say when a ratio's verdict is faster or slower")
     return out
+
+
+def check_compare_agrees_with_merge(a, work):
+    """The same two files through both commands: a second run compared (--compare) with the
+    first real run's file and saved, then the two files merged. Both tell each program's
+    measure, ratio, interval and verdict alike. The run's own samples are exact in memory
+    and rounded to nine digits in its file, so the figures agree to that precision."""
+    status, _, err = linux(a, SMALL + ["--label", "again", "--compare", "native.json", "--json",
+                                       "again.json"], work)
+    check(status == 0, "a second run compared with the first exits with 0 (%d) %s"
+          % (status, err[-300:] if status else ""))
+    if status != 0:
+        return
+    status, _, err = linux(a, ["merge", "native.json", "again.json", "--csv", "again.csv"], work)
+    check(status == 0, "merge of the two runs exits with 0 (%d) %s" % (status, err[-300:]))
+    if status != 0:
+        return
+    compared = {p["program"]: p for p in load(os.path.join(work, "again.json"))["comparison"]["programs"]}
+    rows = {r["program"]: r for r in read_csv(os.path.join(work, "again.csv")) if r["label"] == "again"}
+
+    def near(x, y):
+        return (x is None and y == "") or (x is not None and y != "" and
+                                           abs(float(y) - x) <= 1e-8 * abs(x))
+    for program, p in compared.items():
+        r = rows.get(program)
+        interval = p["ratio_interval"] or [None, None]
+        check(r is not None and r["verdict"] == p["verdict"] and r["tested_measure"] == p["measure"]
+              and near(p["ratio_of_medians"], r["tested_ratio"])
+              and near(interval[0], r["interval_low"]) and near(interval[1], r["interval_high"]),
+              "%s: --compare and merge agree: %s %s %r (%r) / %s" % (
+                  program, p["measure"], p["verdict"], p["ratio_of_medians"], interval,
+                  r and [r["tested_measure"], r["verdict"], r["tested_ratio"], r["interval_low"],
+                         r["interval_high"]]))
+    check(len(compared) == 2 and set(rows) == set(compared),
+          "both programs compared by both commands")
 
 
 def check_base_choice(a, work):
@@ -455,11 +526,13 @@ def main():
     shutil.rmtree(a.work, ignore_errors=True)
     os.makedirs(a.work)
     real = make_real_files(a, a.work)
+    check_schema(a.work, [f for f, _ in real])
     if failures:
         return 1
     crafted = craft_files(a.work)
     files = [crafted[0]] + [f for f, _ in real] + crafted[1:]
     check_merge(a, a.work, files)
+    check_compare_agrees_with_merge(a, a.work)
     check_base_choice(a, a.work)
     check_bad_input(a, a.work, "emulated.json" if a.qemu else None)
     check_eight_machines(a, a.work)

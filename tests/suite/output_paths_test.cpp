@@ -24,7 +24,18 @@
 #include <vector>
 
 #include "json_reader.h"
-#include "suite.h"
+#include "catalogue.h"
+#include "comparison.h"
+#include "machine.h"
+#include "merge.h"
+#include "options.h"
+#include "picture.h"
+#include "reporting.h"
+#include "result_file.h"
+#include "result_json.h"
+#include "run.h"
+#include "stats.h"
+#include "system.h"
 #include "suite_run.h"
 
 namespace {

@@ -1,10 +1,11 @@
-// The pieces of the table that the plain, Markdown and HTML outputs share.
+// The pieces of a run's report that the console, Markdown, HTML and CSV outputs share.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "suite.h"
+#include "report_blocks.h"
+#include "run.h"
 
 
 // The user's label, or the processor's name when none was given.
@@ -12,7 +13,7 @@ std::string RunLabel(const Report& r);
 std::vector<std::string> HeaderLines(const Report& r);
 constexpr int kColumnCount = 11;
 extern const char* const kColumns[kColumnCount];
-std::vector<std::vector<std::string>> Rows(const Report& r, const char* none);
+Rows ResultRows(const Report& r, const char* none);
 std::vector<std::string> NoteLines(const Report& r);
 extern const char* const kDifferenceTitle;
 std::vector<std::vector<std::string>> DifferenceRows(const Report& r);
@@ -29,13 +30,3 @@ std::vector<std::string> ComparisonNotes(const Comparison& c);
 // What the ratio (described by `ratio`), the interval, p and the verdicts mean.
 std::vector<std::string> VerdictNotes(const std::string& ratio, double threshold);
 std::string FormatComparisonTable(const Report& r);
-
-// Text made safe for HTML: & < > " as entities (html.cpp).
-std::string Escaped(const std::string& text);
-
-// CSV (csv.cpp): RFC 4180 quoting, CR LF line ends, plain ASCII.
-std::string CsvField(const std::string& text);
-std::string CsvLine(const std::vector<std::string>& fields);
-std::string CsvFigure(double value);
-constexpr int kCsvColumnCount = 13;
-extern const char* const kCsvColumns[kCsvColumnCount];

@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runner.h"
+
+#include "null_kernel.h"
+#include "options.h"
 #include "passes.h"
-#include "suite.h"
+#include "reporting.h"
+#include "run.h"
+#include "system.h"
 #include "sweep.h"
 #include "tsc.h"
-#include "x87_control.h"
 
 namespace {
 
@@ -250,13 +255,6 @@ void CompareCases(Report* report) {
     }
 }
 
-const CaseResult* FindCase(const Report& report, int kernel, int region) {
-    for (const CaseResult& c : report.cases) {
-        if (c.kernel == kernel && c.region == region) return &c;
-    }
-    return nullptr;
-}
-
 // Pixel differences between the two kernels of each precision, per region, where both were
 // selected. The 3DNow! pair is compared through its models when it cannot run here.
 std::string CompareKernelPairs(Report* report, const std::string& images) {
@@ -294,31 +292,9 @@ std::vector<std::string> ProgramsToTime(const Options& options, const Machine& m
     return programs;
 }
 
-// The pictures for the HTML report, encoded in memory: what --images writes.
-std::vector<NamedPng> HtmlPictures(const Report& report) {
-    std::vector<NamedPng> pictures;
-    for (const CaseResult& c : report.cases) {
-        if (c.available) pictures.push_back({ProgramName(c.kernel, c.region), EncodePng(c.picture)});
-    }
-    for (const PairDifference& d : report.differences) {
-        const CaseResult* a = FindCase(report, d.first_kernel, d.region);
-        const CaseResult* b = FindCase(report, d.first_kernel + 1, d.region);
-        int64_t pixels = 0;
-        const Picture marked = DifferencePicture(a->picture, b->picture, &pixels);
-        pictures.push_back({std::string("pixels that differ: ") + kKernelNames[d.first_kernel].kernel +
-                                " vs " + kKernelNames[d.first_kernel + 1].kernel + ", " +
-                                kRegionNames[d.region].name + (d.from_models ? " (models)" : ""),
-                            EncodePng(marked)});
-    }
-    return pictures;
-}
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    X87SetDoublePrecision();
-    RemoveTemporaryFileOnInterrupt();
-    if (argc > 1 && std::string(argv[1]) == "merge") return RunMerge(argc - 1, argv + 1);
+int RunSuite(int argc, char** argv) {
     Options options;
     std::string error = ParseOptions(argc, argv, &options);
     if (error.empty() && options.help) {
@@ -421,24 +397,13 @@ int main(int argc, char** argv) {
     error = CompareKernelPairs(&report, options.images);
     if (!error.empty()) errors.push_back(error);
 
+    std::vector<Output> outputs = options.outputs;
+    for (Output& o : outputs) {
+        if (!o.path.empty()) o.contents = FormatRunOutput(o.option, report);
+    }
     // An output on standard output keeps it to itself: the table goes to standard error.
-    (OutputOnStandardOutput(options) ? WriteError : WriteOutput)(FormatTable(report));
-    if (!options.json.empty()) {
-        error = WriteFileAtomically(options.json, FormatJson(report));
-        if (!error.empty()) errors.push_back(error);
-    }
-    if (!options.markdown.empty()) {
-        error = WriteFileAtomically(options.markdown, FormatMarkdown(report));
-        if (!error.empty()) errors.push_back(error);
-    }
-    if (!options.html.empty()) {
-        error = WriteFileAtomically(options.html, FormatHtml(report, HtmlPictures(report)));
-        if (!error.empty()) errors.push_back(error);
-    }
-    if (!options.csv.empty()) {
-        error = WriteFileAtomically(options.csv, FormatCsv(report));
-        if (!error.empty()) errors.push_back(error);
-    }
+    (OnStandardOutput(outputs) ? WriteError : WriteOutput)(FormatTable(report));
+    for (const std::string& e : WriteOutputs(outputs)) errors.push_back(e);
     for (const std::string& e : errors) WriteError("bench-suite: " + e + "\n");
     if (!errors.empty()) status = 1;
     if (status == 1 && errors.empty())

@@ -1,0 +1,36 @@
+// What the suite times: the four kernels, the two regions, the programs they make, and the
+// suite's version.
+#pragma once
+
+#include <string>
+
+#include "escape_kernel.h"
+#include "region.h"
+
+// The four kernels, in the order the table lists them. The two of one precision sit next
+// to each other: x87 (0, 1) and 3DNow! (2, 3).
+constexpr int kKernelCount = 4;
+struct KernelName {
+    const char* short_name;      // the program's name without "bench-" and the region
+    const char* kernel;          // the kernel's name in code
+    const char* reference;       // the kernel whose picture this one must match
+    bool is_3dnow;
+};
+extern const KernelName kKernelNames[kKernelCount];
+
+constexpr int kRegionCount = 2;
+struct RegionName {
+    const char* short_name;  // "detail", "whole"
+    const char* name;        // "kRegionDetail", "kRegionWhole"
+    Region region;
+};
+extern const RegionName kRegionNames[kRegionCount];
+
+// "bench-x87a-detail".
+std::string ProgramName(int kernel, int region);
+// The program's kernel and region, or -1 for a name this version does not know.
+void ProgramParts(const std::string& program, int* kernel, int* region);
+
+// The suite's version: the project's, with the commit of a build from a checkout
+// ("1.0.0+g3163d04"). Shown by --version and recorded in every result file.
+extern const char kSuiteVersion[];

@@ -1,0 +1,81 @@
+// Two results compared program by program, on the samples in ns per iteration: each
+// side is divided by its own iteration count, so that a base with another count is still
+// compared fairly. --compare and merge both compare through here.
+#include "comparison.h"
+
+#include <algorithm>
+
+#include "system.h"
+
+ComparedProgram CompareProgram(const BaseProgram& b, const BaseProgram& r) {
+    // Ranges in ns per iteration, so that each side is divided by its own count.
+    const double bi = 1e9 / static_cast<double>(b.iterations);
+    const double ri = 1e9 / static_cast<double>(r.iterations);
+    ComparedProgram p;
+    p.program = r.program;
+    p.base_ns = b.median * bi;
+    p.base_ns_min = b.min * bi;
+    p.base_ns_max = b.max * bi;
+    // The run's median as a run's own outputs state it.
+    p.ns = 1e9 * r.median / static_cast<double>(r.iterations);
+    p.ns_min = r.min * ri;
+    p.ns_max = r.max * ri;
+    p.base_ticks = b.ticks_per_iteration;
+    p.ticks = r.ticks_per_iteration;
+    // The test on the samples in ns per iteration, each side divided by its own count.
+    // Processor time where both sides have it, as the kernels of one run are compared.
+    p.processor_time = !b.processor_samples.empty() && !r.processor_samples.empty();
+    std::vector<double> base_ns, ns;
+    for (double s : p.processor_time ? b.processor_samples : b.samples) base_ns.push_back(s * bi);
+    for (double s : p.processor_time ? r.processor_samples : r.samples) ns.push_back(s * ri);
+    CompareSamples(base_ns, ns, kBetweenRunsThreshold, &p.test);
+    if (b.samples.empty()) p.test.reason = "the base holds no samples, only its summary";
+    p.verdict = p.test.verdict;
+    p.note = QuotableNote(p.program, "the base", "", p.test);
+    return p;
+}
+
+std::string CommonShift(const std::vector<ComparedProgram>& programs, bool same_processor) {
+    // Every program moved alike (ratios within 2 % of one another, all the same verdict):
+    // on one processor that is more often the machine (its clock, other work, other virtual
+    // machines on the host) than the code.
+    if (!same_processor || programs.size() < 2 || programs[0].verdict == "within noise") return "";
+    double low = programs[0].test.ratio, high = low;
+    bool alike = true;
+    for (const ComparedProgram& p : programs) {
+        alike = alike && p.verdict == programs[0].verdict;
+        low = std::min(low, p.test.ratio);
+        high = std::max(high, p.test.ratio);
+    }
+    if (!alike || high >= 1.02 * low) return "";
+    return Format("every program is %s by about the same factor (ratios %.3f to %.3f): if this "
+                  "run and the base come from the same build, the machine's speed changed "
+                  "between them (its clock, other work, other virtual machines)",
+                  programs[0].verdict.c_str(), low, high);
+}
+
+Comparison CompareResults(const Baseline& base, const Baseline& run) {
+    Comparison c;
+    c.given = true;
+    c.file = base.file;
+    c.base_processor = base.processor;
+    c.base_os = base.os;
+    c.same_processor = base.processor == run.processor;
+    for (const BaseProgram& r : run.programs) {
+        const BaseProgram* b = nullptr;
+        for (const BaseProgram& p : base.programs) {
+            if (p.program == r.program) b = &p;
+        }
+        if (b)
+            c.programs.push_back(CompareProgram(*b, r));
+        else
+            c.only_in_run.push_back(r.program);
+    }
+    c.common_shift = CommonShift(c.programs, c.same_processor);
+    for (const BaseProgram& b : base.programs) {
+        bool found = false;
+        for (const ComparedProgram& p : c.programs) found = found || p.program == b.program;
+        if (!found) c.only_in_base.push_back(b.program);
+    }
+    return c;
+}

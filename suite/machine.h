@@ -1,0 +1,39 @@
+// The machine a run times on: the processor and what CPUID says of it, the time-stamp
+// counter, the operating system, the build, and whether the processor is emulated.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Machine {
+    std::string processor;  // the brand string
+    std::string vendor;
+    // CPUID function 1's signature, with the extended family and model where they apply;
+    // the brand string as the processor reports it ("" when it has none).
+    bool has_cpuid = false;
+    int family = 0, model = 0, stepping = 0;
+    std::string brand;
+    bool has_3dnow = false;
+    std::string probe;      // how has_3dnow was found
+    bool assembly = false;  // assembly kernels (false: portable C++ forms)
+    bool emulated = false;
+    std::string emulation_evidence;
+    std::string os;        // the operating system, with its version
+    std::string compiler;  // the compiler that built this program
+    bool has_tsc = false;  // the processor has a time-stamp counter (RDTSC)
+    double tsc_hz = 0;     // its rate against the clock over the whole run; 0 when none
+};
+Machine ReadMachine();
+
+// Decides from what CPUID and the operating system report whether the program runs on an
+// emulated processor. Returns "" when nothing points to emulation, else the evidence.
+std::string EmulationEvidence(const std::string& cpuid_vendor, bool hypervisor_bit,
+                              const std::string& hypervisor_signature,
+                              const std::string& os_vendor);
+
+// Names a processor whose CPUID has no brand string from its vendor and its signature
+// (CPUID function 1, EAX): "GenuineIntel family 6 model 5 stepping 2".
+std::string ProcessorFromSignature(const std::string& vendor, uint32_t signature);
+// Family, model and stepping from the signature: the extended family only on base family
+// 15, the extended model only on families 6 and 15.
+void DecodeSignature(uint32_t signature, int* family, int* model, int* stepping);

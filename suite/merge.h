@@ -1,0 +1,62 @@
+// bench-suite merge: two or more saved results set side by side without rendering.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "comparison.h"
+#include "outputs.h"
+#include "result_file.h"
+
+struct MergeOptions {
+    std::vector<std::string> files;
+    // The files merge writes, in the order they are written (FormatMergeOutput).
+    std::vector<Output> outputs = OutputList({"--markdown", "--html", "--csv"});
+    std::string base;
+};
+
+// One machine's figures for one program.
+struct Cell {
+    bool present = false;
+    std::string apart;  // why this program's figure is set apart, "" when comparable
+    int64_t iterations = 0;
+    double seconds = 0;                  // median seconds for the picture
+    double ns = 0, ns_min = 0, ns_max = 0;
+    double ticks = 0, ticks_min = 0, ticks_max = 0;  // 0: no counter
+    int picture_matches = -1;
+    BaseProgram saved;  // the program as its file holds it
+    // Against the base machine; 0 and "" where there is no ratio.
+    double ns_ratio = 0, ticks_ratio = 0;
+    std::string verdict;
+    ComparedProgram compared;  // the comparison that gave the verdict, where there is one
+};
+
+struct MergedMachine {
+    Baseline result;
+    std::string name;   // "M1", "M2", ... in the order of the files
+    std::string label;  // the label, or the processor; made unique among the machines
+    std::string apart;  // why the whole result is set apart, "" when comparable
+    std::vector<Cell> cells;  // one per program of the merge
+    // Every compared program moved alike against the base (CommonShift), or "".
+    std::string common_shift;
+};
+
+struct Merge {
+    std::vector<MergedMachine> machines;
+    std::vector<std::string> programs;  // every program any result timed, the suite's order
+    size_t base = 0;
+};
+
+// The index of `program` among the merge's programs, or -1.
+int ProgramIndex(const Merge& merge, const std::string& program);
+// Reads merge's command line (argv[0] is "merge"). Returns "" or a message.
+std::string ParseMergeOptions(int argc, char** argv, MergeOptions* options);
+// Loads and sets the results side by side, each comparable one against the base. Returns
+// "" or a message naming the problem.
+std::string BuildMerge(const MergeOptions& options, Merge* merge);
+
+// bench-suite merge FILE FILE ... [--markdown F] [--html F] [--csv F] [--base LABEL|FILE]:
+// argv[0] is "merge". Returns the exit code: 0, 1 when an output could not be written, 2
+// for bad options or input (then nothing is written).
+int RunMerge(int argc, char** argv);

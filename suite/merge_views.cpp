@@ -1,0 +1,509 @@
+// bench-suite merge's views of the merged model (merge.cpp): the console table, Markdown,
+// HTML with a grouped chart, and CSV. Per machine its figures, its own kernel speed-ups,
+// and its ratios against the base; set-apart figures in parentheses with the reason.
+#include "merge_views.h"
+
+#include <algorithm>
+
+#include "catalogue.h"
+#include "report_blocks.h"
+#include "stats.h"
+#include "system.h"
+
+namespace {
+
+// The speed-ups a machine shows against itself, per view: the picture's time with the
+// first kernel over its time with the second (above 1: the second is faster).
+struct SpeedUp {
+    int first, second;  // kernel indices
+    const char* name;
+};
+const SpeedUp kSpeedUps[] = {
+    {0, 1, "x87b/x87a"}, {0, 2, "scalar/x87a"}, {0, 3, "packed/x87a"}, {2, 3, "packed/scalar"}};
+
+// A comparable machine's speed-up for one view, or 0 where a kernel is missing or apart.
+double SpeedUpOf(const Merge& merge, const MergedMachine& m, const SpeedUp& s, int region) {
+    if (!m.apart.empty()) return 0;
+    const int a = ProgramIndex(merge, ProgramName(s.first, region));
+    const int b = ProgramIndex(merge, ProgramName(s.second, region));
+    if (a < 0 || b < 0) return 0;
+    const Cell& first = m.cells[static_cast<size_t>(a)];
+    const Cell& second = m.cells[static_cast<size_t>(b)];
+    if (!first.present || !second.present || !first.apart.empty() || !second.apart.empty()) return 0;
+    return first.seconds / second.seconds;
+}
+
+
+// Four or five significant digits in fixed notation, so a cell stays narrow.
+std::string Digits(double value, const char* none) {
+    if (value <= 0) return none;
+    return Format(value >= 1000 ? "%.0f" : value >= 100 ? "%.1f" : value >= 10 ? "%.2f" : "%.3f", value);
+}
+
+// Half the range of the samples as a share of the median: "+-0.4%".
+std::string Spread(double median, double min, double max, const char* plus_minus) {
+    if (median <= 0) return "";
+    return plus_minus + Format("%.1f%%", 50.0 * (max - min) / median);
+}
+
+std::string ShortProgram(const std::string& program) {
+    return program.compare(0, 6, "bench-") == 0 ? program.substr(6) : program;
+}
+
+// A file without a rate comes from a machine without a counter or from an older version.
+std::string MegaHertz(double hz) { return hz > 0 ? Format("%.1f MHz", hz / 1e6) : "not recorded"; }
+
+// What a machine is: processor, counter, system, and where its figures come from.
+std::vector<std::string> MachineLines(const MergedMachine& m, bool is_base) {
+    const Baseline& r = m.result;
+    std::vector<std::string> lines;
+    lines.push_back(m.label + (is_base ? "  (the base)" : ""));
+    lines.push_back("processor: " + r.processor);
+    lines.push_back((r.cpuid.empty() ? std::string("CPUID signature not recorded") : "CPUID " + r.cpuid) +
+                    "; counter rate " + MegaHertz(r.tsc_hz));
+    lines.push_back("system: " + (r.os.empty() ? std::string("not recorded") : r.os));
+    lines.push_back("file: " + r.file + "; suite " +
+                    (r.suite_version.empty() ? std::string("version not recorded") : r.suite_version) +
+                    "; " + (r.kernels.empty() ? std::string("kernels not recorded") : r.kernels + " kernels"));
+    if (!m.apart.empty()) lines.push_back("SET APART: " + m.apart);
+    return lines;
+}
+
+// Every set-apart figure, per program, with its reason.
+std::vector<std::string> ApartLines(const Merge& merge) {
+    std::vector<std::string> lines;
+    for (const MergedMachine& m : merge.machines) {
+        if (!m.apart.empty()) {
+            lines.push_back(m.name + " " + m.label + ": " + m.apart);
+            continue;
+        }
+        for (size_t p = 0; p < merge.programs.size(); ++p) {
+            if (!m.cells[p].apart.empty())
+                lines.push_back(m.name + " " + m.label + ", " + merge.programs[p] + ": " + m.cells[p].apart);
+        }
+    }
+    return lines;
+}
+
+const char* const kSpeedUpNote =
+    "speed-ups: the time of the view's picture with the first kernel named / with the "
+    "second (x87b/x87a = x87a's time / x87b's); above 1 the second is faster. They cancel "
+    "the clock: what each kernel brings on that processor.";
+// What the ratios against the base and their verdicts mean (CompareProgram).
+std::string RatioNote() {
+    return Format("ratio: ns per iteration on the machine / on the base (below 1: faster than "
+                  "the base); faster or slower only where the Mann-Whitney test of the two "
+                  "results' runs rejects at the %g %% level and the %g %% interval of the ratio "
+                  "lies wholly more than %g %% beyond 1, otherwise within noise (always for a "
+                  "result without its runs' samples). The test and the interval use the runs' "
+                  "processor time where both results have it, else their wall time, as "
+                  "--compare does.",
+                  100 * kTestLevel, 100 * (1 - kTestLevel), 100 * kBetweenRunsThreshold);
+}
+
+// The machines whose every program moved alike against the base: "M2: every program ...".
+std::vector<std::string> ShiftLines(const Merge& merge) {
+    std::vector<std::string> lines;
+    for (const MergedMachine& m : merge.machines) {
+        if (!m.common_shift.empty()) lines.push_back(m.name + ": " + m.common_shift);
+    }
+    return lines;
+}
+const char* const kTicksNote =
+    "ticks per iteration: time-stamp counter ticks; clock cycles where the counter runs at "
+    "the core clock (K6-2, K6-III, Athlon). The spread is half the range of the runs over "
+    "the median (ticks: the seconds' range at the counter's rate).";
+
+// Console: programs as rows, machines as columns (M1, M2, ...): eight machines fit in 100
+// columns. A set-apart machine's column and a set-apart figure are in parentheses.
+std::string ConsoleFigures(const Merge& merge, bool ticks) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> header = {"program"};
+    for (const MergedMachine& m : merge.machines) header.push_back(m.apart.empty() ? m.name : "(" + m.name + ")");
+    rows.push_back(header);
+    for (size_t p = 0; p < merge.programs.size(); ++p) {
+        std::vector<std::string> figures = {ShortProgram(merge.programs[p])}, spreads = {""};
+        for (const MergedMachine& m : merge.machines) {
+            const Cell& c = m.cells[p];
+            const double value = ticks ? c.ticks : c.ns;
+            std::string figure = c.present ? Digits(value, "-") : "";
+            std::string spread = c.present && value > 0
+                                     ? (ticks ? Spread(c.ticks, c.ticks_min, c.ticks_max, "+-")
+                                              : Spread(c.ns, c.ns_min, c.ns_max, "+-"))
+                                     : "";
+            if (c.present && (!m.apart.empty() || !c.apart.empty())) figure = "(" + figure + ")";
+            figures.push_back(figure);
+            spreads.push_back(spread);
+        }
+        rows.push_back(figures);
+        rows.push_back(spreads);
+    }
+    return AlignedColumns(rows, "l");
+}
+
+std::string ShortVerdict(const std::string& verdict) {
+    return verdict == "within noise" ? "noise" : verdict.substr(0, 8);
+}
+
+// Markdown and HTML: one row per machine.
+struct Table {
+    bool figures = true;  // columns from the third on hold figures
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+};
+
+Table MachineTable(const Merge& merge) {
+    Table t;
+    t.figures = false;
+    t.header = {"", "label", "processor", "counter", "system", "file", "suite", "comparable"};
+    for (size_t i = 0; i < merge.machines.size(); ++i) {
+        const MergedMachine& m = merge.machines[i];
+        const Baseline& r = m.result;
+        std::string suite = r.suite_version.empty() ? "version not recorded" : r.suite_version;
+        if (!r.kernels.empty()) suite += ", " + r.kernels + " kernels";
+        t.rows.push_back({m.name, m.label + (i == merge.base ? " (base)" : ""),
+                          r.processor + (r.cpuid.empty() || r.cpuid == r.processor ? "" : " (" + r.cpuid + ")"),
+                          MegaHertz(r.tsc_hz), r.os.empty() ? "not recorded" : r.os, r.file, suite,
+                          m.apart.empty() ? "yes" : "no: " + m.apart});
+    }
+    return t;
+}
+
+Table FigureTable(const Merge& merge, bool ticks, const char* plus_minus, const char* none) {
+    Table t;
+    t.header = {"", "label"};
+    for (const std::string& p : merge.programs) t.header.push_back(ShortProgram(p));
+    for (const MergedMachine& m : merge.machines) {
+        std::vector<std::string> row = {m.name, m.label};
+        for (const Cell& c : m.cells) {
+            const double value = ticks ? c.ticks : c.ns;
+            if (!c.present) {
+                row.push_back("");
+                continue;
+            }
+            std::string text = Digits(value, none);
+            if (value > 0)
+                text += " " + (ticks ? Spread(c.ticks, c.ticks_min, c.ticks_max, plus_minus)
+                                     : Spread(c.ns, c.ns_min, c.ns_max, plus_minus));
+            if (!m.apart.empty() || !c.apart.empty()) text = "(" + text + ")";
+            row.push_back(text);
+        }
+        t.rows.push_back(row);
+    }
+    return t;
+}
+
+// The speed-ups that at least one comparable machine has, per machine.
+Table SpeedUpTable(const Merge& merge, const char* none) {
+    Table t;
+    t.header = {"", "label"};
+    for (const MergedMachine& m : merge.machines) {
+        if (m.apart.empty()) t.rows.push_back({m.name, m.label});
+    }
+    for (int g = 0; g < kRegionCount; ++g) {
+        for (const SpeedUp& s : kSpeedUps) {
+            std::vector<std::string> column;
+            bool any = false;
+            for (const MergedMachine& m : merge.machines) {
+                if (!m.apart.empty()) continue;
+                const double v = SpeedUpOf(merge, m, s, g);
+                any = any || v > 0;
+                column.push_back(Figure(v, "%.3f", none));
+            }
+            if (!any) continue;
+            t.header.push_back(std::string(kRegionNames[g].short_name) + " " + s.name);
+            for (size_t r = 0; r < t.rows.size(); ++r) t.rows[r].push_back(column[r]);
+        }
+    }
+    return t;
+}
+
+Table RatioTable(const Merge& merge, const char* none) {
+    Table t;
+    t.header = {"", "label"};
+    for (const std::string& p : merge.programs) t.header.push_back(ShortProgram(p));
+    for (size_t i = 0; i < merge.machines.size(); ++i) {
+        const MergedMachine& m = merge.machines[i];
+        if (i == merge.base || !m.apart.empty()) continue;
+        std::vector<std::string> row = {m.name, m.label};
+        for (const Cell& c : m.cells) {
+            std::string text = Figure(c.ns_ratio, "%.3f", none);
+            if (!c.verdict.empty()) text += " " + c.verdict;
+            // The verdict rests on processor time: its ratio, where it may differ.
+            if (!c.verdict.empty() && c.compared.processor_time)
+                text += Format(" (processor time %.3f)", c.compared.test.ratio);
+            if (c.ticks_ratio > 0) text += Format(" (ticks %.3f)", c.ticks_ratio);
+            row.push_back(text);
+        }
+        t.rows.push_back(row);
+    }
+    return t;
+}
+
+// Names and words left-aligned; a figure table's figures, from its third column, right.
+std::string Align(const Table& t) { return t.figures ? "ll" : std::string(t.header.size(), 'l'); }
+
+std::string MarkdownTable(const Table& t) { return ::MarkdownTable(t.header, t.rows, Align(t)); }
+
+std::string HtmlTable(const Table& t) {
+    return ::HtmlTable(t.header, t.rows, t.figures ? 2 : t.header.size());
+}
+
+std::string FormatMergeMarkdown(const Merge& merge) {
+    const char* dash = "\u2013";
+    std::string out = std::string("## bench-suite ") + kSuiteVersion + " merge: " +
+                      std::to_string(merge.machines.size()) +
+                      " results, the base is " + merge.machines[merge.base].name + "\n\n";
+    out += MarkdownTable(MachineTable(merge));
+    out += "\n### ticks per iteration (median \u00b1 half the range over the median)\n\n";
+    out += MarkdownTable(FigureTable(merge, true, "\u00b1", dash));
+    out += "\n### ns per iteration (median \u00b1 half the range over the median)\n\n";
+    out += MarkdownTable(FigureTable(merge, false, "\u00b1", dash));
+    out += "\n" + std::string(kTicksNote) + "\n\n### speed-ups on each machine\n\n";
+    out += MarkdownTable(SpeedUpTable(merge, dash));
+    out += "\n" + std::string(kSpeedUpNote) + "\n\n### against the base " +
+           merge.machines[merge.base].name + "\n\n";
+    out += MarkdownTable(RatioTable(merge, dash));
+    out += "\n" + RatioNote() + "\n";
+    for (const std::string& line : ShiftLines(merge)) out += "\n" + MarkdownCell(line) + "\n";
+    const auto apart = ApartLines(merge);
+    if (!apart.empty()) {
+        out += "\n### set apart, shown in parentheses and left out of every ratio\n\n";
+        for (const std::string& line : apart) out += "- " + MarkdownCell(line) + "\n";
+    }
+    return out;
+}
+
+// ---- HTML ----
+
+// One colour per machine, told apart in print and by most colour-blind readers.
+const char* const kPalette[] = {"#3b6fb6", "#e08a1e", "#3a9a4a", "#c8424a",
+                                "#8a5cc2", "#8c6d3f", "#d96fb4", "#5f9ea0"};
+constexpr int kPaletteSize = 8;
+
+// Grouped horizontal bars: per program one bar per comparable machine that has a figure
+// for it, in the machine's colour, with the range of its runs as a whisker.
+std::string GroupedChart(const Merge& merge) {
+    std::vector<size_t> shown;
+    for (size_t i = 0; i < merge.machines.size(); ++i) {
+        if (merge.machines[i].apart.empty()) shown.push_back(i);
+    }
+    // Per program, the machines (indices into `shown`) with a figure to chart.
+    double top = 0;
+    int bars = 0;
+    std::vector<std::vector<size_t>> charted(merge.programs.size());
+    for (size_t p = 0; p < merge.programs.size(); ++p) {
+        for (size_t k = 0; k < shown.size(); ++k) {
+            const Cell& c = merge.machines[shown[k]].cells[p];
+            if (!c.present || !c.apart.empty() || c.ticks <= 0) continue;
+            charted[p].push_back(k);
+            top = std::max(top, c.ticks_max);
+            ++bars;
+        }
+    }
+    std::string out = "<h2>Ticks per iteration</h2>\n";
+    if (top <= 0) return out + "<p>no figures (no time-stamp counter)</p>\n";
+    const int label_width = 190, bar_width = 520, bar = 16, gap = 14, legend = 22;
+    int groups = 0;
+    for (const auto& g : charted) groups += !g.empty();
+    const int legend_height = legend * static_cast<int>((shown.size() + 1) / 2) + 10;
+    const int height = legend_height + bar * bars + gap * groups;
+    out += Format("<svg class=\"chart\" width=\"%d\" height=\"%d\" role=\"img\" "
+                  "aria-label=\"ticks per iteration per program and machine\">\n",
+                  label_width + bar_width + 90, height);
+    for (size_t k = 0; k < shown.size(); ++k) {
+        const int x = 10 + static_cast<int>(k % 2) * 360, y = 4 + legend * static_cast<int>(k / 2);
+        out += Format("<rect x=\"%d\" y=\"%d\" width=\"14\" height=\"14\" fill=\"%s\"/>", x, y,
+                      kPalette[k % kPaletteSize]);
+        out += Format("<text x=\"%d\" y=\"%d\">", x + 20, y + 12) +
+               Escaped(merge.machines[shown[k]].name + " " + merge.machines[shown[k]].label) + "</text>\n";
+    }
+    int y = legend_height;
+    for (size_t p = 0; p < merge.programs.size(); ++p) {
+        if (charted[p].empty()) continue;
+        out += Format("<text x=\"%d\" y=\"%d\" text-anchor=\"end\">", label_width - 8,
+                      y + bar * static_cast<int>(charted[p].size()) / 2 + 5) +
+               Escaped(ShortProgram(merge.programs[p])) + "</text>\n";
+        for (size_t k : charted[p]) {
+            const Cell& c = merge.machines[shown[k]].cells[p];
+            const double w = bar_width * c.ticks / top;
+            const double lo = label_width + bar_width * c.ticks_min / top;
+            const double hi = label_width + bar_width * c.ticks_max / top;
+            out += Format("<rect x=\"%d\" y=\"%d\" width=\"%.1f\" height=\"%d\" fill=\"%s\"/>",
+                          label_width, y + 1, w, bar - 2, kPalette[k % kPaletteSize]);
+            out += Format("<path class=\"range\" d=\"M%.1f %dH%.1fM%.1f %dV%dM%.1f %dV%d\"/>", lo,
+                          y + bar / 2, hi, lo, y + 3, y + bar - 3, hi, y + 3, y + bar - 3);
+            out += Format("<text class=\"small\" x=\"%.1f\" y=\"%d\">%.2f</text>\n", hi + 4,
+                          y + bar - 4, c.ticks);
+            y += bar;
+        }
+        y += gap;
+    }
+    return out + "</svg>\n";
+}
+
+std::string FormatMergeHtml(const Merge& merge) {
+    const char* dash = "\u2013";
+    std::string out = HtmlPageStart(std::string("bench-suite ") + kSuiteVersion + " merge",
+                                    ".range { stroke: #222; stroke-width: 1.5; fill: none; }\n");
+    out += "<h2>Machines</h2>\n" + HtmlTable(MachineTable(merge));
+    out += GroupedChart(merge);
+    out += "<p>" + Escaped(kTicksNote) + " Set-apart results are not charted.</p>\n";
+    out += "<h2>Figures</h2>\n<h3>ticks per iteration</h3>\n" +
+           HtmlTable(FigureTable(merge, true, "\u00b1", dash));
+    out += "<h3>ns per iteration</h3>\n" + HtmlTable(FigureTable(merge, false, "\u00b1", dash));
+    out += "<h2>Speed-ups on each machine</h2>\n" + HtmlTable(SpeedUpTable(merge, dash)) + "<p>" +
+           Escaped(kSpeedUpNote) + "</p>\n";
+    out += "<h2>Against the base " + Escaped(merge.machines[merge.base].name) + "</h2>\n" +
+           HtmlTable(RatioTable(merge, dash)) + "<p>" + Escaped(RatioNote()) + "</p>\n";
+    for (const std::string& line : ShiftLines(merge)) out += "<p>" + Escaped(line) + "</p>\n";
+    const auto apart = ApartLines(merge);
+    if (!apart.empty()) {
+        out += "<h2>Set apart</h2>\n<p>Shown in parentheses and left out of every ratio.</p>\n<ul>\n";
+        for (const std::string& line : apart) out += "<li>" + Escaped(line) + "</li>\n";
+        out += "</ul>\n";
+    }
+    return out + HtmlPageEnd();
+}
+
+// ---- CSV: one line per result and program ----
+
+std::string FormatMergeCsv(const Merge& merge) {
+    std::vector<std::string> header(kCsvColumns, kCsvColumns + kCsvColumnCount);
+    const char* const more[] = {"file", "counter_mhz", "system", "suite_version", "kernels",
+                                "comparable", "set_apart_reason", "base", "ns_min", "ns_max",
+                                "ns_ratio_to_base", "ticks_ratio_to_base", "verdict",
+                                "tested_measure", "tested_ratio", "interval_low",
+                                "interval_high", "p_value"};
+    header.insert(header.end(), more, more + sizeof more / sizeof more[0]);
+    std::string out = CsvLine(header);
+    for (size_t i = 0; i < merge.machines.size(); ++i) {
+        const MergedMachine& m = merge.machines[i];
+        for (size_t p = 0; p < merge.programs.size(); ++p) {
+            const Cell& c = m.cells[p];
+            if (!c.present) continue;
+            int kernel = -1, region = -1;
+            ProgramParts(merge.programs[p], &kernel, &region);
+            const BaseProgram* b = nullptr;
+            for (const BaseProgram& q : m.result.programs) {
+                if (q.program == merge.programs[p]) b = &q;
+            }
+            const std::string apart = !m.apart.empty() ? m.apart : c.apart;
+            const ComparedProgram* t = c.verdict.empty() ? nullptr : &c.compared;
+            out += CsvLine({m.label, m.result.processor, merge.programs[p],
+                            kernel >= 0 ? kKernelNames[kernel].kernel : "",
+                            region >= 0 ? kRegionNames[region].short_name : "", "yes",
+                            std::to_string(c.iterations), CsvFigure(b->median), CsvFigure(b->min),
+                            CsvFigure(b->max), CsvFigure(c.ns), CsvFigure(c.ticks),
+                            c.picture_matches < 0 ? "" : c.picture_matches ? "yes" : "no",
+                            m.result.file, m.result.tsc_hz > 0 ? Format("%.1f", m.result.tsc_hz / 1e6) : "",
+                            m.result.os, m.result.suite_version, m.result.kernels,
+                            apart.empty() ? "yes" : "no", apart, i == merge.base ? "yes" : "no",
+                            CsvFigure(c.ns_min), CsvFigure(c.ns_max), CsvFigure(c.ns_ratio),
+                            CsvFigure(c.ticks_ratio), c.verdict,
+                            // What the verdict rests on, as --compare states it.
+                            t ? (t->processor_time ? "processor time" : "wall time") : "",
+                            t ? CsvFigure(t->test.ratio) : "", t ? CsvFigure(t->test.low) : "",
+                            t ? CsvFigure(t->test.high) : "", t ? CsvFigure(t->test.p) : ""});
+        }
+    }
+    return out;
+}
+
+
+// Each output option of merge (MergeOptions::outputs) and its format.
+struct MergeFormat {
+    const char* option;
+    std::string (*format)(const Merge&);
+};
+const MergeFormat kMergeFormats[] = {
+    {"--markdown", FormatMergeMarkdown},
+    {"--html", FormatMergeHtml},
+    {"--csv", FormatMergeCsv},
+};
+
+}  // namespace
+
+std::string FormatMergeTable(const Merge& merge) {
+    const size_t width = 100;
+    int comparable = 0;
+    for (const MergedMachine& m : merge.machines) comparable += m.apart.empty();
+    std::string out = std::string("bench-suite ") + kSuiteVersion +
+                      Format(" merge: %d results, %d comparable; the base is ",
+                             static_cast<int>(merge.machines.size()), comparable) +
+                      merge.machines[merge.base].name + "\n\n";
+    for (size_t i = 0; i < merge.machines.size(); ++i) {
+        const MergedMachine& m = merge.machines[i];
+        const auto lines = MachineLines(m, i == merge.base);
+        for (size_t l = 0; l < lines.size(); ++l)
+            out += Wrapped(lines[l], width, 7, l == 0 ? Format("%-5s", m.name.c_str()) : std::string(5, ' '));
+    }
+    out += "\nticks per iteration (median; +- half the range over the median)\n";
+    out += ConsoleFigures(merge, true);
+    out += "\nns per iteration (median; +- half the range over the median)\n";
+    out += ConsoleFigures(merge, false);
+    out += "\n" + Wrapped(kTicksNote, width);
+
+    std::vector<const MergedMachine*> compared;
+    for (const MergedMachine& m : merge.machines) {
+        if (m.apart.empty()) compared.push_back(&m);
+    }
+    out += "\nspeed-ups on each machine\n";
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> header = {"view and kernels"};
+    for (const MergedMachine* m : compared) header.push_back(m->name);
+    rows.push_back(header);
+    for (int g = 0; g < kRegionCount; ++g) {
+        for (const SpeedUp& s : kSpeedUps) {
+            std::vector<std::string> row = {std::string(kRegionNames[g].short_name) + " " + s.name};
+            bool any = false;
+            for (const MergedMachine* m : compared) {
+                const double v = SpeedUpOf(merge, *m, s, g);
+                any = any || v > 0;
+                row.push_back(Figure(v, "%.3f", "-"));
+            }
+            if (any) rows.push_back(row);
+        }
+    }
+    out += AlignedColumns(rows, "l") + Wrapped(kSpeedUpNote, width);
+
+    out += "\nagainst the base " + merge.machines[merge.base].name +
+           ": ns per iteration, machine / base, and the verdict\n";
+    rows.clear();
+    header = {"program"};
+    for (const MergedMachine* m : compared) {
+        if (m != &merge.machines[merge.base]) header.push_back(m->name);
+    }
+    rows.push_back(header);
+    for (size_t p = 0; p < merge.programs.size(); ++p) {
+        std::vector<std::string> ratios = {ShortProgram(merge.programs[p])}, verdicts = {""};
+        bool any = false;
+        for (const MergedMachine* m : compared) {
+            if (m == &merge.machines[merge.base]) continue;
+            const Cell& c = m->cells[p];
+            any = any || c.ns_ratio > 0;
+            ratios.push_back(Figure(c.ns_ratio, "%.3f", "-"));
+            verdicts.push_back(ShortVerdict(c.verdict));
+        }
+        if (!any) continue;
+        rows.push_back(ratios);
+        rows.push_back(verdicts);
+    }
+    out += AlignedColumns(rows, "l") + Wrapped(RatioNote() + " noise: within noise. Programs "
+                                        "without a ratio (not on the base, or set apart) are left out.", width);
+    for (const std::string& line : ShiftLines(merge)) out += Wrapped(line, width, 4);
+
+    const auto apart = ApartLines(merge);
+    if (!apart.empty()) {
+        out += "\nset apart, shown in parentheses and left out of every ratio:\n";
+        for (const std::string& line : apart) out += Wrapped(line, width, 4, "  ");
+    }
+    return out;
+}
+
+std::string FormatMergeOutput(const std::string& option, const Merge& merge) {
+    for (const MergeFormat& f : kMergeFormats) {
+        if (option == f.option) return f.format(merge);
+    }
+    return "";
+}

@@ -1,0 +1,6 @@
+// A kernel that does nothing, for the empty-kernel sweep.
+#pragma once
+
+#include "escape_kernel.h"
+
+extern "C" EscapeKernel KernelNothing;

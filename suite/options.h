@@ -1,0 +1,54 @@
+// The command line of a run: the options, their defaults and the checks on the output
+// paths that run before any rendering.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "catalogue.h"
+#include "outputs.h"
+
+// Defaults: a full run on a current x86-64 processor stays under a minute. Under an
+// emulator every render is tens of times slower and the times mean nothing, so there a
+// run only draws and checks each picture once.
+constexpr int kDefaultRuns = 5;
+constexpr int kDefaultWarmup = 1;
+constexpr int kEmulatedRuns = 1;
+constexpr int kEmulatedWarmup = 0;
+// The empty-kernel sweep takes a few milliseconds; it is timed at least this many times.
+constexpr int kMinNothingRuns = 25;
+
+struct Options {
+    int runs = kDefaultRuns;
+    int warmup = kDefaultWarmup;
+    bool runs_given = false;
+    bool warmup_given = false;
+    bool kernels[kKernelCount] = {true, true, true, true};
+    bool regions[kRegionCount] = {true, true};
+    // The files the run writes, in the order they are written; each option's contents come
+    // from FormatRunOutput.
+    std::vector<Output> outputs = OutputList({"--json", "--markdown", "--html", "--csv"});
+    std::string images;   // the folder the PNG files go to; "" when not asked for
+    std::string compare;  // a saved result to compare with
+    std::string label;    // the user's name for the machine or the run; "" when not given
+    uint32_t seed = 0;    // the order of the timed runs; from the clock unless given
+    bool seed_given = false;
+    bool interleaved = true;  // false: every run of one program before the next (--order)
+    bool help = false;
+    bool no_reference = false;  // count on the kernels' own runs, draw no reference
+    bool version = false;
+};
+
+// A label is printable ASCII, so that it reads the same in every output and console.
+constexpr size_t kMaxLabel = 100;
+std::string CheckLabel(const std::string& label);
+// Parses the command line. Returns "" or a message naming what is wrong.
+std::string ParseOptions(int argc, char** argv, Options* options);
+// Checks that every output file and the image folder can be written, without leaving
+// anything behind. Returns "" or a message.
+std::string CheckOutputs(const Options& options);
+// Creates the image folder if it does not exist yet. Returns "" or a message.
+std::string MakeImageFolder(const std::string& folder);
+const char* UsageText();

@@ -1,0 +1,160 @@
+// The building blocks of the outputs for people and spreadsheets.
+#include "report_blocks.h"
+
+#include <algorithm>
+
+#include "system.h"
+
+std::string AlignedColumns(const Rows& rows, const std::string& align) {
+    size_t columns = 0;
+    for (const auto& row : rows) columns = std::max(columns, row.size());
+    std::vector<size_t> width(columns, 0);
+    for (const auto& row : rows) {
+        const size_t counted = row.size() == columns ? columns : std::min<size_t>(1, row.size());
+        for (size_t i = 0; i < counted; ++i) width[i] = std::max(width[i], row[i].size());
+    }
+    std::string out;
+    for (const auto& row : rows) {
+        std::string line;
+        for (size_t i = 0; i < row.size(); ++i) {
+            const bool padded = row.size() == columns || i == 0;
+            const std::string pad(padded ? width[i] - row[i].size() : 0, ' ');
+            if (i > 0) line += "  ";
+            const bool left = i < align.size() && align[i] == 'l';
+            line += left ? row[i] + pad : pad + row[i];
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out += line + "\n";
+    }
+    return out;
+}
+
+std::string Wrapped(const std::string& text, size_t width, size_t indent, const std::string& prefix) {
+    std::string out, line = prefix;
+    bool has_word = false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(start, end - start);
+        start = end + 1;
+        if (word.empty()) continue;
+        // A number and its " %" stay on one line.
+        if (start < text.size() && text[start] == '%' &&
+            (start + 1 == text.size() || text[start + 1] == ' ')) {
+            word += " %";
+            start += 2;
+        }
+        if (has_word && line.size() + 1 + word.size() > width) {
+            out += line + "\n";
+            line = std::string(indent, ' ');
+            has_word = false;
+        }
+        line += (has_word ? " " : "") + word;
+        has_word = true;
+    }
+    return out + line + "\n";
+}
+
+std::string MarkdownCell(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '|' ? std::string("\\|") : std::string(1, c);
+    return out;
+}
+
+std::string MarkdownTable(const std::vector<std::string>& header, const Rows& rows,
+                          const std::string& align) {
+    std::string out = "|";
+    for (const std::string& h : header) out += " " + MarkdownCell(h) + " |";
+    out += "\n|";
+    for (size_t i = 0; i < header.size(); ++i)
+        out += i < align.size() && align[i] == 'l' ? "---|" : "---:|";
+    out += "\n";
+    for (const auto& row : rows) {
+        out += "|";
+        for (const std::string& cell : row) out += " " + MarkdownCell(cell) + " |";
+        out += "\n";
+    }
+    return out;
+}
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        switch (ch) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += ch;
+        }
+    }
+    return out;
+}
+
+std::string HtmlTable(const std::vector<std::string>& header, const Rows& rows, size_t first_figure) {
+    std::string out = "<table>\n<tr>";
+    for (const std::string& h : header) out += "<th>" + Escaped(h) + "</th>";
+    out += "</tr>\n";
+    for (const auto& row : rows) {
+        out += "<tr>";
+        // An unavailable program's reason spans the figures.
+        const size_t span = header.size() - row.size() + 1;
+        for (size_t i = 0; i < row.size(); ++i) {
+            // Figures right-aligned, names and words left-aligned.
+            const bool figure = i >= first_figure && !row[i].empty() &&
+                                ((row[i][0] >= '0' && row[i][0] <= '9') || row[i][0] == '(');
+            out += span > 1 && i + 1 == row.size()
+                       ? Format("<td colspan=\"%d\">", static_cast<int>(span))
+                       : std::string(figure ? "<td class=\"n\">" : "<td>");
+            out += Escaped(row[i]) + "</td>";
+        }
+        out += "</tr>\n";
+    }
+    return out + "</table>\n";
+}
+
+std::string HtmlPageStart(const std::string& title, const std::string& style) {
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<title>" + Escaped(title) + "</title>\n"
+           "<style>\n"
+           "body { font-family: sans-serif; margin: 1.5em; color: #222; }\n"
+           "table { border-collapse: collapse; margin: 0.5em 0; }\n"
+           "th, td { border: 1px solid #bbb; padding: 0.2em 0.6em; }\n"
+           "th { background: #eee; } td.n { text-align: right; font-variant-numeric: tabular-nums; }\n"
+           ".chart text { font: 13px sans-serif; fill: #222; } .chart .small { font-size: 11px; fill: #555; }\n" +
+           style + "</style>\n</head>\n<body>\n<h1>" + Escaped(title) + "</h1>\n";
+}
+
+std::string HtmlPageEnd() { return "</body>\n</html>\n"; }
+
+std::string CsvField(const std::string& text) {
+    std::string field;
+    bool quote = false;
+    for (unsigned char ch : text) {
+        // Plain ASCII: a byte outside it (a label or processor name from a file) reads '?'.
+        const char c = ch >= 0x80 || (ch < 0x20 && ch != '\n' && ch != '\r') ? '?'
+                                                                             : static_cast<char>(ch);
+        if (c == ',' || c == '"' || c == '\n' || c == '\r') quote = true;
+        if (c == '"') field += '"';
+        field += c;
+    }
+    return quote ? "\"" + field + "\"" : field;
+}
+
+std::string CsvLine(const std::vector<std::string>& fields) {
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + CsvField(fields[i]);
+    return line + "\r\n";
+}
+
+const char* const kCsvColumns[kCsvColumnCount] = {
+    "label", "processor", "program", "kernel", "view", "available", "iterations",
+    "median_s", "min_s", "max_s", "ns_per_iteration", "ticks_per_iteration",
+    "picture_matches"};
+
+std::string CsvFigure(double value) { return value > 0 ? Format("%.9g", value) : std::string(); }
+
+std::string Figure(double value, const char* format, const char* none) {
+    return value > 0 ? Format(format, value) : std::string(none);
+}

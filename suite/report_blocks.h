@@ -1,0 +1,58 @@
+// The building blocks every output for people and spreadsheets is made of, for a run and
+// for merge alike: aligned console columns and wrapped notes, Markdown and HTML tables
+// with their escaping, the HTML page's head and style, CSV fields, and the number formats.
+#pragma once
+
+#include <string>
+#include <vector>
+
+typedef std::vector<std::vector<std::string>> Rows;
+
+// ---- Console ----
+
+// Columns two spaces apart, aligned by `align`: one letter per column, 'l' left or 'r'
+// right; columns past its end are right-aligned. A row shorter than the longest one (a
+// program with its reason instead of figures) takes no part in the widths after its first
+// cell, and its later cells are not padded. Trailing spaces are cut.
+std::string AlignedColumns(const Rows& rows, const std::string& align);
+// Wraps a note at `width` after `prefix`; lines after the first are indented. A number
+// and its " %" stay on one line.
+std::string Wrapped(const std::string& text, size_t width, size_t indent = 0,
+                    const std::string& prefix = "");
+
+// ---- Markdown ----
+
+// A cell's text with '|' escaped, so that it stays in its cell.
+std::string MarkdownCell(const std::string& text);
+// A table, each column aligned by `align` ('l' left, 'r' right; past its end: right).
+std::string MarkdownTable(const std::vector<std::string>& header, const Rows& rows,
+                          const std::string& align);
+
+// ---- HTML ----
+
+// Text made safe for HTML: & < > " as entities.
+std::string Escaped(const std::string& text);
+// A table. From column `first_figure` on, a cell that starts with a digit or '(' is a
+// figure, right-aligned. A row shorter than the header spans its last cell to the end.
+std::string HtmlTable(const std::vector<std::string>& header, const Rows& rows,
+                      size_t first_figure);
+// The page up to and including its heading: a self-contained page (styles inline, no
+// script) titled `title`, with the style every page shares and then `style`.
+std::string HtmlPageStart(const std::string& title, const std::string& style);
+std::string HtmlPageEnd();
+
+// ---- CSV: RFC 4180 quoting, CR LF line ends, plain ASCII ----
+
+std::string CsvField(const std::string& text);
+std::string CsvLine(const std::vector<std::string>& fields);
+// A figure with nine significant digits, as in the JSON; "" where there is none.
+std::string CsvFigure(double value);
+// The columns of a run's CSV, one line per program, which merge's CSV begins with: a
+// spreadsheet reads both alike.
+constexpr int kCsvColumnCount = 13;
+extern const char* const kCsvColumns[kCsvColumnCount];
+
+// ---- Numbers ----
+
+// The value in `format`, or `none` where it does not exist (0 or less).
+std::string Figure(double value, const char* format, const char* none);

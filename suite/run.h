@@ -1,0 +1,84 @@
+// A run's data, as the runner leaves it for the outputs: every program's samples and
+// figures, the pixel differences, the kernels against each other and any comparison with
+// a saved result. And what of the runner can be called without timing anything.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "catalogue.h"
+#include "comparison.h"
+#include "machine.h"
+#include "options.h"
+#include "picture.h"
+#include "result_file.h"
+#include "stats.h"
+
+struct CaseResult {
+    int kernel = 0, region = 0;
+    bool available = false;
+    std::string reason;       // why not, when unavailable
+    int64_t iterations = 0;   // passes over the picture, from the reference results
+    Seconds seconds;
+    std::vector<double> samples;       // every timed run's seconds, in run order
+    std::vector<double> tick_samples;  // the time-stamp counter's ticks over each of them
+    std::vector<double> processor_samples;  // the thread's processor time in each; empty: none
+    Seconds processor_seconds;
+    double ns_per_iteration = 0;
+    double ticks_per_iteration = 0;    // median ticks / iterations; 0 without a counter
+    double relative_speed = 0;  // fastest median on the region / this median
+    double outside_share = 0;   // empty-kernel sweep median / this median
+    bool matches_reference = false;
+    bool compared = true;       // false: drawn without its reference (--no-reference)
+    Picture picture;            // the kernel's picture; the reference's when unavailable
+};
+
+struct PairDifference {
+    int region = 0;
+    int first_kernel = 0;  // the pair is first_kernel and first_kernel + 1
+    int64_t pixels = 0;
+    bool from_models = false;  // the 3DNow! pair drawn by the models
+    std::string note;
+};
+
+// One kernel against another on the same region in this run, by their seconds.
+struct KernelComparison {
+    int region = 0, kernel = 0, base_kernel = 0;
+    SampleComparison test;
+    bool processor_time = false;  // the test compared processor time, not wall time
+    std::string note;
+};
+
+struct Report {
+    Machine machine;
+    Options options;
+    std::string affinity;  // what was done to keep the run on one processor
+    int nothing_runs = 0;
+    Seconds nothing[kRegionCount];  // the empty-kernel sweep per region
+    bool region_measured[kRegionCount] = {false, false};
+    std::vector<CaseResult> cases;
+    std::vector<PairDifference> differences;
+    std::vector<KernelComparison> kernel_comparisons;
+    Comparison comparison;
+};
+
+// The order of the timed runs of `items` programs in `rounds` rounds: interleaved, each
+// round every item once in an order shuffled by a generator seeded with `seed`;
+// otherwise every run of item 0, then of item 1, and so on.
+std::vector<int> RunSchedule(int items, int rounds, uint32_t seed, bool interleaved);
+
+// The kernels of each precision against each other, and each 3DNow! kernel against x87a,
+// on each region where both were timed.
+void CompareKernels(Report* report);
+
+// Why the program's runs are unstable (wall time, with processor time to tell why), or "".
+std::string UnstableReason(const CaseResult& c);
+
+// The case of a kernel on a region, or null.
+const CaseResult* FindCase(const Report& report, int kernel, int region);
+
+// The run as its result file holds it: what a later comparison reads back.
+Baseline RunAsResult(const Report& report);
+// This run against a saved result (--compare).
+Comparison CompareWithBaseline(const Report& report, const Baseline& base);

@@ -1,0 +1,50 @@
+// The run's output files: which format each output option writes.
+#include "reporting.h"
+
+#include "result_json.h"
+
+// The pictures for the HTML report, encoded in memory: what --images writes.
+std::vector<NamedPng> RunPictures(const Report& report) {
+    std::vector<NamedPng> pictures;
+    for (const CaseResult& c : report.cases) {
+        if (c.available) pictures.push_back({ProgramName(c.kernel, c.region), EncodePng(c.picture)});
+    }
+    for (const PairDifference& d : report.differences) {
+        const CaseResult* a = FindCase(report, d.first_kernel, d.region);
+        const CaseResult* b = FindCase(report, d.first_kernel + 1, d.region);
+        int64_t pixels = 0;
+        const Picture marked = DifferencePicture(a->picture, b->picture, &pixels);
+        pictures.push_back({std::string("pixels that differ: ") + kKernelNames[d.first_kernel].kernel +
+                                " vs " + kKernelNames[d.first_kernel + 1].kernel + ", " +
+                                kRegionNames[d.region].name + (d.from_models ? " (models)" : ""),
+                            EncodePng(marked)});
+    }
+    return pictures;
+}
+
+namespace {
+
+std::string FormatHtmlWithPictures(const Report& report) {
+    return FormatHtml(report, RunPictures(report));
+}
+
+// Each output option of a run (Options::outputs) and its format.
+struct RunFormat {
+    const char* option;
+    std::string (*format)(const Report&);
+};
+const RunFormat kRunFormats[] = {
+    {"--json", FormatJson},
+    {"--markdown", FormatMarkdown},
+    {"--html", FormatHtmlWithPictures},
+    {"--csv", FormatCsv},
+};
+
+}  // namespace
+
+std::string FormatRunOutput(const std::string& option, const Report& report) {
+    for (const RunFormat& f : kRunFormats) {
+        if (option == f.option) return f.format(report);
+    }
+    return "";
+}

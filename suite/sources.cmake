@@ -1,0 +1,29 @@
+# The sources of the suite's library (everything but main and the timed code), relative to
+# suite/: one list for the main build (suite/CMakeLists.txt) and the fuzz build
+# (fuzz/CMakeLists.txt), so that a file moved or added reaches both.
+set(BENCH_SUITE_SOURCES
+  catalogue.cpp      # kernels, regions, program names, version
+  input_file.cpp     # the system layer: bounded reads of the files the user names
+  stats.cpp          # statistics
+  machine.cpp        # the machine
+  outputs.cpp        # the output files of either command: checked, then written
+  options.cpp        # the command line of a run
+  picture.cpp        # difference pictures and PNG files
+  png_encoder.c
+  result_file.cpp    # result files: reading one back
+  comparison.cpp     #   two results compared
+  result_json.cpp    #   a run written as one
+  run.cpp            # the run's data: schedule, kernel comparisons, the run as a result
+  report_blocks.cpp  # reporting: the blocks every output is made of
+  table.cpp          #   a run: console and Markdown
+  run_outputs.cpp    #   a run: each output option's format
+  html.cpp           #   HTML
+  csv.cpp            #   CSV
+  merge.cpp          # merge: the merged model
+  merge_views.cpp)   #   its views
+# What differs between the systems.
+if(WIN32)
+  list(APPEND BENCH_SUITE_SOURCES suite_win32.cpp)
+else()
+  list(APPEND BENCH_SUITE_SOURCES suite_posix.cpp)
+endif()

@@ -1,0 +1,81 @@
+// What differs between the systems (suite_posix.cpp, suite_win32.cpp) and the files the
+// suite reads (input_file.cpp): text, the clocks, paths, atomic writes and bounded reads.
+// Everything returns "" or a message; nothing throws.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// printf-style text with the C library's formatter. The suite's formats (%d, %s, %.Nf,
+// %.9g, %04x) read alike on every system; 64-bit integers go through std::to_string.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Standard output and standard error, as plain ASCII text with '\n' line ends.
+void WriteOutput(const std::string& text);
+void WriteError(const std::string& text);
+
+// A monotonic clock, in seconds from an arbitrary start, and its name for the outputs.
+double ClockSeconds();
+extern const char* const kClockName;
+// The processor time this thread has used, in seconds, where the system counts it finely
+// (Linux: CLOCK_THREAD_CPUTIME_ID); -1 where it does not. Its name for the outputs, "" for
+// none. Unlike the clock it leaves out the time other processes held the processor.
+double ThreadProcessorSeconds();
+extern const char* const kProcessorClockName;
+
+enum PathKind { kPathMissing, kPathFile, kPathFolder };
+PathKind KindOfPath(const std::string& path);
+bool IsPathSeparator(char c);
+// Creates a new file in `folder` and removes it again. Returns "" or the system's reason.
+std::string TryCreateFileIn(const std::string& folder);
+// Creates the folder; one that exists already is fine. Returns "" or the system's reason.
+std::string CreateFolder(const std::string& folder);
+
+// Keeps this thread on the processor it runs on, where the system allows it without
+// privileges. Returns what was done, for the outputs: "pinned to processor 1", or
+// "not pinned: " and the reason.
+std::string PinToCurrentProcessor();
+
+// The operating system's name and version: "Debian GNU/Linux 12 (bookworm), Linux 6.1.0
+// x86_64", "Windows 4.10 build 2222 A".
+std::string OperatingSystemName();
+
+// Ctrl-C and termination remove the temporary file being written (or the probe file
+// being tried), then end the program as the signal would.
+void RemoveTemporaryFileOnInterrupt();
+
+// The operating system's own description of the processor: the value of a /proc/cpuinfo
+// field ("model name", "vendor_id") on Linux, "" where the system has none.
+std::string SystemCpuField(const char* key);
+
+// How an output (--json, --markdown, --html, each PNG of --images) is written.
+enum OutputWay {
+    kOutputReplace,   // a regular file, or a new one: replaced atomically
+    kOutputDirect,    // an existing device, FIFO, socket or terminal: written straight into
+    kOutputStandard,  // "-", or the very file standard output already is
+};
+struct OutputTarget {
+    OutputWay way = kOutputReplace;
+    // The file written: for a replacement, the one at the end of any symbolic links (it
+    // may not exist yet); otherwise the path as given.
+    std::string file;
+};
+// Decides where and how `path` is written, without touching anything. Returns "" or a
+// message (a folder, a loop of links).
+std::string ResolveOutput(const std::string& path, OutputTarget* target);
+// Whether this process may write into an existing file or device. Returns "" or the
+// system's reason.
+std::string CanWriteInto(const std::string& file);
+
+// Writes where the path points (ResolveOutput): a regular or new file through a temporary
+// file beside it, flushed to the disk and moved into place, so a failed or interrupted
+// write leaves the target as it was and no partial file under its name; a symbolic link
+// keeps pointing to the file it resolves to, which is replaced; a device, FIFO or standard
+// output is written straight into and never replaced. Returns "" or a message naming the
+// file and the system's reason.
+std::string WriteFileAtomically(const std::string& path, const std::string& contents);
+
+// Reads a file the user names, whole, when it holds at most `limit` bytes: a regular file,
+// a pipe or a FIFO. A folder, an unreadable file or one larger than the limit (an endless
+// one such as /dev/zero included) gets a message naming the file and the problem, and
+// `contents` is left empty. Returns "" or that message; never throws.
+std::string ReadInputFile(const std::string& path, size_t limit, std::string* contents);

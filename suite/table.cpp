@@ -1,0 +1,272 @@
+// The run's table: the lines above it, its rows and notes, the kernels against each
+// other, the pixel differences and the comparison with a saved result, for the console
+// and for Markdown.
+#include "run_text.h"
+#include "reporting.h"
+#include "system.h"
+
+
+static std::string RunsText(const Report& r) {
+    return Format("%d timed run%s after %d warm-up%s", r.options.runs, r.options.runs == 1 ? "" : "s",
+                  r.options.warmup, r.options.warmup == 1 ? "" : "s");
+}
+
+static std::string TscRateText(const Machine& m) {
+    return m.tsc_hz > 0 ? Format("%.1f MHz", m.tsc_hz / 1e6) : std::string("none");
+}
+
+std::string RunLabel(const Report& r) {
+    return r.options.label.empty() ? r.machine.processor : r.options.label;
+}
+
+// The lines above the table, headed by the suite's version and the label.
+std::vector<std::string> HeaderLines(const Report& r) {
+    const Machine& m = r.machine;
+    std::vector<std::string> lines = {std::string("bench-suite ") + kSuiteVersion + ": " + RunLabel(r)};
+    lines.push_back(Format("%d x %d, %d iterations per point, %s, %s", kScreenWidth,
+                           kScreenHeight, kMaxIterations, RunsText(r).c_str(), kClockName));
+    lines.push_back("processor: " + m.processor + "; 3DNow!: " + (m.has_3dnow ? "yes" : "no") +
+                    " (" + m.probe + "); kernels: " + (m.assembly ? "assembly" : "portable C++") +
+                    "; time-stamp counter: " + TscRateText(m));
+    lines.push_back("system: " + m.os + "; built with " + m.compiler);
+    lines.push_back((r.options.interleaved
+                         ? Format("order: interleaved rounds, shuffled with seed %u",
+                                  static_cast<unsigned>(r.options.seed))
+                         : std::string("order: sequential, every run of one program before the next")) +
+                    "; affinity: " + r.affinity + "; processor time: " +
+                    (kProcessorClockName[0] ? kProcessorClockName : "not measured"));
+    if (m.emulated)
+        lines.push_back("EMULATED PROCESSOR: the times are emulated, not comparable (" +
+                        m.emulation_evidence + ")");
+    return lines;
+}
+
+const char* const kColumns[kColumnCount] = {"program", "median s", "+/-MAD", "min s", "max s",
+                                            "iterations", "ns/iter", "ticks/iter", "speed",
+                                            "outside", "picture"};
+
+// One row of cells per case; an unavailable kernel gets its reason in the second cell.
+// `none` stands where a figure does not exist (no time-stamp counter).
+Rows ResultRows(const Report& r, const char* none) {
+    std::vector<std::vector<std::string>> rows;
+    for (const CaseResult& c : r.cases) {
+        std::vector<std::string> row = {ProgramName(c.kernel, c.region)};
+        if (!c.available) {
+            row.push_back("unavailable: " + c.reason);
+        } else {
+            row.push_back(Format("%.4f", c.seconds.median));
+            row.push_back(Format("%.1f%%%s", 100 * c.seconds.relative_mad,
+                                 UnstableReason(c).empty() ? "" : " !"));
+            row.push_back(Format("%.4f", c.seconds.min));
+            row.push_back(Format("%.4f", c.seconds.max));
+            row.push_back(std::to_string(c.iterations));
+            row.push_back(Format("%.3f", c.ns_per_iteration));
+            row.push_back(c.ticks_per_iteration > 0 ? Format("%.3f", c.ticks_per_iteration) : none);
+            row.push_back(Format("%.3f", c.relative_speed));
+            row.push_back(Format("%.3f%%", 100.0 * c.outside_share));
+            row.push_back(!c.compared ? "not compared" : c.matches_reference ? "matches" : "DIFFERS");
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// What the columns mean, and the empty-kernel sweep the outside share comes from.
+std::vector<std::string> NoteLines(const Report& r) {
+    std::vector<std::string> lines = {
+        "speed: the fastest median on the region / this median; outside: share of the render",
+        "spent outside the kernel (the same sweep with an empty kernel); picture: byte for byte",
+        "against the reference (x87: the portable forms; 3DNow!: the binary32 models)",
+        "ticks/iter: time-stamp counter ticks per iteration (median). Where the counter runs at",
+        "the core clock (K6-2, K6-III, Athlon, Athlon XP, or any processor held at a fixed",
+        "clock) these are clock cycles per iteration; current processors count at a constant",
+        "reference rate, which differs from the core clock whenever the clock changes.",
+        Format("+/-MAD: the median absolute deviation of the runs, relative to the median; ! marks"),
+        Format("an unstable program (above %.0f %%). Outliers lie beyond %.0f scaled MADs of the median.",
+               100 * kUnstableRelativeMad, kOutlierScaledMads)};
+    for (const CaseResult& c : r.cases) {
+        if (!c.available) continue;
+        const std::string reason = UnstableReason(c);
+        if (!reason.empty()) lines.push_back("unstable: " + ProgramName(c.kernel, c.region) + ": " + reason);
+    }
+    std::string nothing = Format("empty-kernel sweep, median of %d runs:", r.nothing_runs);
+    const char* separator = " ";
+    for (int g = 0; g < kRegionCount; ++g) {
+        if (!r.region_measured[g]) continue;
+        nothing += Format("%s%s %.6f s", separator, kRegionNames[g].name, r.nothing[g].median);
+        separator = ", ";
+    }
+    if (r.nothing_runs > 0) lines.push_back(nothing);
+    return lines;
+}
+
+const char* const kDifferenceTitle = "pixels that differ between the kernels of one precision:";
+
+// Region, pair, pixel count and note, per compared pair.
+std::vector<std::vector<std::string>> DifferenceRows(const Report& r) {
+    std::vector<std::vector<std::string>> rows;
+    for (const PairDifference& d : r.differences) {
+        rows.push_back({kRegionNames[d.region].name,
+                        std::string(kKernelNames[d.first_kernel].kernel) + " vs " +
+                            kKernelNames[d.first_kernel + 1].kernel,
+                        std::to_string(d.pixels), d.note});
+    }
+    return rows;
+}
+
+const char* const kComparisonColumns[kComparisonColumnCount] = {
+    "program", "base ns/iter", "ns/iter", "ratio", "tested: ratio (99 % interval)", "p",
+    "base ticks/iter", "ticks/iter", "ratio", "verdict"};
+
+const char* const kKernelRatio = "the first kernel's seconds / the second's";
+const char* const kKernelComparisonTitle =
+    "kernels against each other on the same region (seconds per picture):";
+
+std::vector<std::string> KernelComparisonLines(const Report& r) {
+    std::vector<std::string> lines;
+    for (const KernelComparison& k : r.kernel_comparisons) lines.push_back(k.note);
+    return lines;
+}
+
+// The measure the test used, its ratio of medians and the interval.
+static std::string Tested(const SampleComparison& t, bool processor_time, const char* none) {
+    if (t.count == 0 || t.base_count == 0) return none;
+    return Format("%s %.3f (", processor_time ? "processor" : "wall", t.ratio) +
+           (t.low > 0 ? Format("%.3f-%.3f)", t.low, t.high) : std::string(none) + ")");
+}
+
+static std::string Ratio(double current, double base, const char* none) {
+    return current > 0 && base > 0 ? Format("%.3f", current / base) : std::string(none);
+}
+
+// What the ratios, intervals and verdicts mean.
+std::vector<std::string> VerdictNotes(const std::string& ratio, double threshold) {
+    return {"ratio: " + ratio + ", of the medians; " +
+                Format("%g %%", 100 * (1 - kTestLevel)) +
+                " interval: the Hodges-Lehmann interval of the ratio; p: the",
+            Format("two-sided p-value of the Mann-Whitney U test of the runs. faster or slower only where p is "
+                   "below %g", kTestLevel),
+            Format("and the whole interval lies more than %.1f %% beyond 1; otherwise within noise.",
+                   100 * threshold),
+            "The test and the interval use the runs' processor time where both sides measured it",
+            "(it leaves out the time other processes held the processor), else their wall time."};
+}
+
+std::vector<std::string> ComparisonLines(const Comparison& c) {
+    std::vector<std::string> lines;
+    lines.push_back("compared with " + c.file + ": processor " + c.base_processor +
+                    (c.same_processor ? " (the same as this run's)"
+                                      : " (ANOTHER PROCESSOR than this run's)") +
+                    (c.base_os.empty() ? "" : "; system " + c.base_os));
+    return lines;
+}
+
+std::vector<std::vector<std::string>> ComparisonRows(const Comparison& c, const char* none) {
+    std::vector<std::vector<std::string>> rows;
+    for (const ComparedProgram& p : c.programs) {
+        rows.push_back({p.program, Figure(p.base_ns, "%.3f", none), Figure(p.ns, "%.3f", none),
+                        Ratio(p.ns, p.base_ns, none), Tested(p.test, p.processor_time, none),
+                        p.test.count > 0 && p.test.base_count > 0 ? Format("%.2g", p.test.p)
+                                                                  : std::string(none),
+                        Figure(p.base_ticks, "%.3f", none),
+                        Figure(p.ticks, "%.3f", none), Ratio(p.ticks, p.base_ticks, none), p.verdict});
+    }
+    return rows;
+}
+
+std::vector<std::string> ComparisonNotes(const Comparison& c) {
+    std::vector<std::string> lines = VerdictNotes("this run / the base (below 1: this run is faster)",
+                                                    kBetweenRunsThreshold);
+    lines.push_back("tested: the measure the test used (processor or wall time per iteration), its ratio and "
+                    "the interval");
+    for (const ComparedProgram& p : c.programs) lines.push_back(p.note);
+    auto list = [](const std::vector<std::string>& names) {
+        std::string text;
+        for (const auto& n : names) text += (text.empty() ? "" : ", ") + n;
+        return text;
+    };
+    if (!c.common_shift.empty()) lines.push_back("NOTE: " + c.common_shift);
+    if (!c.only_in_base.empty()) lines.push_back("only in the base: " + list(c.only_in_base));
+    if (!c.only_in_run.empty()) lines.push_back("not in the base: " + list(c.only_in_run));
+    return lines;
+}
+
+// The kernels against each other, one line each, with what the figures mean.
+static std::string KernelComparisonText(const Report& r) {
+    const auto lines = KernelComparisonLines(r);
+    if (lines.empty()) return "";
+    std::string out = std::string("\n") + kKernelComparisonTitle + "\n";
+    for (const auto& line : lines) out += "  " + line + "\n";
+    for (const auto& line : VerdictNotes(kKernelRatio, kPracticalThreshold)) out += line + "\n";
+    return out;
+}
+
+// The figures' columns right-aligned; the program and the picture's verdict left-aligned.
+static const char kColumnAlign[] = "lrrrrrrrrrl";
+static const char kComparisonAlign[] = "lrrrrrrrrl";
+
+std::string FormatTable(const Report& r) {
+    std::string out;
+    for (const auto& line : HeaderLines(r)) out += line + "\n";
+    out += "\n";
+    Rows rows = ResultRows(r, "-");
+    rows.insert(rows.begin(), std::vector<std::string>(kColumns, kColumns + kColumnCount));
+    out += AlignedColumns(rows, kColumnAlign);
+    out += "\n";
+    for (const auto& line : NoteLines(r)) out += line + "\n";
+    out += KernelComparisonText(r);
+    const auto differences = DifferenceRows(r);
+    if (differences.empty()) return out + FormatComparisonTable(r);
+    out += std::string("\n") + kDifferenceTitle + "\n";
+    // Indented by an empty first column; the note in parentheses where there is one.
+    Rows indented;
+    for (const auto& row : differences)
+        indented.push_back({"", row[0], row[1], row[2], row[3].empty() ? "" : "(" + row[3] + ")"});
+    return out + AlignedColumns(indented, "lllrl") + FormatComparisonTable(r);
+}
+
+std::string FormatComparisonTable(const Report& r) {
+    const Comparison& c = r.comparison;
+    if (!c.given) return "";
+    std::string out = "\n";
+    for (const auto& line : ComparisonLines(c)) out += line + "\n";
+    auto rows = ComparisonRows(c, "-");
+    rows.insert(rows.begin(), std::vector<std::string>(kComparisonColumns,
+                                                       kComparisonColumns + kComparisonColumnCount));
+    out += AlignedColumns(rows, kComparisonAlign);
+    for (const auto& line : ComparisonNotes(c)) out += line + "\n";
+    return out;
+}
+
+std::string FormatMarkdown(const Report& r) {
+    std::string out;
+    for (const auto& line : HeaderLines(r)) out += line + "  \n";
+    Rows rows = ResultRows(r, "\u2013");
+    for (auto& row : rows) row.resize(kColumnCount);
+    out += "\n" + MarkdownTable(std::vector<std::string>(kColumns, kColumns + kColumnCount), rows,
+                                kColumnAlign);
+    out += "\n";
+    for (const auto& line : NoteLines(r)) out += line + "\n";
+    const auto kernel_lines = KernelComparisonLines(r);
+    if (!kernel_lines.empty()) {
+        out += std::string("\n") + kKernelComparisonTitle + "\n\n";
+        for (const auto& line : kernel_lines) out += "- " + line + "\n";
+        out += "\n";
+        for (const auto& line : VerdictNotes(kKernelRatio, kPracticalThreshold)) out += line + "\n";
+    }
+    const auto differences = DifferenceRows(r);
+    if (!differences.empty()) {
+        out += std::string("\n") + kDifferenceTitle + "\n\n" +
+               MarkdownTable({"region", "kernels", "pixels", "note"}, differences, "llrl");
+    }
+    const Comparison& c = r.comparison;
+    if (!c.given) return out;
+    out += "\n";
+    for (const auto& line : ComparisonLines(c)) out += line + "\n";
+    out += "\n" + MarkdownTable(std::vector<std::string>(kComparisonColumns,
+                                                         kComparisonColumns + kComparisonColumnCount),
+                                ComparisonRows(c, "\u2013"), kComparisonAlign);
+    out += "\n";
+    for (const auto& line : ComparisonNotes(c)) out += line + "\n";
+    return out;
+}

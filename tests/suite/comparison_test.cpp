@@ -1,0 +1,241 @@
+// Two results compared: each program beside the base's by name, per iteration; and the one
+// comparison that --compare (a run against a saved base) and merge (a saved result against
+// the base result) share, which reaches the same ratio, interval and verdict on the same
+// two files, on the same measure.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "comparison.h"
+#include "fixed_run.h"
+#include "merge.h"
+#include "result_file.h"
+#include "run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kInputs = fs::path(BENCH_GOLDEN_DIR) / "inputs";
+
+// Five runs with this minimum, median and maximum.
+std::vector<double> FiveRuns(double min, double median, double max) {
+    return {max, min, median, (median + max) / 2, (min + median) / 2};
+}
+
+CaseResult TimedCase(int kernel, int region, int64_t iterations, double min, double median,
+                     double max, double ticks) {
+    CaseResult c;
+    c.samples = FiveRuns(min, median, max);
+    c.kernel = kernel;
+    c.region = region;
+    c.available = true;
+    c.iterations = iterations;
+    c.seconds = {median, min, max};
+    c.ns_per_iteration = 1e9 * median / iterations;
+    c.ticks_per_iteration = ticks;
+    return c;
+}
+
+// Each program is set beside the base's by name; the runs are compared in ns per iteration,
+// so that a base with another iteration count is still compared fairly.
+TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
+    Report report;
+    report.machine.processor = "AMD Athlon(tm) XP 2000+";
+    report.cases = {
+        TimedCase(0, 1, 100000000, 0.40, 0.41, 0.42, 20.0),  // bench-x87a-whole
+        TimedCase(1, 1, 100000000, 0.40, 0.41, 0.42, 0),     // bench-x87b-whole, no counter
+        TimedCase(0, 0, 300000000, 1.20, 1.25, 1.30, 20.0),  // bench-x87a-detail
+    };
+    CaseResult unavailable;
+    unavailable.kernel = 2;
+    unavailable.region = 1;
+    report.cases.push_back(unavailable);  // not timed: never compared
+
+    Baseline base;
+    base.file = "base.json";
+    base.processor = "AMD-K6(tm) 3D processor";
+    // x87a-whole: twice the iterations at 0.80-0.84 s is the same 4.0-4.2 ns: within noise.
+    // x87b-whole: 5 ns and more: this run is faster. x87a-detail: 3 ns: slower.
+    base.programs = {{"bench-x87a-whole", 200000000, 0.82, 0.80, 0.84, 40.0, FiveRuns(0.80, 0.82, 0.84), {}},
+                     {"bench-x87b-whole", 100000000, 0.55, 0.50, 0.60, 30.0, FiveRuns(0.50, 0.55, 0.60), {}},
+                     {"bench-x87a-detail", 300000000, 0.90, 0.89, 0.91, 0, FiveRuns(0.89, 0.90, 0.91), {}},
+                     {"bench-x87b-detail", 300000000, 1.0, 1.0, 1.0, 0, {}, {}}};
+    const Comparison c = CompareWithBaseline(report, base);
+    EXPECT_TRUE(c.given);
+    EXPECT_FALSE(c.same_processor);
+    EXPECT_EQ(c.base_processor, "AMD-K6(tm) 3D processor");
+    ASSERT_EQ(c.programs.size(), 3u);
+    const struct {
+        const char* program;
+        double base_ns, ns, base_ticks, ticks;
+        const char* verdict;
+    } expected[] = {
+        {"bench-x87a-whole", 4.1, 4.1, 40.0, 20.0, "within noise"},
+        {"bench-x87b-whole", 5.5, 4.1, 30.0, 0, "faster"},
+        {"bench-x87a-detail", 3.0, 1.25 / 0.3, 0, 20.0, "slower"},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        const ComparedProgram& p = c.programs[i];
+        EXPECT_EQ(p.program, expected[i].program);
+        EXPECT_NEAR(p.base_ns, expected[i].base_ns, 1e-9) << p.program;
+        EXPECT_NEAR(p.ns, expected[i].ns, 1e-9) << p.program;
+        EXPECT_EQ(p.base_ticks, expected[i].base_ticks) << p.program;
+        EXPECT_EQ(p.ticks, expected[i].ticks) << p.program;
+        EXPECT_EQ(p.verdict, expected[i].verdict) << p.program;
+    }
+    EXPECT_NEAR(c.programs[0].base_ns_min, 4.0, 1e-9);
+    EXPECT_NEAR(c.programs[0].base_ns_max, 4.2, 1e-9);
+    EXPECT_EQ(c.only_in_base, std::vector<std::string>{"bench-x87b-detail"});
+    EXPECT_TRUE(c.only_in_run.empty());
+
+    // Five runs apart on both sides: p = 2 / 252, and the interval of the ratio runs from
+    // the smallest to the largest ratio of a run to a base run.
+    EXPECT_NEAR(c.programs[1].test.p, 2.0 / 252, 1e-12);
+    EXPECT_NEAR(c.programs[1].test.low, 4.0 / 6.0, 1e-9);
+    EXPECT_NEAR(c.programs[1].test.high, 4.2 / 5.0, 1e-9);
+    EXPECT_EQ(c.programs[1].note.find("bench-x87b-whole is 25.5 % faster than the base (99 % "
+                                      "interval 16.0-33.3 %"),
+              0u) << c.programs[1].note;
+
+    // Processor time decides where both sides have it: x87b-whole's wall time is far below
+    // the base's, its processor time the same.
+    Report timed = report;
+    timed.cases[1].processor_samples = FiveRuns(0.50, 0.55, 0.60);
+    Baseline with_processor = base;
+    with_processor.programs[1].processor_samples = FiveRuns(0.50, 0.55, 0.60);
+    const Comparison t = CompareWithBaseline(timed, with_processor);
+    EXPECT_TRUE(t.programs[1].processor_time);
+    EXPECT_EQ(t.programs[1].verdict, "within noise");
+    EXPECT_FALSE(t.programs[0].processor_time);
+    EXPECT_EQ(t.programs[0].verdict, "within noise");
+    EXPECT_EQ(t.programs[2].verdict, "slower");
+
+    EXPECT_TRUE(c.common_shift.empty());  // another processor, and verdicts that differ
+
+    // Every program slower by the same 3 % on the same processor: the machine, most likely.
+    Report slower;
+    slower.machine.processor = "AMD-K6(tm) 3D processor";
+    slower.cases = {TimedCase(0, 1, 100000000, 0.410, 0.411, 0.412, 0),
+                    TimedCase(1, 1, 100000000, 0.510, 0.511, 0.512, 0)};
+    Baseline same;
+    same.processor = slower.machine.processor;
+    same.programs = {{"bench-x87a-whole", 100000000, 0, 0, 0, 0, FiveRuns(0.410, 0.411, 0.412), {}},
+                     {"bench-x87b-whole", 100000000, 0, 0, 0, 0, FiveRuns(0.510, 0.511, 0.512), {}}};
+    for (BaseProgram& p : same.programs) {
+        for (double& v : p.samples) v /= 1.03;
+        p.median = Median(p.samples);
+    }
+    const Comparison shifted = CompareWithBaseline(slower, same);
+    EXPECT_EQ(shifted.programs[0].verdict, "slower");
+    EXPECT_EQ(shifted.programs[1].verdict, "slower");
+    EXPECT_EQ(shifted.common_shift.find("every program is slower by about the same factor (ratios "
+                                        "1.030 to 1.030)"),
+              0u)
+        << shifted.common_shift;
+    same.programs[1].samples = FiveRuns(0.510, 0.511, 0.512);  // x87b unchanged: no warning
+    EXPECT_TRUE(CompareWithBaseline(slower, same).common_shift.empty());
+
+    // A base written before the runs were kept has only their summary: the ratio, but no
+    // test and so no verdict.
+    Baseline old = base;
+    for (BaseProgram& p : old.programs) p.samples.clear();
+    const Comparison o = CompareWithBaseline(report, old);
+    ASSERT_EQ(o.programs.size(), 3u);
+    for (const ComparedProgram& p : o.programs) {
+        EXPECT_EQ(p.verdict, "within noise") << p.program;
+        EXPECT_NE(p.note.find("the base holds no samples"), std::string::npos) << p.note;
+    }
+    EXPECT_NEAR(o.programs[1].ns / o.programs[1].base_ns, 4.1 / 5.5, 1e-9);
+
+    // The other way round: a program of this run that the base lacks.
+    base.programs.erase(base.programs.begin());
+    base.processor = report.machine.processor;
+    const Comparison d = CompareWithBaseline(report, base);
+    EXPECT_TRUE(d.same_processor);
+    EXPECT_EQ(d.only_in_run, std::vector<std::string>{"bench-x87a-whole"});
+    EXPECT_EQ(d.programs.size(), 2u);
+}
+
+// Two runs of one K6-2 whose wall and processor times disagree: other work on the machine
+// slowed x87a-detail's wall time only, while x87b-detail took more processor time at the
+// same wall time.
+TEST(SuiteComparison, CompareAndMergeReachTheSameVerdictOnTheSameFiles) {
+    const std::string before = (kInputs / "k6-before.json").string();
+    const std::string after = (kInputs / "k6-after.json").string();
+    Baseline base, later;
+    ASSERT_EQ(LoadResultFile(before, &base), "");
+    ASSERT_EQ(LoadResultFile(after, &later), "");
+    // --compare: the later file as this run's data, the earlier one as the base.
+    const Comparison compare = CompareWithBaseline(ReportFromResult(later), base);
+
+    MergeOptions options;
+    options.files = {before, after};
+    Merge merge;
+    ASSERT_EQ(BuildMerge(options, &merge), "");
+    ASSERT_EQ(merge.base, 0u);
+    ASSERT_EQ(merge.machines.size(), 2u);
+
+    const struct {
+        const char* program;
+        bool processor_time;
+        const char* verdict;
+    } expected[] = {
+        {"bench-x87a-detail", true, "within noise"},  // wall time 6 % slower: not the code
+        {"bench-x87a-whole", true, "faster"},
+        {"bench-x87b-detail", true, "slower"},        // wall time alike, processor time 5 % more
+        {"bench-x87b-whole", false, "slower"},        // no processor time in the later file
+    };
+    ASSERT_EQ(compare.programs.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        const ComparedProgram& p = compare.programs[i];
+        SCOPED_TRACE(p.program);
+        EXPECT_EQ(p.program, expected[i].program);
+        EXPECT_EQ(p.processor_time, expected[i].processor_time);
+        EXPECT_EQ(p.verdict, expected[i].verdict);
+        int at = -1;
+        for (size_t k = 0; k < merge.programs.size(); ++k) {
+            if (merge.programs[k] == p.program) at = static_cast<int>(k);
+        }
+        ASSERT_GE(at, 0);
+        const Cell& cell = merge.machines[1].cells[static_cast<size_t>(at)];
+        EXPECT_EQ(cell.verdict, p.verdict);
+        EXPECT_EQ(cell.compared.processor_time, p.processor_time);
+        EXPECT_EQ(cell.compared.test.ratio, p.test.ratio);
+        EXPECT_EQ(cell.compared.test.low, p.test.low);
+        EXPECT_EQ(cell.compared.test.high, p.test.high);
+        EXPECT_EQ(cell.compared.test.p, p.test.p);
+        EXPECT_GT(p.test.low, 0);  // seven runs a side: the interval exists
+    }
+    // The verdicts differ, so neither names a shift common to every program.
+    EXPECT_EQ(compare.common_shift, "");
+    EXPECT_EQ(merge.machines[1].common_shift, "");
+}
+
+// Both name a shift common to every program the same way: the later file's samples all
+// 5 % slower on the same processor.
+TEST(SuiteComparison, CompareAndMergeNameTheSameCommonShift) {
+    Baseline base;
+    ASSERT_EQ(LoadResultFile((kInputs / "k6-before.json").string(), &base), "");
+    Baseline later = base;
+    for (BaseProgram& p : later.programs) {
+        p.median *= 1.05;
+        p.min *= 1.05;
+        p.max *= 1.05;
+        for (double& s : p.samples) s *= 1.05;
+        for (double& s : p.processor_samples) s *= 1.05;
+    }
+    const Comparison compare = CompareResults(base, later);
+    ASSERT_NE(compare.common_shift, "");
+    EXPECT_NE(compare.common_shift.find("every program is slower"), std::string::npos);
+
+    std::vector<ComparedProgram> programs;
+    for (size_t i = 0; i < base.programs.size(); ++i)
+        programs.push_back(CompareProgram(base.programs[i], later.programs[i]));
+    EXPECT_EQ(CommonShift(programs, true), compare.common_shift);
+    EXPECT_EQ(CommonShift(programs, false), "");  // another processor: no such note
+}
+
+}  // namespace

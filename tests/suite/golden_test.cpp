@@ -1,0 +1,159 @@
+// Every output format of a run, fed one fixed run and one fixed comparison with a saved
+// result, against the files under golden/: a change of any byte in any output shows here.
+// The suite's version, which changes with every commit, is masked as @VERSION@; nothing
+// else is.
+//
+// After a deliberate change of an output: BENCH_UPDATE_GOLDEN=1 rewrites the files, and
+// the diff shows what changed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "catalogue.h"
+#include "comparison.h"
+#include "machine.h"
+#include "merge.h"
+#include "options.h"
+#include "picture.h"
+#include "reporting.h"
+#include "result_file.h"
+#include "result_json.h"
+#include "run.h"
+#include "stats.h"
+#include "system.h"
+#include "fixed_run.h"
+#include "suite_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kGoldenFolder = BENCH_GOLDEN_DIR;
+
+std::string Masked(std::string text) {
+    const std::string version = kSuiteVersion;
+    for (size_t at = text.find(version); at != std::string::npos; at = text.find(version, at))
+        text.replace(at, version.size(), "@VERSION@");
+    return text;
+}
+
+void ExpectGolden(const std::string& name, const std::string& text) {
+    const fs::path file = kGoldenFolder / name;
+    const std::string masked = Masked(text);
+    if (std::getenv("BENCH_UPDATE_GOLDEN")) {
+        std::ofstream(file, std::ios::binary) << masked;
+        return;
+    }
+    ASSERT_TRUE(fs::exists(file)) << file << " is missing (BENCH_UPDATE_GOLDEN=1 writes it)";
+    EXPECT_EQ(masked, ReadFile(file)) << "output differs from " << file;
+}
+
+// A saved result from golden/inputs, as the suite reads it.
+Baseline Load(const std::string& name) {
+    Baseline b;
+    const std::string error = LoadResultFile((kGoldenFolder / "inputs" / name).string(), &b);
+    EXPECT_EQ(error, "");
+    b.file = name;  // as the user would have named it, without this machine's folders
+    return b;
+}
+
+// A run as the runner leaves it before the outputs: the programs of a saved result, with
+// their samples, on a fixed machine, with the rest of the run's figures set by hand. Two
+// 3DNow! programs are unavailable, and their pair's difference comes from the models.
+Report FixedRun() {
+    Report r = ReportFromResult(Load("k6-after.json"));
+    Machine& m = r.machine;
+    m.processor = "AMD-K6(tm) 3D processor";
+    m.vendor = "AuthenticAMD";
+    m.has_cpuid = true;
+    m.family = 5;
+    m.model = 8;
+    m.stepping = 12;
+    m.has_3dnow = false;
+    m.probe = "Has3DNow()";
+    m.assembly = true;
+    m.os = "Windows 4.10 build 2222 A";
+    m.compiler = "GCC 12-win32";
+    m.has_tsc = true;
+    m.tsc_hz = 450000000.0;
+    r.options.runs = 7;
+    r.options.warmup = 1;
+    r.options.label = "k6-2 <after> | \"quoted\"";  // characters each format must escape
+    r.options.seed = 1234;
+    r.affinity = "pinned to processor 0";
+    r.nothing_runs = 28;
+    for (int g = 0; g < kRegionCount; ++g) {
+        r.region_measured[g] = true;
+        r.nothing[g] = Summarize({0.0006, 0.00061, 0.00059, 0.0007});
+    }
+    for (CaseResult& c : r.cases) {
+        c.relative_speed = c.kernel == 1 ? 1.0 : 0.94;
+        c.outside_share = 0.6e-3 / c.seconds.median;
+        c.matches_reference = c.kernel != 1 || c.region != 1;  // one picture differs
+    }
+    for (int k = 2; k < kKernelCount; ++k) {
+        CaseResult c;
+        c.kernel = k;
+        c.region = 0;
+        c.reason = "processor has no 3DNow! (Has3DNow() says no)";
+        r.cases.push_back(c);
+    }
+    r.differences.push_back({0, 0, 152, false, ""});
+    r.differences.push_back({0, 2, 3559, true, "drawn by the binary32 models: " + r.cases.back().reason});
+    CompareKernels(&r);
+    return r;
+}
+
+TEST(SuiteGolden, EveryFormatOfAFixedRun) {
+    const Report r = FixedRun();
+    ASSERT_EQ(r.cases.size(), 6u);
+    ExpectGolden("run.txt", FormatTable(r));
+    ExpectGolden("run.md", FormatMarkdown(r));
+    ExpectGolden("run.json", FormatJson(r));
+    ExpectGolden("run.csv", FormatCsv(r));
+    ExpectGolden("run.html", FormatHtml(r, {{"bench-x87a-detail", std::string("\x89PNG\r\n\x1a\n", 8)}}));
+}
+
+// Every output option of a run writes its format: what main writes for it is the golden
+// output above.
+TEST(SuiteGolden, EachOutputOptionWritesItsFormat) {
+    Report r = FixedRun();
+    // Pictures for the HTML's embedded PNG files: a grey of each kernel's own.
+    for (CaseResult& c : r.cases)
+        c.picture = Picture(kPictureBytes, static_cast<unsigned char>(40 * c.kernel));
+    const Options options;
+    ASSERT_EQ(options.outputs.size(), 4u);
+    const struct {
+        const char* option;
+        std::string contents;
+    } expected[] = {{"--json", FormatJson(r)},
+                    {"--markdown", FormatMarkdown(r)},
+                    {"--html", FormatHtml(r, RunPictures(r))},
+                    {"--csv", FormatCsv(r)}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(options.outputs[i].option, expected[i].option);
+        EXPECT_EQ(FormatRunOutput(options.outputs[i].option, r), expected[i].contents)
+            << expected[i].option;
+    }
+    EXPECT_EQ(RunPictures(r).size(), 6u);  // four programs, two marked differences
+    EXPECT_EQ(FormatRunOutput("--images", r), "");  // a folder, not a format
+}
+
+// --compare: the fixed run against a saved result from the same processor, in every format.
+TEST(SuiteGolden, EveryFormatOfAComparison) {
+    Report r = FixedRun();
+    r.options.compare = "k6-before.json";
+    r.comparison = CompareWithBaseline(r, Load("k6-before.json"));
+    ASSERT_EQ(r.comparison.programs.size(), 4u);
+    ExpectGolden("compare.txt", FormatTable(r));
+    ExpectGolden("compare.md", FormatMarkdown(r));
+    ExpectGolden("compare.json", FormatJson(r));
+    ExpectGolden("compare.csv", FormatCsv(r));
+    ExpectGolden("compare.html", FormatHtml(r, {}));
+}
+
+}  // namespace
