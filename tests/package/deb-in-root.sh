@@ -18,23 +18,7 @@ debs=("$dir"/*_"$arch".deb)
 
 mkdir -p "$work"
 work=$(realpath "$work")
-start=$SECONDS
-if ! debian_root_make "$work/bare-$arch" "$arch" "$work/mmdebstrap-$arch.log"; then
-  echo "skipped: no $arch Debian root could be made from this machine's package sources:"
-  tail -n 5 "$work/mmdebstrap-$arch.log"
-  exit 77
-fi
-echo "bare $arch root ready after $((SECONDS - start)) s"
-
-root="$work/root-$arch"
-cleanup() {
-  local left
-  left=$(debian_root_mounts "$root")
-  [ -z "$left" ] || { echo "FAIL: mounts left behind: $left"; exit 1; }
-}
-trap cleanup EXIT
-rm -rf "$root"
-cp -a "$work/bare-$arch" "$root"
+debian_root_fresh "$work" "$arch"
 echo "root: dpkg for $(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Architecture}' dpkg)" \
   "($(file -b "$root/usr/bin/dpkg" | cut -d, -f1-2))"
 mkdir -p "$root/check/packages"

@@ -15,37 +15,21 @@ git -C "$src" rev-parse --git-dir >/dev/null 2>&1 || { echo "skipped: $src is no
 mkdir -p "$work"
 work=$(realpath "$work")
 arch=$(dpkg --print-architecture)
-start=$SECONDS
-if ! debian_root_make "$work/bare" "$arch" "$work/mmdebstrap.log"; then
-  echo "skipped: no Debian root could be made from this machine's package sources:"
-  tail -n 5 "$work/mmdebstrap.log"
-  exit 77
-fi
-echo "bare root ready after $((SECONDS - start)) s"
-
-root="$work/root"
-cleanup() {
-  local left
-  left=$(debian_root_mounts "$root")
-  [ -z "$left" ] || { echo "FAIL: mounts left behind: $left"; exit 1; }
-}
-trap cleanup EXIT
-rm -rf "$root"
-cp -a "$work/bare" "$root"
+debian_root_fresh "$work" "$arch"
 git clone -q --no-hardlinks "$src" "$root/src"
 git -C "$src" diff --binary HEAD | git -C "$root/src" apply --allow-empty
 echo "clone of $(git -C "$src" rev-parse --short HEAD) (with uncommitted changes applied)"
 
 start=$SECONDS
 status=0
-debian_root_run "$root" "$work/apt-archives" \
+debian_root_run "$root" "$work/apt-archives-$arch" \
   'cd /src && bash scripts/run-main.sh --runs 1 --warmup 0 --kernels x87a --regions whole' \
   >"$work/run-main.log" 2>&1 || status=$?
 echo "run-main.sh exited $status after $((SECONDS - start)) s"
 [ "$status" -ne 143 ] || { echo "interrupted"; exit 130; }
 
 # What the command installed on the bare root: packages and their size installed.
-comm -13 <(dpkg-query --admindir="$work/bare/var/lib/dpkg" -W -f='${Package}\n' | sort) \
+comm -13 <(dpkg-query --admindir="$work/bare-$arch/var/lib/dpkg" -W -f='${Package}\n' | sort) \
          <(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Package}\n' | sort) >"$work/installed.txt"
 echo "packages installed on the bare root: $(wc -l <"$work/installed.txt") (list: installed.txt)"
 

@@ -59,6 +59,29 @@ debian_root_make() {
   mv "$dir.new" "$dir"
 }
 
+# debian_root_fresh WORK ARCH: sets $root to a fresh copy, WORK/root-ARCH, of the kept bare
+# root of ARCH (made first where there is none). Where no root can be made the script
+# exits 77 with the reason; at its end it fails if a mount below the root is still seen.
+debian_root_fresh() {
+  local work=$1 arch=$2 start=$SECONDS
+  if ! debian_root_make "$work/bare-$arch" "$arch" "$work/mmdebstrap-$arch.log"; then
+    echo "skipped: no $arch Debian root could be made from this machine's package sources:"
+    tail -n 5 "$work/mmdebstrap-$arch.log"
+    exit 77
+  fi
+  echo "bare $arch root ready after $((SECONDS - start)) s"
+  root="$work/root-$arch"
+  trap 'debian_root_no_mounts_left "$root"' EXIT
+  rm -rf "$root"
+  cp -a "$work/bare-$arch" "$root"
+}
+
+debian_root_no_mounts_left() {
+  local left
+  left=$(debian_root_mounts "$1")
+  [ -z "$left" ] || { echo "FAIL: mounts left behind: $left"; exit 1; }
+}
+
 # Lists the mounts at or below DIR that this mount namespace sees (none, after a run).
 debian_root_mounts() {
   awk -v d="$(realpath "$1")" '$5 == d || index($5, d "/") == 1 { print $5 }' /proc/self/mountinfo
