@@ -681,10 +681,16 @@ TEST(SuiteRun, HelpListsEveryOption) {
     const fs::path folder = MakeTempFolder();
     const RunResult run = RunSuite({"--help"}, folder);
     EXPECT_EQ(run.status, 0);
-    for (const char* option : {"--runs", "--warmup", "--kernels", "--regions", "--json",
-                               "--markdown", "--images", "--html", "--compare", "--seed",
-                               "--order", "--no-reference", "--help"}) {
-        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    // The parser's own list: each name is one it accepts, and the help shows each one.
+    const std::vector<std::string> names = RunOptionNames();
+    EXPECT_GE(names.size(), 16u);
+    for (const std::string& option : names) {
+        EXPECT_NE(run.out.find("  " + option + " "), std::string::npos) << option;
+        Options parsed;
+        std::string arg = option, value = "x";
+        char* argv[] = {const_cast<char*>("bench-suite"), arg.data(), value.data()};
+        const std::string error = ParseOptions(3, argv, &parsed);
+        EXPECT_EQ(error.find("unknown option '" + option), std::string::npos) << error;
     }
     EXPECT_TRUE(FolderEntries(folder).empty());
     fs::remove_all(folder);
