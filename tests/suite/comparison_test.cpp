@@ -283,7 +283,8 @@ TEST(SuiteMerge, IterationCountsMostResultsAgreeOnAndTheBaseOnATie) {
             EXPECT_EQ(!cell.apart.empty(), c.apart[i]) << cell.apart;
             if (c.apart[i]) {
                 const int64_t agreed = c.counts[i] == a ? b : a;
-                EXPECT_EQ(cell.apart, std::to_string(c.counts[i]) + " iterations where the others have " +
+                EXPECT_EQ(cell.apart, std::to_string(c.counts[i]) +
+                                          " iterations where the others have " +
                                           std::to_string(agreed) + ": another picture");
                 EXPECT_EQ(cell.verdict, "");
             }
