@@ -157,7 +157,8 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
             has_value = true;
         }
         Output* output = FindOutput(&options->outputs, arg);
-        if (!output && !Listed(kValued, arg)) return "unknown option '" + std::string(argv[i]) + "' (see --help)";
+        if (!output && !Listed(kValued, arg))
+            return "unknown option '" + std::string(argv[i]) + "' (see --help)";
         if (!has_value) {
             if (i + 1 >= argc) return arg + ": missing value";
             value = argv[++i];
