@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
