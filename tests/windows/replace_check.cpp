@@ -1,7 +1,8 @@
 // A console program linked like bench-suite.exe that replaces an earlier result with the
 // suite's WriteFileAtomically while the second of its two renames goes wrong: it fails, or
-// (in a child process) the process stops right there. Either way the earlier result must
-// stay: in place after the failure, under the backup name after the stop.
+// (in a child process) the process stops right there, or gets Ctrl-C there. The earlier
+// result must stay: in place after the failure and after Ctrl-C (the suite's handler puts
+// it back), under the backup name after the stop.
 // Usage: replace_check FOLDER (the folder is made; it must not exist yet).
 #include <windows.h>
 
@@ -15,6 +16,7 @@
 namespace {
 
 bool g_stop_at_second_rename = false;
+bool g_interrupt_at_second_rename = false;
 
 using MoveFileFunction = BOOL(WINAPI*)(LPCSTR, LPCSTR);
 
@@ -27,6 +29,12 @@ bool IsSecondRename(LPCSTR from, LPCSTR to) {
 BOOL WINAPI TestMoveFile(LPCSTR from, LPCSTR to) {
     if (IsSecondRename(from, to)) {
         if (g_stop_at_second_rename) ExitProcess(3);
+        if (g_interrupt_at_second_rename) {
+            // Ctrl-C to this process group; the handler runs on a thread of its own.
+            GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+            Sleep(10000);
+            ExitProcess(4);  // the interrupt never came
+        }
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -96,6 +104,12 @@ int main(int argc, char** argv) {
         WriteFileAtomically(std::string(argv[2]) + "\\r.json", kNew);
         return 0;  // not reached: the process stops at the second rename
     }
+    if (argc == 3 && std::strcmp(argv[1], "interrupt") == 0) {
+        g_interrupt_at_second_rename = true;
+        RemoveTemporaryFileOnInterrupt();
+        WriteFileAtomically(std::string(argv[2]) + "\\r.json", kNew);
+        return 0;
+    }
     if (argc != 2) return 2;
     const std::string folder = argv[1];
     const std::string failing = folder + "\\failing", stopped = folder + "\\stopped";
@@ -140,6 +154,29 @@ int main(int argc, char** argv) {
     Check(backup == kEarlier, "the earlier result is under the backup name r.json.old-N");
     Check(temporary == kNew, "the new result is under the temporary name r.json.tmp-N");
     Check(Entries(stopped).size() == 2, "and the target's name shows nothing");
+    // Ctrl-C between the renames: the suite's console handler puts the earlier result
+    // back and removes the new one.
+    const std::string interrupted = folder + "\\interrupted";
+    CreateDirectoryA(interrupted.c_str(), NULL);
+    WriteAll(interrupted + "\\r.json", kEarlier);
+    std::string interrupt = std::string("\"") + self + "\" interrupt \"" + interrupted + "\"";
+    code = 0;
+    // A console of its own, for the Ctrl-C it sends itself.
+    if (CreateProcessA(NULL, &interrupt[0], NULL, NULL, FALSE, CREATE_NEW_CONSOLE, NULL, NULL,
+                       &startup, &process)) {
+        WaitForSingleObject(process.hProcess, 60000);
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    // The system's handler ends the process after the suite's (Wine with exit code 0,
+    // Windows with STATUS_CONTROL_C_EXIT); 4 means the interrupt never came.
+    Check(code != 4, "the child was ended by Ctrl-C (exit code " + std::to_string(code) + ")");
+    Check(ReadAll(interrupted + "\\r.json") == kEarlier,
+          "after Ctrl-C the earlier result is back in place");
+    const std::vector<std::string> after = Entries(interrupted);
+    Check(after.size() == 1 && after[0] == "r.json",
+          "and nothing else is left: " + std::to_string(after.size()) + " files");
     Print(std::to_string(g_failures) + " checks failed\n");
     return g_failures == 0 ? 0 : 1;
 }
