@@ -2,6 +2,7 @@
 #include "options.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,27 @@ const char* UsageText() {
            "Exit status: 0 when every picture matches its reference, 1 when one does not\n"
            "or an output could not be written, 2 for bad options, unwritable paths or a\n"
            "base file that cannot be compared with; merge: 0, or 2 for bad input.\n";
+}
+
+// The options of a run besides its output files (Options::outputs): those that stand
+// alone and those that take a value. tests/windows/check-suite.py reads both lists.
+static const char* const kFlags[] = {"--help", "--no-reference", "--version"};
+static const char* const kValued[] = {"--runs",    "--warmup", "--kernels", "--regions", "--images",
+                                      "--compare", "--label",  "--seed",    "--order"};
+
+template <size_t N>
+static bool Listed(const char* const (&names)[N], const std::string& arg) {
+    for (const char* name : names) {
+        if (arg == name) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> RunOptionNames() {
+    std::vector<std::string> names(std::begin(kFlags), std::end(kFlags));
+    names.insert(names.end(), std::begin(kValued), std::end(kValued));
+    for (const Output& o : Options().outputs) names.push_back(o.option);
+    return names;
 }
 
 // A whole decimal number from min upward, nothing else.
@@ -116,16 +138,14 @@ std::string CheckLabel(const std::string& label) {
 std::string ParseOptions(int argc, char** argv, Options* options) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            options->help = true;
-            continue;
-        }
-        if (arg == "--no-reference") {
-            options->no_reference = true;
-            continue;
-        }
-        if (arg == "--version") {
-            options->version = true;
+        if (arg == "-h" || Listed(kFlags, arg)) {
+            if (arg == "--no-reference") {
+                options->no_reference = true;
+            } else if (arg == "--version") {
+                options->version = true;
+            } else {
+                options->help = true;
+            }
             continue;
         }
         std::string value;
@@ -136,12 +156,9 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
             arg = arg.substr(0, eq);
             has_value = true;
         }
-        const char* const valued[] = {"--runs",   "--warmup", "--kernels", "--regions", "--images",
-                                      "--compare", "--label", "--seed", "--order"};
         Output* output = FindOutput(&options->outputs, arg);
-        bool known = output != nullptr;
-        for (const char* name : valued) known = known || arg == name;
-        if (!known) return "unknown option '" + std::string(argv[i]) + "' (see --help)";
+        if (!output && !Listed(kValued, arg))
+            return "unknown option '" + std::string(argv[i]) + "' (see --help)";
         if (!has_value) {
             if (i + 1 >= argc) return arg + ": missing value";
             value = argv[++i];

@@ -52,3 +52,5 @@ std::string CheckOutputs(const Options& options);
 // Creates the image folder if it does not exist yet. Returns "" or a message.
 std::string MakeImageFolder(const std::string& folder);
 const char* UsageText();
+// Every option of a run, as the parser knows it.
+std::vector<std::string> RunOptionNames();

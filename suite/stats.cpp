@@ -175,10 +175,7 @@ RankTest MannWhitney(const std::vector<double>& base, const std::vector<double>&
     return test;
 }
 
-// The rank k of the Hodges-Lehmann interval: the largest k with P(U < k) <= alpha / 2
-// for untied samples of these sizes; the interval runs from the k-th smallest to the k-th
-// largest of the m * n pairwise ratios. 0 when no interval at this level is possible.
-static int IntervalRank(int m, int n, double alpha) {
+int IntervalRank(int m, int n, double alpha) {
     const int total = m + n;
     if (total <= kExactRankTestLimit) {
         std::vector<int> ranks(total);

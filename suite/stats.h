@@ -48,6 +48,11 @@ struct RankTest {
 };
 RankTest MannWhitney(const std::vector<double>& base, const std::vector<double>& samples);
 
+// The rank k of the Hodges-Lehmann interval: the largest k with P(U < k) <= alpha / 2
+// for untied samples of these sizes; the interval runs from the k-th smallest to the k-th
+// largest of the m * n pairwise ratios. 0 when no interval at this level is possible.
+int IntervalRank(int m, int n, double alpha);
+
 // Two sets of samples of one measure (seconds, or ns per iteration) compared: the ratio of
 // their medians, the Hodges-Lehmann interval of the ratio at 1 - kTestLevel confidence,
 // the rank test and the verdict. "faster" (the samples take less time) or "slower" only

@@ -13,6 +13,7 @@
 #include "merge.h"
 #include "result_file.h"
 #include "run.h"
+#include "suite_run.h"
 
 namespace {
 
@@ -236,6 +237,63 @@ TEST(SuiteComparison, CompareAndMergeNameTheSameCommonShift) {
         programs.push_back(CompareProgram(base.programs[i], later.programs[i]));
     EXPECT_EQ(CommonShift(programs, true), compare.common_shift);
     EXPECT_EQ(CommonShift(programs, false), "");  // another processor: no such note
+}
+
+// Merge sets apart, per program, the results whose iteration count fewer comparable results
+// agree on; on a tie the base's count wins. One program's count changed in copies of one
+// saved result, each under its own label.
+TEST(SuiteMerge, IterationCountsMostResultsAgreeOnAndTheBaseOnATie) {
+    const std::string saved = ReadFile(kInputs / "k6-before.json");
+    const std::string count_text = "\"iterations\": 335624633,";
+    ASSERT_NE(saved.find(count_text), std::string::npos);
+    const int64_t a = 335624633, b = 335624634;
+    const struct {
+        std::vector<int64_t> counts;  // of bench-x87a-detail, one per file
+        const char* base;             // --base, "" for the first
+        std::vector<bool> apart;
+    } cases[] = {
+        {{a, b}, "", {false, true}},
+        {{a, b}, "m2", {true, false}},
+        {{b, a, a, b}, "", {false, true, true, false}},
+        {{a, a, b, b}, "m3", {true, true, false, false}},
+        {{a, b, b}, "", {true, false, false}},  // the majority over the base
+        {{b, b, a}, "m3", {false, false, true}},
+    };
+    const fs::path folder = MakeTempFolder();
+    for (const auto& c : cases) {
+        MergeOptions options;
+        options.base = c.base;
+        for (size_t i = 0; i < c.counts.size(); ++i) {
+            std::string text = saved;
+            text.replace(text.find(count_text), count_text.size(),
+                         "\"iterations\": " + std::to_string(c.counts[i]) + ",");
+            text.replace(text.find("\"k6-2 before\""), 13, "\"m" + std::to_string(i + 1) + "\"");
+            const fs::path file = folder / ("m" + std::to_string(i + 1) + ".json");
+            std::ofstream(file, std::ios::binary) << text;
+            options.files.push_back(file.string());
+        }
+        Merge merge;
+        ASSERT_EQ(BuildMerge(options, &merge), "");
+        const int program = ProgramIndex(merge, "bench-x87a-detail");
+        ASSERT_GE(program, 0);
+        ASSERT_EQ(merge.machines.size(), c.counts.size());
+        for (size_t i = 0; i < c.counts.size(); ++i) {
+            const Cell& cell = merge.machines[i].cells[static_cast<size_t>(program)];
+            SCOPED_TRACE(std::string("base '") + c.base + "', file " + std::to_string(i + 1));
+            EXPECT_EQ(!cell.apart.empty(), c.apart[i]) << cell.apart;
+            if (c.apart[i]) {
+                const int64_t agreed = c.counts[i] == a ? b : a;
+                EXPECT_EQ(cell.apart, std::to_string(c.counts[i]) +
+                                          " iterations where the others have " +
+                                          std::to_string(agreed) + ": another picture");
+                EXPECT_EQ(cell.verdict, "");
+            }
+            // The other programs keep their common count.
+            const int other = ProgramIndex(merge, "bench-x87a-whole");
+            EXPECT_EQ(merge.machines[i].cells[static_cast<size_t>(other)].apart, "");
+        }
+    }
+    fs::remove_all(folder);
 }
 
 }  // namespace

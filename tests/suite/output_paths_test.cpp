@@ -46,21 +46,11 @@ namespace fs = std::filesystem;
 const std::vector<std::string> kQuick = {"--kernels", "x87b", "--regions", "detail",
                                          "--runs", "1", "--warmup", "0"};
 
-// Runs bench-suite with `args` after kQuick (through `wrap` when given), its standard
-// output and error captured in files of a folder of their own.
-RunResult RunQuick(const std::vector<std::string>& args,
-                  const std::function<std::string(const std::string&)>& wrap = nullptr) {
-    const fs::path capture = MakeTempFolder("bench-suite-paths");
-    std::string command = Quoted(BENCH_SUITE_PATH);
-    for (const auto& a : kQuick) command += " " + Quoted(a);
-    for (const auto& a : args) command += " " + Quoted(a);
-    if (wrap) command = wrap(command);
-    command += " >" + Quoted((capture / "out").string()) + " 2>" + Quoted((capture / "err").string());
-    const int raw = std::system(command.c_str());
-    RunResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(capture / "out"),
-          ReadFile(capture / "err")};
-    fs::remove_all(capture);
-    return r;
+// Runs bench-suite with `args` after kQuick (through `wrap` when given).
+RunResult RunQuick(const std::vector<std::string>& args, const CommandWrap& wrap = nullptr) {
+    std::vector<std::string> all = kQuick;
+    all.insert(all.end(), args.begin(), args.end());
+    return RunSuite(all, wrap);
 }
 
 // Lets a process waiting to open a FIFO go on, when the program never opened its end.
@@ -74,13 +64,6 @@ bool IsResult(const std::string& text) {
     const Json doc = JsonParse(text, &ok);
     return ok && doc["results"].items.size() == 1 &&
            doc["results"].items[0]["program"].text == "bench-x87b-detail";
-}
-
-std::vector<std::string> Entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // Where a link points; "" when the path is not a link (any more).
@@ -133,8 +116,8 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
              EXPECT_EQ(LinkTarget(f / "latest.json"), "results/k6-2.json");
              EXPECT_TRUE(IsResult(ReadFile(f / "results" / "k6-2.json")));
              EXPECT_EQ(fs::status(f / "results" / "k6-2.json").permissions(), fs::perms(0640));
-             EXPECT_EQ(Entries(f / "results"), std::vector<std::string>{"k6-2.json"});
-             EXPECT_EQ(Entries(f), (std::vector<std::string>{"latest.json", "results"}));
+             EXPECT_EQ(FolderEntries(f / "results"), std::vector<std::string>{"k6-2.json"});
+             EXPECT_EQ(FolderEntries(f), (std::vector<std::string>{"latest.json", "results"}));
          }},
         {"dangling link: its target is made",
          [](const fs::path& f, std::string* result) {
@@ -147,7 +130,7 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
              EXPECT_EQ(run.status, 0) << run.err;
              EXPECT_TRUE(fs::is_symlink(f / "latest.json"));
              EXPECT_TRUE(IsResult(ReadFile(f / "new.json")));
-             EXPECT_EQ(Entries(f), (std::vector<std::string>{"latest.json", "new.json"}));
+             EXPECT_EQ(FolderEntries(f), (std::vector<std::string>{"latest.json", "new.json"}));
          }},
         {"dangling link into a missing folder: refused before any work",
          [](const fs::path& f, std::string* result) {
@@ -163,7 +146,7 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
                        std::string::npos)
                  << run.err;
              EXPECT_EQ(run.err.find("reference picture"), std::string::npos) << run.err;
-             EXPECT_EQ(Entries(f), std::vector<std::string>{"latest.json"});
+             EXPECT_EQ(FolderEntries(f), std::vector<std::string>{"latest.json"});
          }},
         {"FIFO read by another process: written into, stays a FIFO",
          [&reader, &fifo_bytes](const fs::path& f, std::string* result) {
@@ -179,7 +162,7 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
              EXPECT_EQ(run.status, 0) << run.err;
              EXPECT_TRUE(IsResult(fifo_bytes)) << fifo_bytes;
              EXPECT_TRUE(fs::is_fifo(fs::symlink_status(f / "fifo")));
-             EXPECT_EQ(Entries(f), std::vector<std::string>{"fifo"});
+             EXPECT_EQ(FolderEntries(f), std::vector<std::string>{"fifo"});
          }},
         {"character device (a node of the controlling terminal, made here): receives the "
          "bytes, stays a device",
@@ -199,7 +182,7 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
              ASSERT_TRUE(start != 0 && end != std::string::npos) << seen;
              EXPECT_TRUE(IsResult(seen.substr(start, end + 3 - start))) << seen;
              EXPECT_TRUE(fs::is_character_file(fs::symlink_status(f / "tty")));
-             EXPECT_EQ(Entries(f), (std::vector<std::string>{"tty", "typescript"}));
+             EXPECT_EQ(FolderEntries(f), (std::vector<std::string>{"tty", "typescript"}));
          },
          // Run in a terminal of its own that logs everything written to it.
          [](const fs::path& f, const std::string& command) {
@@ -220,7 +203,7 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
                  << run.err;
              EXPECT_TRUE(IsTable(run.out)) << run.out;
              EXPECT_TRUE(fs::is_character_file(fs::symlink_status(f / "full")));
-             EXPECT_EQ(Entries(f), std::vector<std::string>{"full"});
+             EXPECT_EQ(FolderEntries(f), std::vector<std::string>{"full"});
          }},
         {"a link to this process's standard output (what /dev/stdout is): JSON on standard "
          "output, the table on standard error, the link kept",
@@ -235,7 +218,7 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
              EXPECT_TRUE(IsResult(run.out)) << run.out;
              EXPECT_TRUE(IsTable(run.err)) << run.err;
              EXPECT_EQ(LinkTarget(f / "stdout"), "/proc/self/fd/1");
-             EXPECT_EQ(Entries(f), std::vector<std::string>{"stdout"});
+             EXPECT_EQ(FolderEntries(f), std::vector<std::string>{"stdout"});
          }},
         {"the system's /dev/stdout, as an ordinary user (who cannot replace it): JSON on "
          "standard output, the table on standard error, no check that fails for /dev",
@@ -263,7 +246,7 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
              EXPECT_EQ(run.status, 0) << run.err;
              EXPECT_TRUE(IsResult(run.out)) << run.out;
              EXPECT_TRUE(IsTable(run.err)) << run.err;
-             EXPECT_TRUE(Entries(f).empty());
+             EXPECT_TRUE(FolderEntries(f).empty());
          }},
         {"two outputs on standard output: refused before any work",
          [](const fs::path& f, std::string* result) {
@@ -279,7 +262,7 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
                        std::string::npos)
                  << run.err;
              EXPECT_TRUE(run.out.empty()) << run.out;
-             EXPECT_EQ(Entries(f), std::vector<std::string>{"stdout"});
+             EXPECT_EQ(FolderEntries(f), std::vector<std::string>{"stdout"});
          }},
     };
     for (const PathCase& c : cases) {
@@ -347,7 +330,7 @@ TEST(SuiteOutputPaths, FailedWriteLeavesTheTargetAsItWas) {
         // The table began (under the size limit the captured standard output is cut too).
         EXPECT_EQ(run.out.compare(0, 12, "bench-suite "), 0) << run.out;
         EXPECT_EQ(ReadFile(result), "old");
-        EXPECT_EQ(Entries(folder), std::vector<std::string>{"r.json"});
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"r.json"});
         fs::remove_all(folder);
     }
 }
@@ -376,7 +359,7 @@ TEST(SuiteOutputPaths, CompareReadsAnyFileWithoutAborting) {
         EXPECT_NE(run.err.find("--compare: " + c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("reference picture"), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty()) << run.out;
-        EXPECT_EQ(Entries(folder), (std::vector<std::string>{"base.fifo", "big.json"}));
+        EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"base.fifo", "big.json"}));
     }
     // A pipe: another process writes the base while the suite reads it.
     std::thread writer([&fifo] {

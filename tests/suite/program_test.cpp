@@ -172,20 +172,6 @@ TEST(SuitePinned, ThreeDNowCountsAreThePassesOfTheModels) {
 
 // ---- The program itself ----
 
-RunResult RunSuite(const std::vector<std::string>& args, const fs::path& folder,
-                   const std::string& emulator = "") {
-    std::string command = emulator.empty() ? "" : emulator + " ";
-    command += Quoted(BENCH_SUITE_PATH);
-    for (const auto& a : args) command += " " + Quoted(a);
-    const fs::path out = folder / "stdout.txt", err = folder / "stderr.txt";
-    command += " >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
-    const int raw = std::system(command.c_str());
-    RunResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
-    fs::remove(out);
-    fs::remove(err);
-    return r;
-}
-
 // A PNG read back in the display's byte order (blue first), as 640 x 480 x 3 bytes.
 bool DecodePng(const fs::path& path, Picture* picture) {
     png_image image;
@@ -199,13 +185,6 @@ bool DecodePng(const fs::path& path, Picture* picture) {
     }
     picture->assign(PNG_IMAGE_SIZE(image), 0);
     return png_image_finish_read(&image, nullptr, picture->data(), 0, nullptr) != 0;
-}
-
-std::vector<std::string> FolderEntries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 Json ParseJsonFile(const fs::path& path) {
@@ -269,8 +248,7 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
     const RunResult run = RunSuite({"--kernels", "x87a,x87b", "--regions", "whole", "--runs", "3",
                                     "--warmup=0", "--json", json.string(), "--markdown",
                                     markdown.string(), "--images", images.string(), "--html",
-                                    html.string()},
-                                   folder);
+                                    html.string()});
     ASSERT_EQ(run.status, 0) << run.err;
 
     // References: the counting copies draw the portable forms' pictures.
@@ -510,8 +488,8 @@ TEST(SuiteRun, RoundsFollowTheSeed) {
     const fs::path folder = MakeTempFolder();
     const std::vector<std::string> options = {"--kernels", "x87a,x87b", "--regions", "whole",
                                               "--runs", "4", "--warmup", "0", "--seed", "4242"};
-    const RunResult first = RunSuite(options, folder);
-    const RunResult second = RunSuite(options, folder);
+    const RunResult first = RunSuite(options);
+    const RunResult second = RunSuite(options);
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_EQ(second.status, 0) << second.err;
     const auto rounds = RoundsOf(first.err);
@@ -533,7 +511,7 @@ TEST(SuiteRun, RoundsFollowTheSeed) {
 
     std::vector<std::string> sequential = options;
     sequential.insert(sequential.end(), {"--order", "sequential"});
-    const RunResult in_order = RunSuite(sequential, folder);
+    const RunResult in_order = RunSuite(sequential);
     ASSERT_EQ(in_order.status, 0) << in_order.err;
     std::vector<std::string> expected;
     for (const auto& item : items) expected.insert(expected.end(), 4, item);
@@ -569,8 +547,7 @@ TEST(SuiteRun, FullRunWritesThePinnedCountsAndPngBytes) {
     const fs::path folder = MakeTempFolder();
     const fs::path json = folder / "r.json", images = folder / "img";
     const RunResult run = RunSuite({"--runs", "1", "--warmup", "0", "--json", json.string(),
-                                    "--images", images.string()},
-                                   folder);
+                                    "--images", images.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const Json doc = ParseJsonFile(json);
     ASSERT_EQ(doc["results"].items.size(), std::size(kPinnedIterations));
@@ -618,8 +595,7 @@ TEST(SuiteRun, UnavailableKernelsAreListedWithTheirReason) {
     const fs::path json = folder / "r.json", images = folder / "img";
     const RunResult run =
         RunSuite({"--kernels", "3dnow-scalar,3dnow-packed", "--regions", "whole", "--runs", "1",
-                  "--warmup", "0", "--json", json.string(), "--images", images.string()},
-                 folder);
+                  "--warmup", "0", "--json", json.string(), "--images", images.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const Json doc = ParseJsonFile(json);
     if (doc["machine"]["has_3dnow"].boolean) {
@@ -656,8 +632,7 @@ TEST(SuiteRun, NoReferenceCountsOnTheKernelsOwnRuns) {
     const fs::path json = folder / "r.json", images = folder / "img";
     const RunResult run =
         RunSuite({"--kernels", "x87a,x87b", "--regions", "whole", "--runs", "2", "--warmup", "1",
-                  "--no-reference", "--json", json.string(), "--images", images.string()},
-                 folder);
+                  "--no-reference", "--json", json.string(), "--images", images.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("reference picture"), std::string::npos) << run.err;
     const Json doc = ParseJsonFile(json);
@@ -677,14 +652,57 @@ TEST(SuiteRun, NoReferenceCountsOnTheKernelsOwnRuns) {
     fs::remove_all(folder);
 }
 
+// A picture that differs from its reference, from a build of the suite whose x87b kernel
+// is one pass off at one pixel (wrong_kernel.cpp): exit code 1, the message, the progress
+// line, and false in the JSON for that program alone; its PNG is the right one but for
+// that pixel.
+TEST(SuiteRun, PictureThatDiffersFromItsReferenceIsReported) {
+    const fs::path folder = MakeTempFolder();
+    const fs::path wrong = folder / "wrong", right = folder / "right";
+    const RunResult run = RunSuite(
+        {"--kernels", "x87a,x87b", "--regions", "whole", "--runs", "1", "--warmup", "0",
+         "--json", (folder / "r.json").string(), "--images", wrong.string()},
+        nullptr, BENCH_WRONG_SUITE_PATH);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("\nbench-suite: a picture differs from its reference\n"),
+              std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("s, picture differs from the reference"), std::string::npos) << run.err;
+    const Json doc = ParseJsonFile(folder / "r.json");
+    ASSERT_EQ(doc["results"].items.size(), 2u);
+    for (const Json& r : doc["results"].items) {
+        SCOPED_TRACE(r["program"].text);
+        EXPECT_EQ(r["picture_matches_reference"].boolean, r["program"].text == "bench-x87a-whole");
+        EXPECT_EQ(r["picture_matches_reference"].type, Json::kBool);
+    }
+    // The right build on the same command: exit code 0, and the two x87b pictures one
+    // pixel apart.
+    const RunResult right_run = RunSuite({"--kernels", "x87b", "--regions", "whole", "--runs",
+                                          "1", "--warmup", "0", "--images", right.string()});
+    EXPECT_EQ(right_run.status, 0) << right_run.err;
+    Picture drawn, expected;
+    ASSERT_TRUE(DecodePng(wrong / "x87b-whole.png", &drawn));
+    ASSERT_TRUE(DecodePng(right / "x87b-whole.png", &expected));
+    int differing = 0;
+    for (size_t p = 0; p < drawn.size(); p += 3)
+        differing += std::memcmp(&drawn[p], &expected[p], 3) != 0;
+    EXPECT_EQ(differing, 1);
+    fs::remove_all(folder);
+}
+
 TEST(SuiteRun, HelpListsEveryOption) {
     const fs::path folder = MakeTempFolder();
-    const RunResult run = RunSuite({"--help"}, folder);
+    const RunResult run = RunSuite({"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* option : {"--runs", "--warmup", "--kernels", "--regions", "--json",
-                               "--markdown", "--images", "--html", "--compare", "--seed",
-                               "--order", "--no-reference", "--help"}) {
-        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    // The parser's own list: each name is one it accepts, and the help shows each one.
+    const std::vector<std::string> names = RunOptionNames();
+    EXPECT_GE(names.size(), 16u);
+    for (const std::string& option : names) {
+        EXPECT_NE(run.out.find("  " + option + " "), std::string::npos) << option;
+        Options parsed;
+        std::string arg = option, value = "x";
+        char* argv[] = {const_cast<char*>("bench-suite"), arg.data(), value.data()};
+        const std::string error = ParseOptions(3, argv, &parsed);
+        EXPECT_EQ(error.find("unknown option '" + option), std::string::npos) << error;
     }
     EXPECT_TRUE(FolderEntries(folder).empty());
     fs::remove_all(folder);
@@ -740,7 +758,7 @@ TEST(SuiteRun, BadInputFailsBeforeAnyWorkAndLeavesNoFile) {
         {{"--order", "random"}, "--order: 'random' is neither interleaved nor sequential"},
     };
     for (const auto& c : cases) {
-        const RunResult run = RunSuite(c.args, folder);
+        const RunResult run = RunSuite(c.args);
         std::string shown;
         for (const auto& a : c.args) shown += a + " ";
         EXPECT_EQ(run.status, 2) << shown;
@@ -762,8 +780,7 @@ TEST(SuiteRun, LabelAndIdentityInEveryOutput) {
     const RunResult run = RunSuite({"--kernels", "x87a", "--regions", "whole,detail", "--runs", "1",
                                     "--warmup", "0", "--label", label, "--json", json.string(),
                                     "--markdown", markdown.string(), "--html", html.string(),
-                                    "--csv", csv.string()},
-                                   folder);
+                                    "--csv", csv.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string title = std::string("bench-suite ") + kSuiteVersion + ": " + label;
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')), title);
@@ -824,9 +841,12 @@ TEST(SuiteRun, EmulatedRunDrawsWith3DNowAndSaysSo) {
     const fs::path folder = MakeTempFolder();
     const fs::path json = folder / "r.json";
     const fs::path images = folder / "img";
+    const CommandWrap on_phenom = [&](const std::string& command) {
+        return emulator + " -cpu phenom " + command;
+    };
     const RunResult run = RunSuite({"--kernels", "3dnow-packed", "--regions", "whole", "--json",
                                     json.string(), "--images", images.string()},
-                                   folder, emulator + " -cpu phenom");
+                                   on_phenom);
     ASSERT_EQ(run.status, 0) << run.err;
     const Json doc = ParseJsonFile(json);
     EXPECT_TRUE(doc["machine"]["emulated"].boolean);
@@ -888,8 +908,7 @@ TEST(SuiteRun, CompareWithASavedResultInEveryOutput) {
     const RunResult run = RunSuite({"--kernels", "x87a,x87b", "--regions", "whole", "--runs", "5",
                                     "--warmup", "0", "--compare", base.string(), "--json",
                                     json.string(), "--markdown", md.string(), "--html",
-                                    html.string()},
-                                   folder);
+                                    html.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const Json doc = ParseJsonFile(json);
     const Json& c = doc["comparison"];
@@ -1008,8 +1027,7 @@ TEST(SuiteRun, BadBaseFileFailsBeforeAnyWorkAndWritesNothing) {
         const RunResult run =
             RunSuite({"--kernels", "x87a", "--regions", "whole", "--compare", base.string(),
                       "--json", dir + "/r.json", "--markdown", dir + "/r.md", "--html",
-                      dir + "/r.html", "--images", dir + "/img"},
-                     folder);
+                      dir + "/r.html", "--images", dir + "/img"});
         EXPECT_EQ(run.status, 2) << c.what;
         EXPECT_NE(run.err.find("--compare: "), std::string::npos) << c.what << "\n" << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << "\n" << run.err;

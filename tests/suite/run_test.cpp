@@ -1,7 +1,10 @@
 // The runner's schedule of the timed runs, called without timing anything.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "run.h"
@@ -28,6 +31,65 @@ TEST(SuiteStats, RoundsShuffledBySeed) {
     for (size_t at = 0; at < many.size(); at += 4) ++first[many[at]];
     for (int n : first) EXPECT_NEAR(n, 1000, 150);
     EXPECT_EQ(RunSchedule(3, 2, 1, false), (std::vector<int>{0, 0, 1, 1, 2, 2}));
+}
+
+// Ten runs spread over about 1 %, scaled: factor * (1 + 0.001 * a), a = 0 .. 9 shuffled.
+std::vector<double> TenRuns(double factor) {
+    std::vector<double> runs;
+    for (int i = 0; i < 10; ++i) runs.push_back(factor * (1.0 + 0.001 * ((i * 3) % 10)));
+    return runs;
+}
+
+CaseResult KernelCase(int kernel, int region, double factor, double processor_factor = 0) {
+    CaseResult c;
+    c.kernel = kernel;
+    c.region = region;
+    c.available = factor > 0;
+    if (factor > 0) c.samples = TenRuns(factor);
+    if (processor_factor > 0) c.processor_samples = TenRuns(processor_factor);
+    return c;
+}
+
+// The kernels of one run against each other on crafted runs: each precision's pair and
+// each 3DNow! kernel against x87a, per region where both ran, with the verdict and the note
+// that names them; processor time where both have it.
+TEST(SuiteKernels, PairVerdictsOnCraftedRuns) {
+    Report report;
+    // Detail: x87b 5 % faster than x87a, the 3DNow! scalar kernel 10 % slower, packed at
+    // half its time. Whole: x87b 0.2 % slower (within noise), the wall time of the scalar
+    // kernel 8 % slower but its processor time like x87a's, packed not available.
+    report.cases = {
+        KernelCase(0, 0, 1.0),  KernelCase(1, 0, 0.95),       KernelCase(2, 0, 1.1),
+        KernelCase(3, 0, 0.55), KernelCase(0, 1, 2.0, 2.0),   KernelCase(1, 1, 2.004),
+        KernelCase(2, 1, 2.16, 2.0), KernelCase(3, 1, 0),
+    };
+    CompareKernels(&report);
+    const struct {
+        int region, kernel, base;
+        const char* verdict;
+        bool processor_time;
+        const char* note;  // the start of the note
+    } expected[] = {
+        {0, 1, 0, "faster", false, "KernelX87B is 5.0 % faster than KernelX87A on kRegionDetail"},
+        {0, 3, 2, "faster", false, "Kernel3DNowPacked is 50.0 % faster than Kernel3DNowScalar on kRegionDetail"},
+        {0, 2, 0, "slower", false, "Kernel3DNowScalar is 10.0 % slower than KernelX87A on kRegionDetail"},
+        {0, 3, 0, "faster", false, "Kernel3DNowPacked is 45.0 % faster than KernelX87A on kRegionDetail"},
+        {1, 1, 0, "within noise", false, "KernelX87B and KernelX87A are within noise on kRegionWhole"},
+        {1, 2, 0, "within noise", true, "Kernel3DNowScalar and KernelX87A are within noise on kRegionWhole"},
+    };
+    ASSERT_EQ(report.kernel_comparisons.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const KernelComparison& k = report.kernel_comparisons[i];
+        const auto& e = expected[i];
+        SCOPED_TRACE(k.note);
+        EXPECT_EQ(k.region, e.region);
+        EXPECT_EQ(k.kernel, e.kernel);
+        EXPECT_EQ(k.base_kernel, e.base);
+        EXPECT_STREQ(k.test.verdict, e.verdict) << k.test.reason;
+        EXPECT_EQ(k.processor_time, e.processor_time);
+        EXPECT_EQ(k.note.rfind(e.note, 0), 0u);
+        EXPECT_EQ(k.test.count, 10);
+    }
 }
 
 }  // namespace

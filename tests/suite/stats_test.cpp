@@ -132,7 +132,38 @@ TEST(SuiteStats, MannWhitneyMatchesThePublishedTables) {
     EXPECT_NEAR(approximate.p, 0.0686117, 1e-5);
 }
 
-// Ten samples spread over about 1 %, scaled.
+// The rank k of the interval for m base runs against n runs is one more than the critical
+// value of U at the two-sided 1 % level: the interval leaves out the k - 1 smallest and the
+// k - 1 largest pairwise ratios. The critical values are those of the published tables of
+// the Mann-Whitney U (two-sided alpha = 0.01; e.g. Zar, Biostatistical Analysis, Table
+// B.11), which stop at 20 per side; 25 against 25 is the exact count of the null
+// distribution, f(m, n, u) = f(m - 1, n, u - n) + f(m, n - 1, u), counted apart from
+// this code (P(U <= 180) = 0.00478, P(U <= 181) = 0.00508). Below 5 per side no interval
+// at 1 % exists (P(U = 0) = 1/70 for 4 against 4, 1/126 for 4 against 5).
+TEST(SuiteStats, IntervalRankFromTheCriticalValues) {
+    const struct {
+        int m, n, critical_u;  // -1: no U rejects
+    } table[] = {
+        {4, 4, -1},   {4, 5, -1},   {5, 4, -1},   {5, 5, 0},    {5, 10, 4},   {10, 5, 4},
+        {5, 20, 13},  {6, 6, 2},    {6, 14, 11},  {7, 7, 4},    {8, 8, 7},    {8, 12, 15},
+        {12, 8, 15},  {9, 9, 11},   {10, 10, 16}, {10, 20, 42}, {11, 11, 21}, {12, 12, 27},
+        {13, 13, 34}, {14, 14, 42}, {15, 15, 51}, {16, 16, 60}, {17, 17, 70}, {18, 18, 81},
+        {19, 19, 93}, {20, 20, 105}, {25, 25, 180},
+    };
+    for (const auto& c : table) {
+        EXPECT_EQ(IntervalRank(c.m, c.n, kTestLevel), c.critical_u + 1) << c.m << " against " << c.n;
+    }
+    // Beyond the exact limit, the normal approximation: k = mn/2 - z * sqrt(mn(m+n+1)/12)
+    // with z = 2.5758 (the normal quantile at 0.995), rounded down: 30 against 30 gives
+    // 450 - 2.5758 * 67.639 = 275.77; 26 against 26 gives 338 - 2.5758 * 54.641 = 197.25;
+    // 40 against 20 gives 400 - 2.5758 * 63.246 = 235.74.
+    EXPECT_EQ(IntervalRank(30, 30, kTestLevel), 275);
+    EXPECT_EQ(IntervalRank(26, 26, kTestLevel), 197);
+    EXPECT_EQ(IntervalRank(40, 20, kTestLevel), 235);
+}
+
+// Ten samples spread over about 1 %, scaled: factor * (1 + 0.001 * a) for a = 0 .. 9, in a
+// shuffled order.
 std::vector<double> Spread(double factor) {
     std::vector<double> samples;
     for (int i = 0; i < 10; ++i) samples.push_back(factor * (1.0 + 0.001 * ((i * 7) % 10)));
@@ -144,26 +175,45 @@ std::vector<double> With(std::vector<double> samples, size_t at, double value) {
     return samples;
 }
 
+// Ten against ten: k = 17, the interval leaves out the 16 smallest and the 16 largest of
+// the 100 ratios. Between two Spreads the ratio (1 + 0.001a) / (1 + 0.001b) is ordered by
+// d = a - b first: d = -9 .. -5 hold 1 + 2 + 3 + 4 + 5 = 15 ratios, so the 17th smallest
+// is the second of d = -4, (1.001 / 1.005) (within one d, the smaller b lies further from
+// 1); the 17th largest is the second of d = 4, 1.005 / 1.001. Five against five: k = 1,
+// the smallest and the largest ratio.
+constexpr double kSpreadLow = 1.001 / 1.005, kSpreadHigh = 1.005 / 1.001;
+
 TEST(SuiteStats, VerdictOnCraftedSampleSets) {
     const struct {
         const char* what;
         std::vector<double> base, samples;
         const char* verdict;
-        double low, high;  // the interval must hold the true ratio: low <= ratio <= high
+        double low, high;  // the interval exactly; 0 when the runs are too few for one
     } cases[] = {
-        {"identical", Spread(1), Spread(1), "within noise", 1, 1},
-        {"5 % slower", Spread(1), Spread(1.05), "slower", 1.05, 1.05},
-        {"12 % faster", Spread(1.12), Spread(1), "faster", 1 / 1.12, 1 / 1.12},
-        {"2 % faster", Spread(1), Spread(0.98), "faster", 0.98, 0.98},
+        {"identical", Spread(1), Spread(1), "within noise", kSpreadLow, kSpreadHigh},
+        {"5 % slower", Spread(1), Spread(1.05), "slower", 1.05 * kSpreadLow, 1.05 * kSpreadHigh},
+        {"12 % faster", Spread(1.12), Spread(1), "faster", kSpreadLow / 1.12, kSpreadHigh / 1.12},
+        {"2 % faster", Spread(1), Spread(0.98), "faster", 0.98 * kSpreadLow, 0.98 * kSpreadHigh},
+        // Sample 4 is a = 8. Slow: its 10 ratios are the largest, the 17th largest is the
+        // 7th of the others: d = 9, 8, 7 hold 1 + 1 + 2 without a = 8, d = 6 three
+        // (b = 0, 1, 3), the smallest of which is 1.009 / 1.003. The low end is as above.
         {"3 % slower with one wild slow run", Spread(1), With(Spread(1.03), 4, 10), "slower",
-         1.03, 1.03},
+         1.03 * kSpreadLow, 1.03 * 1.009 / 1.003},
+        // Fast: its 10 ratios are the smallest, the 17th smallest is the 7th of the others:
+        // d = -9, -8, -7 hold 1 + 2 + 3, then d = -6 from b = 6: 1.000 / 1.006. The 17th
+        // largest: d = 9 .. 4 hold 1 + 1 + 2 + 3 + 4 + 5 = 16 without a = 8, then the
+        // largest of d = 3, 1.003 / 1.000.
         {"3 % slower with one wild fast run", Spread(1), With(Spread(1.03), 4, 0.1), "slower",
-         1.03, 1.03},
-        {"one wild run in the base", With(Spread(1), 2, 50), Spread(1), "within noise", 1, 1},
+         1.03 / 1.006, 1.03 * 1.003},
+        // Base sample 2 is b = 4; its ratios are the 10 smallest, so the low end is the 7th
+        // smallest of the others, 1.000 / 1.006 as above. The high end: d = 9 .. 5 hold
+        // 1 + 2 + 3 + 4 + 4 = 14 without b = 4, then d = 4 from b = 0, 1, 2: 1.006 / 1.002.
+        {"one wild run in the base", With(Spread(1), 2, 50), Spread(1), "within noise",
+         1 / 1.006, 1.006 / 1.002},
         // Every sample apart, but by less than the practical threshold.
         {"0.2 % slower", {1, 1.00001, 1.00002, 1.00003, 1.00004},
-         {1.002, 1.00201, 1.00202, 1.00203, 1.00204}, "within noise", 1.002, 1.002},
-        {"five against five, twice as slow", Range(5, 1), Range(5, 11), "slower", 0, 0},
+         {1.002, 1.00201, 1.00202, 1.00203, 1.00204}, "within noise", 1.002 / 1.00004, 1.00204},
+        {"five against five, twice as slow", Range(5, 1), Range(5, 11), "slower", 11.0 / 5, 15},
         {"three against three, twice as slow", {1, 1.01, 1.02}, {2, 2.01, 2.02}, "within noise", 0, 0},
         {"single runs", {1}, {2}, "within noise", 0, 0},
         {"no base samples", {}, {1, 2, 3, 4, 5}, "within noise", 0, 0},
@@ -180,12 +230,13 @@ TEST(SuiteStats, VerdictOnCraftedSampleSets) {
         if (std::string(c.verdict) == "within noise") {
             EXPECT_FALSE(r.reason.empty()) << c.what;
         }
+        // Neighbouring ratios lie at least 4e-6 apart: a rank one off misses by far more
+        // than the rounding of the divisions.
+        EXPECT_NEAR(r.low, c.low, 1e-12) << c.what;
+        EXPECT_NEAR(r.high, c.high, 1e-12) << c.what;
         if (c.low > 0) {
-            EXPECT_LE(r.low, c.low * (1 + 1e-12)) << c.what;
-            EXPECT_GE(r.high, c.high * (1 - 1e-12)) << c.what;
-            // The interval of well-behaved samples stays within their own spread.
-            EXPECT_GT(r.low, c.low * 0.98) << c.what;
-            EXPECT_LT(r.high, c.high * 1.02) << c.what;
+            EXPECT_LE(r.low, r.ratio) << c.what;
+            EXPECT_GE(r.high, r.ratio) << c.what;
         }
     }
     // Between separate runs a difference must clear the larger threshold: the same 2 %

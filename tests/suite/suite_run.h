@@ -2,11 +2,16 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -36,4 +41,33 @@ inline std::filesystem::path MakeTempFolder(const char* prefix = "bench-suite-te
         (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     EXPECT_NE(mkdtemp(pattern.data()), nullptr);
     return pattern;
+}
+
+// The sorted names in a folder.
+inline std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Makes the shell command that runs the program from its own, e.g. under an emulator.
+using CommandWrap = std::function<std::string(const std::string& command)>;
+
+// Runs the built bench-suite (or another build of it, `program`) with `args` (through
+// `wrap` when given), its standard output and error captured in a folder of their own, so
+// that the folders a test checks hold only what the program wrote.
+inline RunResult RunSuite(const std::vector<std::string>& args, const CommandWrap& wrap = nullptr,
+                          const char* program = BENCH_SUITE_PATH) {
+    const std::filesystem::path capture = MakeTempFolder("bench-suite-capture");
+    std::string command = Quoted(program);
+    for (const auto& a : args) command += " " + Quoted(a);
+    if (wrap) command = wrap(command);
+    command += " >" + Quoted((capture / "out").string()) + " 2>" + Quoted((capture / "err").string());
+    const int raw = std::system(command.c_str());
+    RunResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(capture / "out"),
+                ReadFile(capture / "err")};
+    std::filesystem::remove_all(capture);
+    return r;
 }

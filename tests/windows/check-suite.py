@@ -16,7 +16,7 @@ devices:   --json NUL discards the result (nul.md in a folder, in any case, too)
            code 0 and no file made; a regular --markdown target beside them is replaced whole;
            --json - puts the JSON on standard output, byte for byte, and the table on
            standard error.
---help:    exit code 0, every option listed, nothing written.
+--help:    exit code 0, every option of the parser's tables listed, nothing written.
 bad input: exit code 2, the reason on standard error, nothing on standard output, nothing
            written.
 emulated:  (--emulated MODEL) the program's process on an emulated processor with 3DNow!
@@ -37,9 +37,24 @@ import subprocess
 import sys
 import time
 
-OPTIONS = ["--runs", "--warmup", "--kernels", "--regions", "--json", "--markdown", "--images",
-           "--html", "--compare", "--seed", "--order", "--help"]
 failures = []
+
+
+def read_options(source):
+    """Every option of a run, from the tables the suite's parser uses (suite/options.cpp:
+    kFlags and kValued; suite/options.h: the output files of Options). The native unit test
+    checks that the parser accepts exactly these names and that its help lists them."""
+    names = []
+    for path, pattern in (("options.cpp", r"kFlags\[\] = \{(.*?)\};"),
+                          ("options.cpp", r"kValued\[\] = \{(.*?)\};"),
+                          ("options.h", r"outputs = OutputList\(\{(.*?)\}\);")):
+        with open(os.path.join(source, path), encoding="utf-8") as f:
+            table = re.search(pattern, f.read(), re.S)
+        found = re.findall(r'"(--[a-z-]+)"', table.group(1)) if table else []
+        if not found:
+            sys.exit("could not read the option table %s from %s" % (pattern, path))
+        names += found
+    return names
 
 
 def check(ok, what):
@@ -266,8 +281,10 @@ def help_and_bad_input(a):
     status, out, err = run_suite(a, ["--help"], work)
     print("note: one start of the program under Wine took %.1f s" % (time.time() - started))
     text = console_text(out, "the help text")
-    check(status == 0 and all(o in text for o in OPTIONS) and not err,
-          "--help exits with 0 and lists every option")
+    missing = [o for o in a.options if "  %s " % o not in text]
+    check(status == 0 and not missing and not err,
+          "--help exits with 0 and lists every one of the %d options (missing: %s)"
+          % (len(a.options), ", ".join(missing) or "none"))
     ok_json = os.path.join(work, "ok.json")
     cases = [
         (["--frobnicate"], "unknown option '--frobnicate'"),
@@ -354,6 +371,7 @@ def main():
     ap.add_argument("--program", required=True)
     ap.add_argument("--pinned", required=True)
     ap.add_argument("--work", required=True)
+    ap.add_argument("--suite-source", required=True, help="the suite's source folder")
     ap.add_argument("--emulated", metavar="MODEL",
                     help="only the run on QEMU's processor model MODEL (emulated-run.sh)")
     ap.add_argument("--emulated-seconds", type=int, default=3000)
@@ -363,6 +381,7 @@ def main():
     for name in ("wine_run", "prefix", "program", "work"):
         setattr(a, name, os.path.abspath(getattr(a, name)))
     counts, hashes = read_pinned(a.pinned)
+    a.options = read_options(a.suite_source)
     if a.emulated:
         status = emulated_run(a, counts, hashes)
         print("%d checks failed" % len(failures))
