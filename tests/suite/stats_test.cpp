@@ -134,12 +134,11 @@ TEST(SuiteStats, MannWhitneyMatchesThePublishedTables) {
 
 // The rank k of the interval for m base runs against n runs is one more than the critical
 // value of U at the two-sided 1 % level: the interval leaves out the k - 1 smallest and the
-// k - 1 largest pairwise ratios. The critical values are those of the published tables of
-// the Mann-Whitney U (two-sided alpha = 0.01; e.g. Zar, Biostatistical Analysis, Table
-// B.11), which stop at 20 per side; 25 against 25 is the exact count of the null
-// distribution, f(m, n, u) = f(m - 1, n, u - n) + f(m, n - 1, u), counted apart from
-// this code (P(U <= 180) = 0.00478, P(U <= 181) = 0.00508). Below 5 per side no interval
-// at 1 % exists (P(U = 0) = 1/70 for 4 against 4, 1/126 for 4 against 5).
+// k - 1 largest pairwise ratios. The critical values (two-sided alpha = 0.01) come from an
+// exact count of U's null distribution, f(m, n, u) = f(m - 1, n, u - n) + f(m, n - 1, u),
+// made apart from this code by tests/mann_whitney_critical.py (for 25 against 25:
+// P(U <= 180) = 0.00478, P(U <= 181) = 0.00508). Below 5 per side no interval at 1 %
+// exists (P(U = 0) = 1/70 for 4 against 4, 1/126 for 4 against 5).
 TEST(SuiteStats, IntervalRankFromTheCriticalValues) {
     const struct {
         int m, n, critical_u;  // -1: no U rejects
