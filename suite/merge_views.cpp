@@ -175,7 +175,7 @@ Table MachineTable(const Merge& merge) {
         const ShownResult r = Shown(m);
         std::string suite = r.suite_version.empty() ? "version not recorded" : r.suite_version;
         if (!r.kernels.empty()) suite += ", " + r.kernels + " kernels";
-        t.rows.push_back({m.name, m.label + (i == merge.base ? " (base)" : ""),
+        t.rows.push_back({m.name, r.label + (i == merge.base ? " (base)" : ""),
                           r.processor + (r.cpuid.empty() || r.cpuid == r.processor ? "" : " (" + r.cpuid + ")"),
                           MegaHertz(m.result.tsc_hz), r.os.empty() ? "not recorded" : r.os, r.file, suite,
                           m.apart.empty() ? "yes" : "no: " + r.apart});
