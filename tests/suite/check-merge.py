@@ -427,10 +427,15 @@ def check_base_choice(a, work):
 
 # Hostile text in the fields of a result someone sent: terminal escapes, formula starts,
 # markup, bytes that are not UTF-8, only control characters, an overlong field.
-HOSTILE = [b"\x1b[31mred\x1b]0;title\x07\rover",
-           b'=HYPERLINK("http://x","x")', b"@SUM(A1)", b"-2+3",
-           b"<script>alert(1)</script><img src=x onerror=alert(2)>|`c`[l](u)",
-           b"K6\xff\xc0\xaf-2", b"\x01\x02\x1b\x7f\xc2\x9b\n", b"A" * 5000]
+# Each with how the console shows it.
+HOSTILE = [(b"\x1b[31mred\x1b]0;title\x07\rover", rb"\x1b[31mred\x1b]0;title\x07\x0dover"),
+           (b'=HYPERLINK("http://x","x")', b'=HYPERLINK("http://x","x")'),
+           (b"@SUM(A1)", b"@SUM(A1)"), (b"-2+3", b"-2+3"),
+           (b"<script>alert(1)</script><img src=x onerror=alert(2)>|`c`[l](u)",
+            b"<script>alert(1)</script><img src=x onerror=alert(2)>|`c`[l](u)"),
+           (b"K6\xff\xc0\xaf-2", rb"K6\xff\xc0\xaf-2"),
+           (b"\x01\x02\x1b\x7f\xc2\x9b\n", rb"\x01\x02\x1b\x7f\u009b\x0a"),
+           (b"A" * 5000, b"A" * 97 + b"...")]
 
 
 def hostile_file(work, name, field):
@@ -501,7 +506,7 @@ def check_hostile(a, work):
     and (with --exe) the Windows suite, whose outputs must be the Linux suite's bytes."""
     outputs = ["--csv", "h.csv", "--markdown", "h.md", "--html", "h.html"]
     wine = ["bash", a.wine_run, a.prefix, "300", a.exe] if a.exe else None
-    for i, field in enumerate(HOSTILE):
+    for i, (field, shown) in enumerate(HOSTILE):
         hostile_file(work, "hostile.json", field)
         what = "hostile field %d (%r)" % (i, field[:30])
         # Merged with a good result; then as the base of a small run's --compare (the first
@@ -517,6 +522,7 @@ def check_hostile(a, work):
                 linux_files[name] = data
                 broken = output_broken(name, data)
                 check(not broken, "%s: %s %s keeps its rule %s" % (what, command, name, broken))
+            check(shown in out, "%s: the %s console shows it as %r" % (what, command, shown[:30]))
             if not wine or (command == "--compare" and i > 0):
                 continue
             status, out = raw_run(wine + args, work, 330)
