@@ -6,7 +6,7 @@
 std::string FormatCsv(const Report& r) {
     std::string out = CsvLine(std::vector<std::string>(kCsvColumns, kCsvColumns + kCsvColumnCount));
     for (const CaseResult& c : r.cases) {
-        std::vector<std::string> row = {RunLabel(r), r.machine.processor,
+        std::vector<std::string> row = {RunLabel(r), ShownField(r.machine.processor),
                                         ProgramName(c.kernel, c.region),
                                         kKernelNames[c.kernel].kernel,
                                         kRegionNames[c.region].short_name,

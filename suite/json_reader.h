@@ -60,6 +60,45 @@ inline bool JsonTake(JsonCursor& c, const char* word) {
     return true;
 }
 
+// The four hex digits of a \\u escape at the cursor, or -1 (and the cursor failed).
+inline long JsonHex4(JsonCursor& c) {
+    long value = 0;
+    for (int k = 0; k < 4; ++k, ++c.i) {
+        const char h = c.i < c.s.size() ? c.s[c.i] : '\0';
+        const int digit = h >= '0' && h <= '9'   ? h - '0'
+                          : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                          : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                                 : -1;
+        if (digit < 0) {
+            c.ok = false;
+            return -1;
+        }
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+inline std::string JsonUtf8(long code) {
+    std::string out;
+    if (code < 0) return out;
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
 inline std::string JsonParseString(JsonCursor& c) {
     std::string out;
     if (c.i >= c.s.size() || c.s[c.i] != '"') {
@@ -72,9 +111,21 @@ inline std::string JsonParseString(JsonCursor& c) {
         if (static_cast<unsigned char>(ch) < 0x20) c.ok = false;
         if (ch == '\\' && c.i < c.s.size()) {
             const char e = c.s[c.i++];
-            if (e == 'u' && c.i + 4 <= c.s.size()) {
-                ch = static_cast<char>(std::strtol(c.s.substr(c.i, 4).c_str(), nullptr, 16));
-                c.i += 4;
+            if (e == 'u') {
+                // The character in UTF-8, a surrogate pair joined; a lone surrogate reads
+                // as U+FFFD.
+                long code = JsonHex4(c);
+                if (code >= 0xD800 && code <= 0xDBFF && c.s.compare(c.i, 2, "\\u") == 0) {
+                    JsonCursor next{c.s, c.i + 2, true};
+                    const long low = JsonHex4(next);
+                    if (next.ok && low >= 0xDC00 && low <= 0xDFFF) {
+                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                        c.i = next.i;
+                    }
+                }
+                if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;
+                out += JsonUtf8(code);
+                continue;
             } else if (e == 'n') {
                 ch = '\n';
             } else if (e == 't') {

@@ -46,8 +46,21 @@ std::string Spread(double median, double min, double max, const char* plus_minus
     return plus_minus + Format("%.1f%%", 50.0 * (max - min) / median);
 }
 
+// A program's name without "bench-"; a file may name programs this version does not know.
 std::string ShortProgram(const std::string& program) {
-    return program.compare(0, 6, "bench-") == 0 ? program.substr(6) : program;
+    return ShownField(program.compare(0, 6, "bench-") == 0 ? program.substr(6) : program);
+}
+
+// The text fields of a result as every view shows them (ShownField): the result read from
+// a file keeps them as they came.
+struct ShownResult {
+    std::string label, processor, cpuid, os, file, suite_version, kernels, apart;
+};
+ShownResult Shown(const MergedMachine& m) {
+    const Baseline& r = m.result;
+    return {ShownField(m.label), ShownField(r.processor), ShownField(r.cpuid), ShownField(r.os),
+            ShownField(r.file), ShownField(r.suite_version), ShownField(r.kernels),
+            ShownField(m.apart)};
 }
 
 // A file without a rate comes from a machine without a counter or from an older version.
@@ -55,17 +68,17 @@ std::string MegaHertz(double hz) { return hz > 0 ? Format("%.1f MHz", hz / 1e6) 
 
 // What a machine is: processor, counter, system, and where its figures come from.
 std::vector<std::string> MachineLines(const MergedMachine& m, bool is_base) {
-    const Baseline& r = m.result;
+    const ShownResult r = Shown(m);
     std::vector<std::string> lines;
-    lines.push_back(m.label + (is_base ? "  (the base)" : ""));
+    lines.push_back(r.label + (is_base ? "  (the base)" : ""));
     lines.push_back("processor: " + r.processor);
     lines.push_back((r.cpuid.empty() ? std::string("CPUID signature not recorded") : "CPUID " + r.cpuid) +
-                    "; counter rate " + MegaHertz(r.tsc_hz));
+                    "; counter rate " + MegaHertz(m.result.tsc_hz));
     lines.push_back("system: " + (r.os.empty() ? std::string("not recorded") : r.os));
     lines.push_back("file: " + r.file + "; suite " +
                     (r.suite_version.empty() ? std::string("version not recorded") : r.suite_version) +
                     "; " + (r.kernels.empty() ? std::string("kernels not recorded") : r.kernels + " kernels"));
-    if (!m.apart.empty()) lines.push_back("SET APART: " + m.apart);
+    if (!m.apart.empty()) lines.push_back("SET APART: " + r.apart);
     return lines;
 }
 
@@ -74,12 +87,13 @@ std::vector<std::string> ApartLines(const Merge& merge) {
     std::vector<std::string> lines;
     for (const MergedMachine& m : merge.machines) {
         if (!m.apart.empty()) {
-            lines.push_back(m.name + " " + m.label + ": " + m.apart);
+            lines.push_back(m.name + " " + Shown(m).label + ": " + Shown(m).apart);
             continue;
         }
         for (size_t p = 0; p < merge.programs.size(); ++p) {
             if (!m.cells[p].apart.empty())
-                lines.push_back(m.name + " " + m.label + ", " + merge.programs[p] + ": " + m.cells[p].apart);
+                lines.push_back(m.name + " " + Shown(m).label + ", " + ShownField(merge.programs[p]) +
+                                ": " + m.cells[p].apart);
         }
     }
     return lines;
@@ -158,13 +172,13 @@ Table MachineTable(const Merge& merge) {
     t.header = {"", "label", "processor", "counter", "system", "file", "suite", "comparable"};
     for (size_t i = 0; i < merge.machines.size(); ++i) {
         const MergedMachine& m = merge.machines[i];
-        const Baseline& r = m.result;
+        const ShownResult r = Shown(m);
         std::string suite = r.suite_version.empty() ? "version not recorded" : r.suite_version;
         if (!r.kernels.empty()) suite += ", " + r.kernels + " kernels";
-        t.rows.push_back({m.name, m.label + (i == merge.base ? " (base)" : ""),
+        t.rows.push_back({m.name, r.label + (i == merge.base ? " (base)" : ""),
                           r.processor + (r.cpuid.empty() || r.cpuid == r.processor ? "" : " (" + r.cpuid + ")"),
-                          MegaHertz(r.tsc_hz), r.os.empty() ? "not recorded" : r.os, r.file, suite,
-                          m.apart.empty() ? "yes" : "no: " + m.apart});
+                          MegaHertz(m.result.tsc_hz), r.os.empty() ? "not recorded" : r.os, r.file, suite,
+                          m.apart.empty() ? "yes" : "no: " + r.apart});
     }
     return t;
 }
@@ -174,7 +188,7 @@ Table FigureTable(const Merge& merge, bool ticks, const char* plus_minus, const 
     t.header = {"", "label"};
     for (const std::string& p : merge.programs) t.header.push_back(ShortProgram(p));
     for (const MergedMachine& m : merge.machines) {
-        std::vector<std::string> row = {m.name, m.label};
+        std::vector<std::string> row = {m.name, Shown(m).label};
         for (const Cell& c : m.cells) {
             const double value = ticks ? c.ticks : c.ns;
             if (!c.present) {
@@ -198,7 +212,7 @@ Table SpeedUpTable(const Merge& merge, const char* none) {
     Table t;
     t.header = {"", "label"};
     for (const MergedMachine& m : merge.machines) {
-        if (m.apart.empty()) t.rows.push_back({m.name, m.label});
+        if (m.apart.empty()) t.rows.push_back({m.name, Shown(m).label});
     }
     for (int g = 0; g < kRegionCount; ++g) {
         for (const SpeedUp& s : kSpeedUps) {
@@ -225,7 +239,7 @@ Table RatioTable(const Merge& merge, const char* none) {
     for (size_t i = 0; i < merge.machines.size(); ++i) {
         const MergedMachine& m = merge.machines[i];
         if (i == merge.base || !m.apart.empty()) continue;
-        std::vector<std::string> row = {m.name, m.label};
+        std::vector<std::string> row = {m.name, Shown(m).label};
         for (const Cell& c : m.cells) {
             std::string text = Figure(c.ns_ratio, "%.3f", none);
             if (!c.verdict.empty()) text += " " + c.verdict;
@@ -316,7 +330,7 @@ std::string GroupedChart(const Merge& merge) {
         out += Format("<rect x=\"%d\" y=\"%d\" width=\"14\" height=\"14\" fill=\"%s\"/>", x, y,
                       kPalette[k % kPaletteSize]);
         out += Format("<text x=\"%d\" y=\"%d\">", x + 20, y + 12) +
-               Escaped(merge.machines[shown[k]].name + " " + merge.machines[shown[k]].label) + "</text>\n";
+               Escaped(merge.machines[shown[k]].name + " " + Shown(merge.machines[shown[k]]).label) + "</text>\n";
     }
     int y = legend_height;
     for (size_t p = 0; p < merge.programs.size(); ++p) {
@@ -388,16 +402,17 @@ std::string FormatMergeCsv(const Merge& merge) {
             for (const BaseProgram& q : m.result.programs) {
                 if (q.program == merge.programs[p]) b = &q;
             }
-            const std::string apart = !m.apart.empty() ? m.apart : c.apart;
+            const ShownResult r = Shown(m);
+            const std::string apart = !m.apart.empty() ? r.apart : c.apart;
             const ComparedProgram* t = c.verdict.empty() ? nullptr : &c.compared;
-            out += CsvLine({m.label, m.result.processor, merge.programs[p],
+            out += CsvLine({r.label, r.processor, ShownField(merge.programs[p]),
                             kernel >= 0 ? kKernelNames[kernel].kernel : "",
                             region >= 0 ? kRegionNames[region].short_name : "", "yes",
                             std::to_string(c.iterations), CsvFigure(b->median), CsvFigure(b->min),
                             CsvFigure(b->max), CsvFigure(c.ns), CsvFigure(c.ticks),
                             c.picture_matches < 0 ? "" : c.picture_matches ? "yes" : "no",
-                            m.result.file, m.result.tsc_hz > 0 ? Format("%.1f", m.result.tsc_hz / 1e6) : "",
-                            m.result.os, m.result.suite_version, m.result.kernels,
+                            r.file, m.result.tsc_hz > 0 ? Format("%.1f", m.result.tsc_hz / 1e6) : "",
+                            r.os, r.suite_version, r.kernels,
                             apart.empty() ? "yes" : "no", apart, i == merge.base ? "yes" : "no",
                             CsvFigure(c.ns_min), CsvFigure(c.ns_max), CsvFigure(c.ns_ratio),
                             CsvFigure(c.ticks_ratio), c.verdict,
@@ -422,9 +437,8 @@ const MergeFormat kMergeFormats[] = {
     {"--csv", FormatMergeCsv},
 };
 
-}  // namespace
-
-std::string FormatMergeTable(const Merge& merge) {
+// The console table; FormatMergeTable passes it through ConsoleText.
+std::string ConsoleMergeTable(const Merge& merge) {
     const size_t width = 100;
     int comparable = 0;
     for (const MergedMachine& m : merge.machines) comparable += m.apart.empty();
@@ -500,6 +514,10 @@ std::string FormatMergeTable(const Merge& merge) {
     }
     return out;
 }
+
+}  // namespace
+
+std::string FormatMergeTable(const Merge& merge) { return ConsoleText(ConsoleMergeTable(merge)); }
 
 std::string FormatMergeOutput(const std::string& option, const Merge& merge) {
     for (const MergeFormat& f : kMergeFormats) {

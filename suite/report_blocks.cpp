@@ -2,8 +2,98 @@
 #include "report_blocks.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "system.h"
+
+// The length of the valid UTF-8 sequence at text[at] and its character, or 0 where the
+// byte starts none (a stray continuation byte, an overlong form, a surrogate, a character
+// past U+10FFFF, a sequence cut short).
+static size_t Utf8Sequence(const std::string& text, size_t at, uint32_t* ch) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned lead = byte(at);
+    if (lead < 0x80) {
+        *ch = lead;
+        return 1;
+    }
+    size_t length;
+    unsigned low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // overlong
+        if (lead == 0xED) high = 0x9F;  // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;   // overlong
+        if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    uint32_t value = lead & (0xFFu >> (length + 1));
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned b = byte(at + i);
+        if (b < (i == 1 ? low : 0x80u) || b > (i == 1 ? high : 0xBFu)) return 0;
+        value = value << 6 | (b & 0x3Fu);
+    }
+    *ch = value;
+    return length;
+}
+
+// Characters that move the cursor, end a line or turn the text's direction.
+static bool IsControl(uint32_t ch) {
+    return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) || ch == 0x2028 || ch == 0x2029 ||
+           (ch >= 0x202A && ch <= 0x202E) || (ch >= 0x2066 && ch <= 0x2069);
+}
+
+std::string ShownText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        uint32_t ch = 0;
+        const size_t length = Utf8Sequence(text, at, &ch);
+        if (length == 0 || (length == 1 && IsControl(ch))) {
+            out += Format("\\x%02x", static_cast<unsigned char>(text[at]));
+            ++at;
+        } else if (IsControl(ch)) {
+            out += Format("\\u%04x", static_cast<unsigned>(ch));
+            at += length;
+        } else {
+            out.append(text, at, length);
+            at += length;
+        }
+    }
+    return out;
+}
+
+std::string ShownField(const std::string& text) {
+    const std::string shown = ShownText(text);
+    // Characters are counted by their first bytes (the text is valid UTF-8 now).
+    const char* const mark = "...";
+    const size_t keep = kShownFieldLimit - 3;
+    size_t characters = 0, cut = shown.size();
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if ((static_cast<unsigned char>(shown[i]) & 0xC0) == 0x80) continue;
+        if (characters == keep) cut = i;
+        if (++characters > kShownFieldLimit) return shown.substr(0, cut) + mark;
+    }
+    return shown;
+}
+
+std::string ConsoleText(const std::string& text) {
+    std::string out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        out += ShownText(text.substr(start, end - start));
+        if (end < text.size()) out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
 
 std::string AlignedColumns(const Rows& rows, const std::string& align) {
     size_t columns = 0;
@@ -58,7 +148,18 @@ std::string Wrapped(const std::string& text, size_t width, size_t indent, const 
 
 std::string MarkdownCell(const std::string& text) {
     std::string out;
-    for (char c : text) out += c == '|' ? std::string("\\|") : std::string(1, c);
+    for (char c : ShownText(text)) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '\\': case '|': case '`': case '[': case ']':
+                out += '\\';
+                out += c;
+                break;
+            default: out += c;
+        }
+    }
     return out;
 }
 
@@ -80,7 +181,7 @@ std::string MarkdownTable(const std::vector<std::string>& header, const Rows& ro
 
 std::string Escaped(const std::string& text) {
     std::string out;
-    for (char ch : text) {
+    for (char ch : ShownText(text)) {
         switch (ch) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
@@ -128,17 +229,39 @@ std::string HtmlPageStart(const std::string& title, const std::string& style) {
 
 std::string HtmlPageEnd() { return "</body>\n</html>\n"; }
 
+// A decimal number as a spreadsheet reads one: a sign, digits with a point, an exponent.
+static bool IsPlainNumber(const std::string& text) {
+    size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    size_t digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    if (i < text.size() && text[i] == '.') ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    if (digits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+        const size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        if (i == start) return false;
+    }
+    return i == text.size();
+}
+
 std::string CsvField(const std::string& text) {
     std::string field;
     bool quote = false;
-    for (unsigned char ch : text) {
-        // Plain ASCII: a byte outside it (a label or processor name from a file) reads '?'.
-        const char c = ch >= 0x80 || (ch < 0x20 && ch != '\n' && ch != '\r') ? '?'
-                                                                             : static_cast<char>(ch);
-        if (c == ',' || c == '"' || c == '\n' || c == '\r') quote = true;
+    for (unsigned char ch : ShownText(text)) {
+        // Plain ASCII: a character outside it (a label or processor name from a file) reads '?'.
+        const char c = ch >= 0x80 ? '?' : static_cast<char>(ch);
+        if (c == ',' || c == '"') quote = true;
         if (c == '"') field += '"';
         field += c;
     }
+    // Whatever starts a formula in a spreadsheet: the apostrophe keeps the cell text.
+    static const char kFormulaStart[] = "=+-@\t\r";
+    if (!field.empty() && std::string(kFormulaStart).find(field[0]) != std::string::npos &&
+        !IsPlainNumber(field))
+        field = "'" + field;
     return quote ? "\"" + field + "\"" : field;
 }
 

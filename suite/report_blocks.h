@@ -8,6 +8,25 @@
 
 typedef std::vector<std::vector<std::string>> Rows;
 
+// ---- Text from outside the program ----
+// A label, a processor's or a system's name, a file name: text read from a result file or
+// reported by the machine is shown, never obeyed. The model and the JSON keep it as it
+// came; every output passes it through these on its way out.
+
+// The longest field shown, in characters; a longer one ends in "...".
+constexpr size_t kShownFieldLimit = 100;
+// The text with every control character (C0, DEL, C1, line and paragraph separators,
+// bidirectional overrides) and every byte that is not part of valid UTF-8 replaced by a
+// visible escape: "\x1b" for a byte, "\u202e" for a character. The result is valid UTF-8
+// without control characters; applied twice it changes nothing more.
+std::string ShownText(const std::string& text);
+// ShownText, cut to kShownFieldLimit characters with "..." at the end.
+std::string ShownField(const std::string& text);
+// Console and plain text: each line through ShownText, the line ends kept. The last step
+// of every console output, so that no control byte but its own line ends reaches the
+// terminal.
+std::string ConsoleText(const std::string& text);
+
 // ---- Console ----
 
 // Columns two spaces apart, aligned by `align`: one letter per column, 'l' left or 'r'
@@ -22,7 +41,9 @@ std::string Wrapped(const std::string& text, size_t width, size_t indent = 0,
 
 // ---- Markdown ----
 
-// A cell's text with '|' escaped, so that it stays in its cell.
+// Text that stays text and, in a table, in its cell: through ShownText (so no line
+// break), then \\ | ` [ ] as backslash escapes and & < > as entities: no markup, no link,
+// no code span, no raw HTML.
 std::string MarkdownCell(const std::string& text);
 // A table, each column aligned by `align` ('l' left, 'r' right; past its end: right).
 std::string MarkdownTable(const std::vector<std::string>& header, const Rows& rows,
@@ -30,7 +51,8 @@ std::string MarkdownTable(const std::vector<std::string>& header, const Rows& ro
 
 // ---- HTML ----
 
-// Text made safe for HTML: & < > " as entities.
+// Text made safe for HTML: through ShownText, then & < > " as entities (attributes are
+// always in double quotes).
 std::string Escaped(const std::string& text);
 // A table. From column `first_figure` on, a cell that starts with a digit or '(' is a
 // figure, right-aligned. A row shorter than the header spans its last cell to the end.
@@ -43,6 +65,10 @@ std::string HtmlPageEnd();
 
 // ---- CSV: RFC 4180 quoting, CR LF line ends, plain ASCII ----
 
+// The text through ShownText, a byte outside ASCII as '?', quoted where it holds a comma
+// or a quote. A text that a spreadsheet would take for a formula (it begins with = + - @,
+// a tab or a carriage return, and is not a plain number) gets a leading apostrophe, which
+// a spreadsheet shows as text.
 std::string CsvField(const std::string& text);
 std::string CsvLine(const std::vector<std::string>& fields);
 // A figure with nine significant digits, as in the JSON; "" where there is none.

@@ -16,7 +16,7 @@ static std::string TscRateText(const Machine& m) {
 }
 
 std::string RunLabel(const Report& r) {
-    return r.options.label.empty() ? r.machine.processor : r.options.label;
+    return ShownField(r.options.label.empty() ? r.machine.processor : r.options.label);
 }
 
 // The lines above the table, headed by the suite's version and the label.
@@ -25,10 +25,10 @@ std::vector<std::string> HeaderLines(const Report& r) {
     std::vector<std::string> lines = {std::string("bench-suite ") + kSuiteVersion + ": " + RunLabel(r)};
     lines.push_back(Format("%d x %d, %d iterations per point, %s, %s", kScreenWidth,
                            kScreenHeight, kMaxIterations, RunsText(r).c_str(), kClockName));
-    lines.push_back("processor: " + m.processor + "; 3DNow!: " + (m.has_3dnow ? "yes" : "no") +
+    lines.push_back("processor: " + ShownField(m.processor) + "; 3DNow!: " + (m.has_3dnow ? "yes" : "no") +
                     " (" + m.probe + "); kernels: " + (m.assembly ? "assembly" : "portable C++") +
                     "; time-stamp counter: " + TscRateText(m));
-    lines.push_back("system: " + m.os + "; built with " + m.compiler);
+    lines.push_back("system: " + ShownField(m.os) + "; built with " + m.compiler);
     lines.push_back((r.options.interleaved
                          ? Format("order: interleaved rounds, shuffled with seed %u",
                                   static_cast<unsigned>(r.options.seed))
@@ -37,7 +37,7 @@ std::vector<std::string> HeaderLines(const Report& r) {
                     (kProcessorClockName[0] ? kProcessorClockName : "not measured"));
     if (m.emulated)
         lines.push_back("EMULATED PROCESSOR: the times are emulated, not comparable (" +
-                        m.emulation_evidence + ")");
+                        ShownField(m.emulation_evidence) + ")");
     return lines;
 }
 
@@ -154,10 +154,10 @@ std::vector<std::string> VerdictNotes(const std::string& ratio, double threshold
 
 std::vector<std::string> ComparisonLines(const Comparison& c) {
     std::vector<std::string> lines;
-    lines.push_back("compared with " + c.file + ": processor " + c.base_processor +
+    lines.push_back("compared with " + ShownField(c.file) + ": processor " + ShownField(c.base_processor) +
                     (c.same_processor ? " (the same as this run's)"
                                       : " (ANOTHER PROCESSOR than this run's)") +
-                    (c.base_os.empty() ? "" : "; system " + c.base_os));
+                    (c.base_os.empty() ? "" : "; system " + ShownField(c.base_os)));
     return lines;
 }
 
@@ -182,7 +182,7 @@ std::vector<std::string> ComparisonNotes(const Comparison& c) {
     for (const ComparedProgram& p : c.programs) lines.push_back(p.note);
     auto list = [](const std::vector<std::string>& names) {
         std::string text;
-        for (const auto& n : names) text += (text.empty() ? "" : ", ") + n;
+        for (const auto& n : names) text += (text.empty() ? "" : ", ") + ShownField(n);
         return text;
     };
     if (!c.common_shift.empty()) lines.push_back("NOTE: " + c.common_shift);
@@ -205,7 +205,8 @@ static std::string KernelComparisonText(const Report& r) {
 static const char kColumnAlign[] = "lrrrrrrrrrl";
 static const char kComparisonAlign[] = "lrrrrrrrrl";
 
-std::string FormatTable(const Report& r) {
+// The console table through ConsoleText: no control byte but its line ends.
+static std::string ConsoleTable(const Report& r) {
     std::string out;
     for (const auto& line : HeaderLines(r)) out += line + "\n";
     out += "\n";
@@ -225,6 +226,8 @@ std::string FormatTable(const Report& r) {
     return out + AlignedColumns(indented, "lllrl") + FormatComparisonTable(r);
 }
 
+std::string FormatTable(const Report& r) { return ConsoleText(ConsoleTable(r)); }
+
 std::string FormatComparisonTable(const Report& r) {
     const Comparison& c = r.comparison;
     if (!c.given) return "";
@@ -240,19 +243,20 @@ std::string FormatComparisonTable(const Report& r) {
 
 std::string FormatMarkdown(const Report& r) {
     std::string out;
-    for (const auto& line : HeaderLines(r)) out += line + "  \n";
+    for (const auto& line : HeaderLines(r)) out += MarkdownCell(line) + "  \n";
     Rows rows = ResultRows(r, "\u2013");
     for (auto& row : rows) row.resize(kColumnCount);
     out += "\n" + MarkdownTable(std::vector<std::string>(kColumns, kColumns + kColumnCount), rows,
                                 kColumnAlign);
     out += "\n";
-    for (const auto& line : NoteLines(r)) out += line + "\n";
+    for (const auto& line : NoteLines(r)) out += MarkdownCell(line) + "\n";
     const auto kernel_lines = KernelComparisonLines(r);
     if (!kernel_lines.empty()) {
         out += std::string("\n") + kKernelComparisonTitle + "\n\n";
-        for (const auto& line : kernel_lines) out += "- " + line + "\n";
+        for (const auto& line : kernel_lines) out += "- " + MarkdownCell(line) + "\n";
         out += "\n";
-        for (const auto& line : VerdictNotes(kKernelRatio, kPracticalThreshold)) out += line + "\n";
+        for (const auto& line : VerdictNotes(kKernelRatio, kPracticalThreshold))
+            out += MarkdownCell(line) + "\n";
     }
     const auto differences = DifferenceRows(r);
     if (!differences.empty()) {
@@ -262,11 +266,11 @@ std::string FormatMarkdown(const Report& r) {
     const Comparison& c = r.comparison;
     if (!c.given) return out;
     out += "\n";
-    for (const auto& line : ComparisonLines(c)) out += line + "\n";
+    for (const auto& line : ComparisonLines(c)) out += MarkdownCell(line) + "\n";
     out += "\n" + MarkdownTable(std::vector<std::string>(kComparisonColumns,
                                                          kComparisonColumns + kComparisonColumnCount),
                                 ComparisonRows(c, "\u2013"), kComparisonAlign);
     out += "\n";
-    for (const auto& line : ComparisonNotes(c)) out += line + "\n";
+    for (const auto& line : ComparisonNotes(c)) out += MarkdownCell(line) + "\n";
     return out;
 }

@@ -18,7 +18,9 @@ module (RFC 4180, plain ASCII, CR LF); the labels; the ratios against the base a
 verdicts, computed here from the files; the speed-ups; which results are set apart and
 why; the Markdown and the HTML (self-contained, one bar per comparable machine and
 program); the console table within 100 columns for eight machines; --base by file and by
-label. Bad input (a missing file, a folder, not JSON, not a result, a count beyond 2^53,
+label; hostile text in a file's fields (terminal escapes, formulas, markup, invalid UTF-8,
+control characters, an overlong field) through every output of merge and --compare, each
+output against its rule. Bad input (a missing file, a folder, not JSON, not a result, a count beyond 2^53,
 one file, fewer than two comparable results, an unknown or ambiguous or set-apart base, an
 unknown option, an unwritable output): exit code 2, the file and the problem named,
 nothing written.
@@ -423,6 +425,120 @@ def check_base_choice(a, work):
     os.remove(os.path.join(work, "b.csv"))
 
 
+# Hostile text in the fields of a result someone sent: terminal escapes, formula starts,
+# markup, bytes that are not UTF-8, only control characters, an overlong field.
+# Each with how the console shows it.
+HOSTILE = [(b"\x1b[31mred\x1b]0;title\x07\rover", rb"\x1b[31mred\x1b]0;title\x07\x0dover"),
+           (b'=HYPERLINK("http://x","x")', b'=HYPERLINK("http://x","x")'),
+           (b"@SUM(A1)", b"@SUM(A1)"), (b"-2+3", b"-2+3"),
+           (b"<script>alert(1)</script><img src=x onerror=alert(2)>|`c`[l](u)",
+            b"<script>alert(1)</script><img src=x onerror=alert(2)>|`c`[l](u)"),
+           (b"K6\xff\xc0\xaf-2", rb"K6\xff\xc0\xaf-2"),
+           (b"\x01\x02\x1b\x7f\xc2\x9b\n", rb"\x01\x02\x1b\x7f\u009b\x0a"),
+           (b"A" * 5000, b"A" * 97 + b"...")]
+
+
+def hostile_file(work, name, field):
+    """The crafted K6-2 file with `field` (raw bytes, kept as they are) as its label,
+    processor and system name."""
+    with open(os.path.join(work, "k6-2.json"), "rb") as f:
+        data = f.read()
+    doc = json.loads(data)
+    marker = "@@HOSTILE@@"
+    doc["machine"].update(label=marker, processor=marker, os=marker)
+    text = json.dumps(doc, indent=1).encode()
+    # JSON escapes for what JSON must escape, the other bytes as they are.
+    escaped = b"".join(b'\\"' if c == 0x22 else b"\\\\" if c == 0x5C else
+                       b"\\u%04x" % c if c < 0x20 else bytes([c]) for c in field)
+    with open(os.path.join(work, name), "wb") as f:
+        f.write(text.replace(b'"' + marker.encode() + b'"', b'"' + escaped + b'"'))
+
+
+def plain_text_broken(data):
+    """Why `data` is not plain text (valid UTF-8, no control character but LF), or ""."""
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError as e:
+        return "invalid UTF-8: %s" % e
+    bad = [c for c in text if (ord(c) < 0x20 and c != "\n") or 0x7F <= ord(c) <= 0x9F]
+    return "control characters %r" % bad[:5] if bad else ""
+
+
+def csv_broken(data):
+    """Why `data` breaks the CSV rule (printable ASCII, CR LF, no formula cell), or ""."""
+    if any(b >= 0x7F or (b < 0x20 and b not in (0x0A, 0x0D)) for b in data):
+        return "a byte outside printable ASCII"
+    if data.replace(b"\r\n", b"").count(b"\n") or data.replace(b"\r\n", b"").count(b"\r"):
+        return "a line end other than CR LF"
+    for row in csv.reader(io.StringIO(data.decode("ascii"), newline="")):
+        for cell in row:
+            if cell[:1] in ("=", "+", "-", "@", "\t", "\r"):
+                try:
+                    float(cell)
+                except ValueError:
+                    return "a formula cell %r" % cell[:40]
+    return ""
+
+
+def output_broken(name, data):
+    if name.endswith(".csv"):
+        return csv_broken(data)
+    broken = plain_text_broken(data)
+    if broken:
+        return broken
+    if name.endswith(".md") and b"<" in data:
+        return "a '<' in Markdown"
+    if name.endswith(".html") and re.search(rb"<(script|img src=x)", data):
+        return "markup from the file in HTML"
+    if len(re.findall(rb"A{101}", data)):
+        return "a field past its bound of 100 characters"
+    return ""
+
+
+def raw_run(command, cwd, seconds=300):
+    p = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       timeout=seconds)
+    return p.returncode, p.stdout
+
+
+def check_hostile(a, work):
+    """Each hostile field through every output of merge and of --compare, in the Linux suite
+    and (with --exe) the Windows suite, whose outputs must be the Linux suite's bytes."""
+    outputs = ["--csv", "h.csv", "--markdown", "h.md", "--html", "h.html"]
+    wine = ["bash", a.wine_run, a.prefix, "300", a.exe] if a.exe else None
+    for i, (field, shown) in enumerate(HOSTILE):
+        hostile_file(work, "hostile.json", field)
+        what = "hostile field %d (%r)" % (i, field[:30])
+        # Merged with a good result; then as the base of a small run's --compare (the first
+        # field only for the Windows suite: a run under Wine takes its time).
+        commands = [("merge", ["merge", "hostile.json", "native.json"] + outputs)]
+        commands.append(("--compare", SMALL + ["--compare", "hostile.json"] + outputs))
+        for command, args in commands:
+            status, out = raw_run([a.suite] + args, work)
+            check(status == 0, "%s: %s exits with 0 (%d)" % (what, command, status))
+            linux_files = {}
+            for name in ("console", "h.csv", "h.md", "h.html"):
+                data = out if name == "console" else open(os.path.join(work, name), "rb").read()
+                linux_files[name] = data
+                broken = output_broken(name, data)
+                check(not broken, "%s: %s %s keeps its rule %s" % (what, command, name, broken))
+            check(shown in out, "%s: the %s console shows it as %r" % (what, command, shown[:30]))
+            if not wine or (command == "--compare" and i > 0):
+                continue
+            status, out = raw_run(wine + args, work, 330)
+            check(status == 0, "%s: Windows %s exits with 0 (%d)" % (what, command, status))
+            for name in ("console", "h.csv", "h.md", "h.html"):
+                data = out.replace(b"\r\n", b"\n") if name == "console" else \
+                    open(os.path.join(work, name), "rb").read()
+                broken = output_broken(name, data)
+                check(not broken, "%s: Windows %s %s keeps its rule %s" % (what, command, name, broken))
+                if command == "merge":
+                    same = re.sub(rb"bench-suite [^ <]+ merge", b"", data) == \
+                        re.sub(rb"bench-suite [^ <]+ merge", b"", linux_files[name])
+                    check(same, "%s: Windows merge %s is the Linux one's bytes" % (what, name))
+    os.remove(os.path.join(work, "hostile.json"))
+
+
 def check_bad_input(a, work, emulated):
     with open(os.path.join(work, "not-json.json"), "w") as f:
         f.write('{"machine": {"processor": "K6"}, "results": [')
@@ -536,6 +652,7 @@ def main():
     check_base_choice(a, a.work)
     check_bad_input(a, a.work, "emulated.json" if a.qemu else None)
     check_eight_machines(a, a.work)
+    check_hostile(a, a.work)
     if a.exe:
         check_windows_merge(a, a.work, files)
     print("%d failures" % len(failures))

@@ -48,6 +48,60 @@ TEST(SuiteReportBlocks, EscapingAndFigures) {
     EXPECT_EQ(Figure(2.5, "%.3f", "-"), "2.500");
 }
 
+// Text from outside: every control character and every byte outside valid UTF-8 shows as
+// an escape; valid characters stay; a field is cut at its bound, counted in characters.
+TEST(SuiteReportBlocks, OutsideTextIsShownNeverObeyed) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"AMD-K6(tm) 3D", "AMD-K6(tm) 3D"},
+        {"K6\xe2\x80\x93" "2 \xc3\xa9 \xf0\x9f\x98\x80", "K6\xe2\x80\x93" "2 \xc3\xa9 \xf0\x9f\x98\x80"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"\x1b[2J\t\r\n\x7f", "\\x1b[2J\\x09\\x0d\\x0a\\x7f"},
+        {"\xc2\x85\xc2\x9f\xc2\xa0", "\\u0085\\u009f\xc2\xa0"},         // C1, then a no-break space
+        {"\xe2\x80\xa8\xe2\x80\xae\xe2\x81\xa6", "\\u2028\\u202e\\u2066"},  // line end, bidi
+        {"\x80\xbf\xfe\xff", "\\x80\\xbf\\xfe\\xff"},                 // stray bytes
+        {"\xc0\xaf\xe0\x80\xaf", "\\xc0\\xaf\\xe0\\x80\\xaf"},         // overlong forms
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},                         // a surrogate
+        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},                 // past U+10FFFF
+        {"ok\xe2\x80", "ok\\xe2\\x80"},                               // cut short at the end
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShownText(c.text), c.shown) << c.text;
+        EXPECT_EQ(ShownText(c.shown), c.shown) << "shown twice: " << c.text;
+    }
+    const std::string e = "\xc3\xa9";
+    std::string hundred, cut;
+    for (int i = 0; i < 100; ++i) hundred += e;
+    for (int i = 0; i < 97; ++i) cut += e;
+    EXPECT_EQ(ShownField(hundred), hundred);
+    EXPECT_EQ(ShownField(hundred + "x"), cut + "...");
+    EXPECT_EQ(ShownField(ShownField(hundred + "x")), cut + "...");
+    // An escape counts as the characters it shows.
+    std::string escapes;
+    for (int i = 0; i < 24; ++i) escapes += "\\x1b";
+    EXPECT_EQ(ShownField(std::string(30, '\x1b')), escapes + "\\...");
+    EXPECT_EQ(ConsoleText("a\x1b\nb\r\n"), "a\\x1b\nb\\x0d\n");
+}
+
+// Each medium escapes for itself: Markdown cells stay one cell of text, CSV cells never
+// start a formula but numbers stay numbers.
+TEST(SuiteReportBlocks, MarkdownAndCsvKeepOutsideTextInert) {
+    EXPECT_EQ(MarkdownCell("<b>&</b> | `x` [l](u) \\| a\nb"),
+              "&lt;b&gt;&amp;&lt;/b&gt; \\| \\`x\\` \\[l\\](u) \\\\\\| a\\\\x0ab");
+    const struct {
+        const char* text;
+        const char* field;
+    } csv[] = {
+        {"=1+1", "'=1+1"},     {"+1+1", "'+1+1"},      {"-1+1", "'-1+1"},
+        {"@SUM(A1)", "'@SUM(A1)"}, {"\t=1", "\\x09=1"}, {"\r=1", "\\x0d=1"},
+        {"-1.5", "-1.5"},      {"+2e-3", "+2e-3"},     {"-", "'-"},
+        {"-.", "'-."},         {"1e", "1e"},           {"=a,b", "\"'=a,b\""},
+        {"a=1", "a=1"},        {"K6\x1b", "K6\\x1b"}, {"multi\nline", "multi\\x0aline"},
+    };
+    for (const auto& c : csv) EXPECT_EQ(CsvField(c.text), c.field) << c.text;
+}
+
 TEST(SuiteReportBlocks, PageHeadEscapesItsTitle) {
     const std::string page = HtmlPageStart("bench-suite: <K6>", ".x { }\n") + HtmlPageEnd();
     EXPECT_NE(page.find("<title>bench-suite: &lt;K6&gt;</title>"), std::string::npos);
