@@ -65,6 +65,7 @@ std::vector<std::string> MachineLines(const MergedMachine& m, bool is_base) {
     lines.push_back("file: " + r.file + "; suite " +
                     (r.suite_version.empty() ? std::string("version not recorded") : r.suite_version) +
                     "; " + (r.kernels.empty() ? std::string("kernels not recorded") : r.kernels + " kernels"));
+    if (r.interrupted) lines.push_back(InterruptedText(r.rounds_done, r.rounds_planned));
     if (!m.apart.empty()) lines.push_back("SET APART: " + m.apart);
     return lines;
 }
