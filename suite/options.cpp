@@ -61,7 +61,7 @@ const char* UsageText() {
            "\n"
            "Exit status: 0 when every picture matches its reference, 1 when one does not\n"
            "or an output could not be written, 2 for bad options, unwritable paths, a\n"
-           "base file that cannot be compared with or a time limit too short; 3 when\n"
+           "base file that cannot be compared with or a time limit too short; 4 when\n"
            "interrupted with the outputs written from the rounds done; merge: 0, or 2 for\n"
            "bad input.\n";
 }

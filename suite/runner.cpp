@@ -483,7 +483,7 @@ int RunSuite(int argc, char** argv) {
         for (int g = 0; g < kRegionCount; ++g) g_case_count += options.kernels[k] && options.regions[g];
     }
     g_status.terminal = ErrorIsTerminal();
-    FinishRenderOnFirstInterrupt();
+    FinishRenderOnInterrupt(true);
     std::vector<Picture> references;
     std::vector<double> reference_seconds;  // each case's preparation, for a budget's proposal
     for (int k = 0; k < kKernelCount; ++k) {
@@ -509,6 +509,8 @@ int RunSuite(int argc, char** argv) {
         if (c.available) report.region_measured[c.region] = true;
     }
     if (TimeCases(&report, references, reference_seconds, run_start) != 0) return 2;
+    // The outputs take moments to write: Ctrl-C there stops at once.
+    FinishRenderOnInterrupt(false);
     references.clear();
     const uint64_t run_ticks = ReadTsc() - run_start_ticks;
     const double run_seconds = ClockSeconds() - run_start;

@@ -7,5 +7,5 @@
 // written, 2 for bad options or input (then nothing is rendered or written) or a time limit
 // too short for a verdict, kInterruptedStatus when Ctrl-C stopped it and the outputs hold
 // the rounds done.
-constexpr int kInterruptedStatus = 3;
+constexpr int kInterruptedStatus = 4;
 int RunSuite(int argc, char** argv);

@@ -90,8 +90,8 @@ void RemoveTemporaryFileOnInterrupt() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-void FinishRenderOnFirstInterrupt() {
-    if (g_interrupt_state == 0) g_interrupt_state = 1;
+void FinishRenderOnInterrupt(bool on) {
+    if (g_interrupt_state == (on ? 0 : 1)) g_interrupt_state = on ? 1 : 0;
 }
 
 bool InterruptRequested() { return g_interrupt_state == 2; }

@@ -42,10 +42,11 @@ std::string OperatingSystemName();
 // Ctrl-C and termination remove the temporary file being written (or the probe file
 // being tried), then end the program as the signal would.
 void RemoveTemporaryFileOnInterrupt();
-// From now on the first Ctrl-C (Ctrl-C or Ctrl-Break on Windows) only asks the run to stop
+// While `on`, the first Ctrl-C (Ctrl-C or Ctrl-Break on Windows) only asks the run to stop
 // (InterruptRequested), so that the render under way finishes and what was measured is
-// written; the second ends the program as RemoveTemporaryFileOnInterrupt does.
-void FinishRenderOnFirstInterrupt();
+// written; the second, or any once it is off again, ends the program as
+// RemoveTemporaryFileOnInterrupt does.
+void FinishRenderOnInterrupt(bool on);
 bool InterruptRequested();
 // Ends the program as the interrupt would have: the status a shell shows for Ctrl-C.
 void StopAsInterrupted();
