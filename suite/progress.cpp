@@ -2,25 +2,41 @@
 #include "progress.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "catalogue.h"
 #include "system.h"
 
 bool ParseDuration(const std::string& text, double* seconds) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || !(value > 0) || !std::isfinite(value)) return false;
-    const std::string unit(end);
-    double scale = 0;
-    if (unit.empty() || unit == "s") scale = 1;
-    else if (unit == "m" || unit == "min") scale = 60;
-    else if (unit == "h") scale = 3600;
-    else return false;
-    *seconds = value * scale;
+    // Digits, an optional fraction, then the unit: parsed here, as the C library of old
+    // Windows systems has no strtod that reads alike.
+    size_t at = 0;
+    double value = 0, scale = 1;
+    bool digits = false, point = false;
+    for (; at < text.size() && at < 12; ++at) {
+        const char ch = text[at];
+        if (ch == '.' && !point) {
+            point = true;
+        } else if (ch >= '0' && ch <= '9') {
+            digits = true;
+            if (point) scale /= 10;
+            value = value * 10 + (ch - '0');
+        } else {
+            break;
+        }
+    }
+    value *= scale;
+    const std::string unit = text.substr(at);
+    double factor = 0;
+    if (unit.empty() || unit == "s") factor = 1;
+    else if (unit == "m" || unit == "min") factor = 60;
+    else if (unit == "h") factor = 3600;
+    if (!digits || factor == 0 || !(value > 0)) return false;
+    *seconds = value * factor;
     return true;
 }
+
+// Rounded to the nearest whole number (`x` >= 0).
+static long Rounded(double x) { return static_cast<long>(x + 0.5); }
 
 double EstimateSecondsLeft(const std::vector<std::vector<double>>& measured,
                            const std::vector<int>& left) {
@@ -36,9 +52,9 @@ double EstimateSecondsLeft(const std::vector<std::vector<double>>& measured,
 }
 
 std::string DurationText(double seconds) {
-    const long s = std::lround(seconds < 0 ? 0 : seconds);
+    const long s = Rounded(seconds < 0 ? 0 : seconds);
     if (s < 60) return Format("%ld s", s);
-    const long minutes = std::lround(seconds / 60);
+    const long minutes = Rounded(seconds / 60);
     if (minutes < 60) return Format("%ld min", minutes);
     return Format("%ld h %02ld min", minutes / 60, minutes % 60);
 }

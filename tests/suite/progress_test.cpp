@@ -18,7 +18,8 @@ TEST(SuiteProgress, DurationsParse) {
         double seconds;
     } cases[] = {{"90s", true, 90},  {"10m", true, 600}, {"1.5h", true, 5400}, {"45", true, 45},
                  {"2min", true, 120}, {"0s", false, 0},  {"-5m", false, 0},    {"", false, 0},
-                 {"m", false, 0},     {"10x", false, 0}, {"5 m", false, 0},    {"nan", false, 0}};
+                 {"m", false, 0},     {"10x", false, 0}, {"5 m", false, 0},    {"nan", false, 0},
+                 {"1e3", false, 0},   {"0.5m", true, 30}, {"1.2.3", false, 0}, {"9999999999999", false, 0}};
     for (const auto& c : cases) {
         double seconds = -1;
         EXPECT_EQ(ParseDuration(c.text, &seconds), c.ok) << c.text;
