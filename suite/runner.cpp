@@ -149,7 +149,7 @@ void Progress(const std::string& program, const std::string& what) {
 void StopIfInterrupted(const char* when) {
     if (!InterruptRequested()) return;
     Say(std::string("bench-suite: interrupted ") + when +
-        ", before the first round was done: nothing to keep, nothing written\n");
+        ": no round was done, nothing to keep, nothing written\n");
     StopAsInterrupted();
 }
 

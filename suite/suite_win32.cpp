@@ -122,7 +122,10 @@ static BOOL WINAPI RemoveTemporaryFileAndStop(DWORD event) {
     if (g_temporary_file[0]) DeleteFileA(g_temporary_file);
     if (g_backup_file[0] && GetFileAttributesA(g_target_file) == INVALID_FILE_ATTRIBUTES)
         MoveFileA(g_backup_file, g_target_file);
-    return FALSE;  // the system's own handler then ends the process
+    // Ctrl-C and Ctrl-Break end the process with the status Windows gives them (Wine's own
+    // handler would exit with 0); the system's handler ends it on the other events.
+    if (interrupt) StopAsInterrupted();
+    return FALSE;
 }
 
 void RemoveTemporaryFileOnInterrupt() { SetConsoleCtrlHandler(RemoveTemporaryFileAndStop, TRUE); }

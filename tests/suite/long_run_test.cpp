@@ -161,7 +161,7 @@ TEST(SuiteLongRun, InterruptWithNothingToKeepOrTwiceWritesNothing) {
         int count;
         const char* said;  // what standard error says, or "" for nothing in particular
     } cases[] = {
-        {"interleaved", "[round 1/5]", 1, "before the first round was done: nothing to keep, nothing written"},
+        {"interleaved", "[round 1/5]", 1, "interrupted in the first round: no round was done, nothing to keep, nothing written"},
         {"sequential", "[round 2/5]", 2, ""},
     };
     for (const auto& c : cases) {
