@@ -683,7 +683,7 @@ TEST(SuiteRun, HelpListsEveryOption) {
     EXPECT_EQ(run.status, 0);
     for (const char* option : {"--runs", "--warmup", "--kernels", "--regions", "--json",
                                "--markdown", "--images", "--html", "--compare", "--seed",
-                               "--order", "--no-reference", "--help"}) {
+                               "--order", "--no-reference", "--time-limit", "--help"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
     EXPECT_TRUE(FolderEntries(folder).empty());
