@@ -3,6 +3,7 @@
 // the renders, counts the iterations, checks each picture against its reference and
 // compares the kernels of one precision.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "runner.h"
@@ -243,8 +244,11 @@ int TimeCases(Report* report, const std::vector<Picture>& references,
     if (items == 0) return 0;
 
     int rounds = options.runs;
+    const int most = options.time_limit > 0 && !options.runs_given ? kMaxBudgetRounds : options.runs;
+    // With a time limit the interleaved order plans again after every round, from every
+    // render measured so far, so that a slower or faster stretch moves the end.
+    const bool replan = options.time_limit > 0 && options.interleaved;
     if (options.time_limit > 0) {
-        const int most = options.runs_given ? options.runs : kMaxBudgetRounds;
         rounds = most;
         if (options.warmup == 0 && !options.interleaved) {
             Say("bench-suite: --time-limit with --order sequential needs a warm-up to plan from\n");
@@ -293,22 +297,28 @@ int TimeCases(Report* report, const std::vector<Picture>& references,
             ? Format("each in an order shuffled with seed %u", static_cast<unsigned>(options.seed))
             : std::string("sequential: every run of one program before the next");
     if (options.time_limit > 0)
-        plan_text += options.warmup > 0 ? ", as many as fit the time limit"
-                                        : ", each started only if it fits the time limit";
+        plan_text += replan ? ", as many as fit the time limit, planned again after every round"
+                            : ", as many as fit the time limit";
     if (first_estimate >= 0) plan_text += ", about " + DurationText(first_estimate);
     Say(Format("timed runs: %d round%s, %s\n", rounds, rounds == 1 ? "" : "s", plan_text.c_str()));
 
-    const std::vector<int> schedule = RunSchedule(items, rounds, options.seed, options.interleaved);
+    const std::vector<int> schedule =
+        RunSchedule(items, replan ? most : rounds, options.seed, options.interleaved);
     std::vector<double> nothing[kRegionCount];
     std::vector<int> done(items, 0);
     double timed = 0;  // the seconds of the timed renders so far
     int position = 0;
     for (int item : schedule) {
-        if (options.time_limit > 0 && options.interleaved && position > 0 && position % items == 0) {
-            const double next = EstimateSecondsLeft(measured, std::vector<int>(items, 1));
-            if (ClockSeconds() - run_start + next > options.time_limit) {
+        if (replan && position > 0 && position % items == 0) {
+            const int finished = position / items;
+            const double round = EstimateSecondsLeft(measured, std::vector<int>(items, 1));
+            const double time_left = options.time_limit - (ClockSeconds() - run_start);
+            const int fit = round > 0 ? static_cast<int>(std::floor(time_left / round)) : most - finished;
+            rounds = std::min(most, finished + std::max(0, fit));
+            if (rounds <= finished) {
+                rounds = finished;
                 Say(Format("time limit: stopping after round %d, the next would end beyond it\n",
-                           position / items));
+                           finished));
                 break;
             }
         }
@@ -342,6 +352,7 @@ int TimeCases(Report* report, const std::vector<Picture>& references,
         ShowStatus(ProgressText(round, rounds, timed, EstimateSecondsLeft(measured, left)));
     }
     Say("");
+    report->rounds_planned = rounds;
     // What the outputs hold: the rounds every program finished.
     const int rounds_done = *std::min_element(done.begin(), done.end());
     if (report->interrupted) {
