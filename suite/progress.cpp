@@ -1,7 +1,6 @@
 // Progress, the estimate of the time left and the plan of a time budget.
 #include "progress.h"
 
-#include <cmath>
 
 #include "catalogue.h"
 #include "system.h"
@@ -89,7 +88,8 @@ BudgetPlan PlanRounds(double budget, double spent, double round, int most) {
     if (round <= 0) {
         plan.rounds = most;
     } else {
-        const double fit = left > 0 ? std::floor(left / round) : 0;
+        // Whole rounds: the cast truncates a positive number as floor would.
+        const double fit = left > 0 ? left / round : 0;
         plan.rounds = fit >= most ? most : static_cast<int>(fit);
     }
     plan.fits = plan.rounds >= kMinVerdictRuns || plan.rounds >= most;

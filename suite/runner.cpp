@@ -3,7 +3,6 @@
 // the renders, counts the iterations, checks each picture against its reference and
 // compares the kernels of one precision.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "runner.h"
@@ -313,7 +312,9 @@ int TimeCases(Report* report, const std::vector<Picture>& references,
             const int finished = position / items;
             const double round = EstimateSecondsLeft(measured, std::vector<int>(items, 1));
             const double time_left = options.time_limit - (ClockSeconds() - run_start);
-            const int fit = round > 0 ? static_cast<int>(std::floor(time_left / round)) : most - finished;
+            // Whole rounds, at most the most wanted (no floor: the Windows 98 C library lacks it).
+            const double fit_rounds = round > 0 ? time_left / round : most;
+            const int fit = fit_rounds <= 0 ? 0 : fit_rounds >= most ? most : static_cast<int>(fit_rounds);
             rounds = std::min(most, finished + std::max(0, fit));
             if (rounds <= finished) {
                 rounds = finished;
