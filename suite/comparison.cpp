@@ -60,6 +60,7 @@ Comparison CompareResults(const Baseline& base, const Baseline& run) {
     c.file = base.file;
     c.base_processor = base.processor;
     c.base_os = base.os;
+    if (base.interrupted) c.base_interrupted = InterruptedText(base.rounds_done, base.rounds_planned);
     c.same_processor = base.processor == run.processor;
     for (const BaseProgram& r : run.programs) {
         const BaseProgram* b = nullptr;

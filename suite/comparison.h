@@ -25,6 +25,7 @@ struct Comparison {
     bool given = false;
     std::string file;
     std::string base_processor, base_os;
+    std::string base_interrupted;  // what the base says of its interruption; "" when none
     bool same_processor = true;
     std::vector<ComparedProgram> programs;
     std::vector<std::string> only_in_base, only_in_run;

@@ -78,6 +78,8 @@ std::vector<std::string> MachineLines(const MergedMachine& m, bool is_base) {
     lines.push_back("file: " + r.file + "; suite " +
                     (r.suite_version.empty() ? std::string("version not recorded") : r.suite_version) +
                     "; " + (r.kernels.empty() ? std::string("kernels not recorded") : r.kernels + " kernels"));
+    if (m.result.interrupted)
+        lines.push_back(InterruptedText(m.result.rounds_done, m.result.rounds_planned));
     if (!m.apart.empty()) lines.push_back("SET APART: " + r.apart);
     return lines;
 }

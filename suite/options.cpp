@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "progress.h"
 #include "system.h"
 
 const char* UsageText() {
@@ -16,6 +17,8 @@ const char* UsageText() {
            "\n"
            "  --runs N          timed runs per kernel and region (default 5; 1 when emulated)\n"
            "  --warmup N        untimed runs before them (default 1; 0 when emulated)\n"
+           "  --time-limit D    the time the whole run may take (90s, 10m, 1h): as many\n"
+           "                    rounds as fit, at most --runs if given (else 30)\n"
            "  --kernels LIST    comma-separated: x87a, x87b, 3dnow-scalar, 3dnow-packed\n"
            "                    (or KernelX87A, ...); default all\n"
            "  --regions LIST    comma-separated: detail, whole (or kRegionDetail, ...);\n"
@@ -54,16 +57,22 @@ const char* UsageText() {
            "  --base LABEL|FILE the result the others are compared with (default: the\n"
            "                    first comparable one)\n"
            "\n"
+           "Ctrl-C finishes the render under way and writes the outputs from the rounds done,\n"
+           "marked interrupted; a second Ctrl-C stops at once.\n"
+           "\n"
            "Exit status: 0 when every picture matches its reference, 1 when one does not\n"
-           "or an output could not be written, 2 for bad options, unwritable paths or a\n"
-           "base file that cannot be compared with; merge: 0, or 2 for bad input.\n";
+           "or an output could not be written, 2 for bad options, unwritable paths, a\n"
+           "base file that cannot be compared with or a time limit too short; 4 when\n"
+           "interrupted with the outputs written from the rounds done; merge: 0, or 2 for\n"
+           "bad input.\n";
 }
 
 // The options of a run besides its output files (Options::outputs): those that stand
 // alone and those that take a value. tests/windows/check-suite.py reads both lists.
 static const char* const kFlags[] = {"--help", "--no-reference", "--version"};
 static const char* const kValued[] = {"--runs",    "--warmup", "--kernels", "--regions", "--images",
-                                      "--compare", "--label",  "--seed",    "--order"};
+                                      "--compare", "--label",  "--seed",    "--order",
+                                      "--time-limit"};
 
 template <size_t N>
 static bool Listed(const char* const (&names)[N], const std::string& arg) {
@@ -172,6 +181,9 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
             if (!ParseCount(value, 0, &options->warmup))
                 return "--warmup: '" + value + "' is not a non-negative integer";
             options->warmup_given = true;
+        } else if (arg == "--time-limit") {
+            if (!ParseDuration(value, &options->time_limit))
+                return "--time-limit: '" + value + "' is not a duration such as 90s, 10m or 1h";
         } else if (arg == "--seed") {
             int seed = 0;
             if (!ParseCount(value, 0, &seed))

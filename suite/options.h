@@ -35,6 +35,7 @@ struct Options {
     std::string label;    // the user's name for the machine or the run; "" when not given
     uint32_t seed = 0;    // the order of the timed runs; from the clock unless given
     bool seed_given = false;
+    double time_limit = 0;  // seconds the whole run may take (--time-limit); 0: no limit
     bool interleaved = true;  // false: every run of one program before the next (--order)
     bool help = false;
     bool no_reference = false;  // count on the kernels' own runs, draw no reference

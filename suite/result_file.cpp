@@ -95,6 +95,23 @@ static void ReadIdentity(const Json& doc, Baseline* base) {
     }
 }
 
+std::string InterruptedText(int done, int planned) {
+    return Format("INTERRUPTED: stopped in round %d of %d; the figures come from the %d round%s done",
+                  done + 1, planned, done, done == 1 ? "" : "s");
+}
+
+// A run stopped by Ctrl-C, where the file says so; older files never were.
+static void ReadInterruption(const Json& doc, Baseline* base) {
+    const Json& stop = doc[key::kSettings][key::kInterrupted];
+    base->interrupted = stop.type == Json::kObject;
+    if (!base->interrupted) return;
+    auto count = [](const Json& v) {
+        return v.type == Json::kNumber && v.number >= 0 && v.number <= 1e6 ? static_cast<int>(v.number) : 0;
+    };
+    base->rounds_done = count(stop[key::kRoundsDone]);
+    base->rounds_planned = count(stop[key::kRoundsPlanned]);
+}
+
 std::string LoadResultFile(const std::string& path, Baseline* base) {
     std::string text;
     std::string error = ReadInputFile(path, kMaxResultFileBytes, &text);
@@ -120,6 +137,7 @@ std::string LoadResultFile(const std::string& path, Baseline* base) {
         if (p.iterations > 0) base->programs.push_back(p);
     }
     ReadIdentity(doc, base);
+    ReadInterruption(doc, base);
     return "";
 }
 

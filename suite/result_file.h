@@ -29,7 +29,13 @@ struct Baseline {
     std::string emulation_evidence;
     double tsc_hz = 0;          // 0 when none or not recorded
     std::string cpuid;          // "AuthenticAMD family 5 model 8 stepping 12", or ""
+    // A run stopped by Ctrl-C: its figures come from the rounds done of those planned.
+    bool interrupted = false;
+    int rounds_done = 0, rounds_planned = 0;
 };
+
+// What every output says of a run stopped by Ctrl-C after `done` rounds of `planned`.
+std::string InterruptedText(int done, int planned);
 
 // What the suite reads of a saved result at most: a result of thousands of runs per
 // program still holds less than a tenth of it.

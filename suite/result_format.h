@@ -49,6 +49,9 @@ constexpr const char* kOrder = "order";
 constexpr const char* kSeed = "seed";
 constexpr const char* kAffinity = "affinity";
 constexpr const char* kProcessorClock = "processor_clock";
+constexpr const char* kInterrupted = "interrupted";  // only in a run stopped by Ctrl-C
+constexpr const char* kRoundsDone = "rounds_done";
+constexpr const char* kRoundsPlanned = "rounds_planned";
 
 // An entry of "results".
 constexpr const char* kProgram = "program";

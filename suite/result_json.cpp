@@ -140,6 +140,10 @@ static std::string JsonSettings(const Report& r) {
     out += Next(key::kAffinity) + JsonString(r.affinity);
     out += Next(key::kProcessorClock) +
            (kProcessorClockName[0] ? JsonString(kProcessorClockName) : std::string("null"));
+    if (r.interrupted) {
+        out += Next(key::kInterrupted) + "{" + Key(key::kRoundsDone) + std::to_string(r.options.runs) +
+               Next(key::kRoundsPlanned) + std::to_string(r.rounds_planned) + "}";
+    }
     return out + "}";
 }
 

@@ -55,6 +55,10 @@ struct Report {
     Options options;
     std::string affinity;  // what was done to keep the run on one processor
     int nothing_runs = 0;
+    // Stopped by Ctrl-C: the outputs hold the rounds done (options.runs of them) out of
+    // rounds_planned.
+    bool interrupted = false;
+    int rounds_planned = 0;
     Seconds nothing[kRegionCount];  // the empty-kernel sweep per region
     bool region_measured[kRegionCount] = {false, false};
     std::vector<CaseResult> cases;

@@ -10,6 +10,7 @@
 #include "null_kernel.h"
 #include "options.h"
 #include "passes.h"
+#include "progress.h"
 #include "reporting.h"
 #include "run.h"
 #include "system.h"
@@ -118,9 +119,38 @@ std::string Unavailability(int kernel, const Machine& machine) {
 
 int g_case_number, g_case_count;
 
+// The status line: shown between renders only, never while one is timed. On a terminal it
+// is one line rewritten in place, cleared before any other line is written.
+struct Status {
+    bool terminal = false;
+    double last = -1;     // when it was last shown; -1: never
+    size_t length = 0;    // the length of the line on the terminal now; 0: none
+};
+Status g_status;
+
+void Say(const std::string& text) {
+    WriteError(ClearStatusText(g_status.terminal, g_status.length) + text);
+    g_status.length = 0;
+}
+
+void ShowStatus(const std::string& status) {
+    const double now = ClockSeconds();
+    if (!ShowStatusNow(g_status.terminal, now, g_status.last)) return;
+    WriteError(StatusText(g_status.terminal, status, g_status.length));
+    g_status.last = now;
+    if (g_status.terminal) g_status.length = status.size();
+}
+
 void Progress(const std::string& program, const std::string& what) {
-    WriteError(Format("[%d/%d] %s: %s\n", g_case_number, g_case_count, program.c_str(),
-                      what.c_str()));
+    Say(Format("[%d/%d] %s: %s\n", g_case_number, g_case_count, program.c_str(), what.c_str()));
+}
+
+// Ctrl-C before a round was done: nothing to keep.
+void StopIfInterrupted(const char* when) {
+    if (!InterruptRequested()) return;
+    Say(std::string("bench-suite: interrupted ") + when +
+        ": no round was done, nothing to keep, nothing written\n");
+    StopAsInterrupted();
 }
 
 // Draws one kernel's reference on one region: its picture and the iteration count. The
@@ -158,11 +188,12 @@ CaseResult PrepareCase(int kernel, int region, const Machine& machine, bool need
     return c;
 }
 
-// One render of a program, its picture checked against the reference. Returns the line
-// for the progress output.
-std::string TimeOnce(CaseResult* c, const Picture& reference, bool keep) {
+// One render of a program, its picture checked against the reference; its seconds in
+// `seconds`. Returns the line for the progress output.
+std::string TimeOnce(CaseResult* c, const Picture& reference, bool keep, double* seconds) {
     const Region& r = kRegionNames[c->region].region;
     const Timing timing = c->compared ? kKernelCode[c->kernel].timed(r) : kKernelCode[c->kernel].counted(r);
+    *seconds = timing.seconds;
     c->picture = SurfacePicture();
     if (!c->compared) c->iterations = g_passes;
     const bool matches = !c->compared || c->picture == reference;
@@ -178,9 +209,13 @@ std::string TimeOnce(CaseResult* c, const Picture& reference, bool keep) {
 // The warm-up of every program and of the empty-kernel sweep, then the timed runs in
 // rounds: each round times every program once and the empty-kernel sweep of each region
 // `per_round` times (so that it is timed kMinNothingRuns times at the least), in the order
-// the schedule gives (shuffled per round unless the order is sequential).
-void TimeCases(Report* report, const std::vector<Picture>& references) {
-    const Options& options = report->options;
+// the schedule gives (shuffled per round unless the order is sequential). With a time
+// limit the rounds are planned from the warm-up's times, and each round of the interleaved
+// order starts only if it still fits. Ctrl-C ends the runs after the render under way; the
+// rounds done are kept. Returns 0, or 2 when the time limit leaves no room for a verdict.
+int TimeCases(Report* report, const std::vector<Picture>& references,
+              const std::vector<double>& reference_seconds, double run_start) {
+    Options& options = report->options;
     std::vector<int> programs;  // indexes into report->cases
     for (size_t i = 0; i < report->cases.size(); ++i) {
         if (report->cases[i].available) programs.push_back(static_cast<int>(i));
@@ -189,49 +224,155 @@ void TimeCases(Report* report, const std::vector<Picture>& references) {
     for (int g = 0; g < kRegionCount; ++g) {
         if (report->region_measured[g]) sweeps.push_back(g);
     }
-    const int per_round = (kMinNothingRuns + options.runs - 1) / options.runs;
-    report->nothing_runs = sweeps.empty() ? 0 : per_round * options.runs;
-    for (int run = 0; run < options.warmup; ++run) {
-        for (int i : programs) {
-            CaseResult& c = report->cases[i];
-            WriteError(Format("[warm-up %d/%d] %s: %s\n", run + 1, options.warmup,
-                              ProgramName(c.kernel, c.region).c_str(),
-                              TimeOnce(&c, references[i], false).c_str()));
-        }
-        for (int g : sweeps) TimedSweep<KernelNothing>(kRegionNames[g].region);
-    }
     const int items = static_cast<int>(programs.size() + sweeps.size());
-    if (items == 0) return;
-    WriteError(Format("timed runs: %d round%s, %s\n", options.runs, options.runs == 1 ? "" : "s",
-                      options.interleaved
-                          ? Format("each in an order shuffled with seed %u",
-                                   static_cast<unsigned>(options.seed)).c_str()
-                          : "sequential: every run of one program before the next"));
-    const std::vector<int> schedule = RunSchedule(items, options.runs, options.seed, options.interleaved);
+    // Every item's seconds so far, the warm-up's included: what the estimate goes by.
+    std::vector<std::vector<double>> measured(items);
+    double sweep_once[kRegionCount] = {0, 0};
+    for (int run = 0; run < options.warmup; ++run) {
+        for (size_t n = 0; n < programs.size(); ++n) {
+            CaseResult& c = report->cases[programs[n]];
+            double seconds = 0;
+            const std::string text = TimeOnce(&c, references[programs[n]], false, &seconds);
+            measured[n].push_back(seconds);
+            Say(Format("[warm-up %d/%d] %s: %s\n", run + 1, options.warmup,
+                       ProgramName(c.kernel, c.region).c_str(), text.c_str()));
+            StopIfInterrupted("in the warm-up");
+        }
+        for (int g : sweeps) sweep_once[g] = TimedSweep<KernelNothing>(kRegionNames[g].region).seconds;
+    }
+    if (items == 0) return 0;
+
+    int rounds = options.runs;
+    const int most = options.time_limit > 0 && !options.runs_given ? kMaxBudgetRounds : options.runs;
+    // With a time limit the interleaved order plans again after every round, from every
+    // render measured so far, so that a slower or faster stretch moves the end.
+    const bool replan = options.time_limit > 0 && options.interleaved;
+    if (options.time_limit > 0) {
+        rounds = most;
+        if (options.warmup == 0 && !options.interleaved) {
+            Say("bench-suite: --time-limit with --order sequential needs a warm-up to plan from\n");
+            return 2;
+        }
+        if (options.warmup > 0) {
+            // A round: every program's warm-up mean, and the empty-kernel sweeps as often
+            // as a round of a run of kMinVerdictRuns rounds times them.
+            double round = 0;
+            const int sweeps_per_round = (kMinNothingRuns + kMinVerdictRuns - 1) / kMinVerdictRuns;
+            for (size_t n = 0; n < programs.size(); ++n) round += EstimateSecondsLeft({measured[n]}, {1});
+            for (int g : sweeps) round += sweeps_per_round * sweep_once[g];
+            const double spent = ClockSeconds() - run_start;
+            const BudgetPlan plan = PlanRounds(options.time_limit, spent, round, most);
+            if (!plan.fits) {
+                std::vector<ProgramCost> costs;
+                for (size_t n = 0; n < programs.size(); ++n) {
+                    const CaseResult& c = report->cases[programs[n]];
+                    costs.push_back({c.kernel, c.region,
+                                     reference_seconds[programs[n]] +
+                                         (options.warmup + kMinVerdictRuns) *
+                                             EstimateSecondsLeft({measured[n]}, {1})});
+                }
+                const std::string proposal = ProposeSelection(costs, options.time_limit);
+                Say(Format("bench-suite: --time-limit %s: too short: after %s of references and "
+                           "warm-up, %d round%s of about %s fit%s; a verdict needs %d\n",
+                           DurationText(options.time_limit).c_str(), DurationText(spent).c_str(),
+                           plan.rounds, plan.rounds == 1 ? "" : "s", DurationText(round).c_str(),
+                           plan.rounds == 1 ? "s" : "", kMinVerdictRuns));
+                Say(proposal.empty() ? "bench-suite: no selection of kernels and regions fits it\n"
+                                     : "bench-suite: this selection would fit: " + proposal + "\n");
+                return 2;
+            }
+            rounds = plan.rounds;
+        }
+    }
+    const int per_round = (kMinNothingRuns + rounds - 1) / rounds;
+    for (size_t s = 0; s < sweeps.size(); ++s) {
+        if (options.warmup > 0) measured[programs.size() + s].push_back(per_round * sweep_once[sweeps[s]]);
+    }
+    report->rounds_planned = rounds;
+    std::vector<int> left(items, rounds);
+    const double first_estimate = EstimateSecondsLeft(measured, left);
+    std::string plan_text =
+        options.interleaved
+            ? Format("each in an order shuffled with seed %u", static_cast<unsigned>(options.seed))
+            : std::string("sequential: every run of one program before the next");
+    if (options.time_limit > 0)
+        plan_text += replan ? ", as many as fit the time limit, planned again after every round"
+                            : ", as many as fit the time limit";
+    if (first_estimate >= 0) plan_text += ", about " + DurationText(first_estimate);
+    Say(Format("timed runs: %d round%s, %s\n", rounds, rounds == 1 ? "" : "s", plan_text.c_str()));
+
+    const std::vector<int> schedule =
+        RunSchedule(items, replan ? most : rounds, options.seed, options.interleaved);
     std::vector<double> nothing[kRegionCount];
     std::vector<int> done(items, 0);
+    double timed = 0;  // the seconds of the timed renders so far
+    int position = 0;
     for (int item : schedule) {
+        if (replan && position > 0 && position % items == 0) {
+            const int finished = position / items;
+            const double round = EstimateSecondsLeft(measured, std::vector<int>(items, 1));
+            const double time_left = options.time_limit - (ClockSeconds() - run_start);
+            // Whole rounds, at most the most wanted (no floor: the Windows 98 C library lacks it).
+            const double fit_rounds = round > 0 ? time_left / round : most;
+            const int fit = fit_rounds <= 0 ? 0 : fit_rounds >= most ? most : static_cast<int>(fit_rounds);
+            rounds = std::min(most, finished + std::max(0, fit));
+            if (rounds <= finished) {
+                rounds = finished;
+                Say(Format("time limit: stopping after round %d, the next would end beyond it\n",
+                           finished));
+                break;
+            }
+        }
+        ++position;
         const int run = ++done[item];
+        double seconds = 0;
         if (item < static_cast<int>(programs.size())) {
             const int i = programs[item];
             CaseResult& c = report->cases[i];
-            const std::string text = TimeOnce(&c, references[i], true);
-            WriteError(Format("[round %d/%d] %s: run %d/%d: %s\n", run, options.runs,
-                              ProgramName(c.kernel, c.region).c_str(), run, options.runs,
-                              text.c_str()));
-            continue;
+            const std::string text = TimeOnce(&c, references[i], true, &seconds);
+            Say(Format("[round %d/%d] %s: run %d/%d: %s\n", run, rounds,
+                       ProgramName(c.kernel, c.region).c_str(), run, rounds, text.c_str()));
+        } else {
+            const int g = sweeps[item - programs.size()];
+            std::vector<double> these;
+            for (int k = 0; k < per_round; ++k)
+                these.push_back(TimedSweep<KernelNothing>(kRegionNames[g].region).seconds);
+            for (double t : these) seconds += t;
+            nothing[g].insert(nothing[g].end(), these.begin(), these.end());
+            Say(Format("[round %d/%d] empty-kernel sweep, %s: %d runs, median %.6f s\n", run,
+                       rounds, kRegionNames[g].name, per_round, Median(these)));
         }
-        const int g = sweeps[item - programs.size()];
-        std::vector<double> these;
-        for (int k = 0; k < per_round; ++k)
-            these.push_back(TimedSweep<KernelNothing>(kRegionNames[g].region).seconds);
-        nothing[g].insert(nothing[g].end(), these.begin(), these.end());
-        WriteError(Format("[round %d/%d] empty-kernel sweep, %s: %d runs, median %.6f s\n", run,
-                          options.runs, kRegionNames[g].name, per_round, Median(these)));
+        measured[item].push_back(seconds);
+        timed += seconds;
+        if (InterruptRequested()) {
+            report->interrupted = true;
+            break;
+        }
+        for (int k = 0; k < items; ++k) left[k] = rounds - done[k];
+        const int round = options.interleaved ? (position - 1) / items + 1 : run;
+        ShowStatus(ProgressText(round, rounds, timed, EstimateSecondsLeft(measured, left)));
     }
-    for (int g : sweeps) report->nothing[g] = Summarize(nothing[g]);
+    Say("");
+    report->rounds_planned = rounds;
+    // What the outputs hold: the rounds every program finished.
+    const int rounds_done = *std::min_element(done.begin(), done.end());
+    if (report->interrupted) {
+        if (rounds_done == 0) StopIfInterrupted("in the first round");
+        Say(Format("bench-suite: interrupted in round %d of %d: the outputs hold the %d round%s "
+                   "done\n", rounds_done + 1, rounds, rounds_done, rounds_done == 1 ? "" : "s"));
+    }
+    options.runs = rounds_done;
+    report->nothing_runs = sweeps.empty() ? 0 : per_round * rounds_done;
+    for (int g : sweeps) {
+        nothing[g].resize(std::min(nothing[g].size(), static_cast<size_t>(per_round * rounds_done)));
+        report->nothing[g] = Summarize(nothing[g]);
+    }
     for (int i : programs) {
         CaseResult& c = report->cases[i];
+        const size_t keep = static_cast<size_t>(rounds_done);
+        if (c.samples.size() > keep) c.samples.resize(keep);
+        if (c.tick_samples.size() > keep) c.tick_samples.resize(keep);
+        if (c.processor_samples.size() > keep) c.processor_samples.resize(keep);
         c.seconds = Summarize(c.samples);
         if (c.processor_samples.size() != c.samples.size()) c.processor_samples.clear();
         c.processor_seconds = Summarize(c.processor_samples);
@@ -239,6 +380,7 @@ void TimeCases(Report* report, const std::vector<Picture>& references) {
         if (report->machine.has_tsc && c.iterations > 0)
             c.ticks_per_iteration = Median(c.tick_samples) / static_cast<double>(c.iterations);
     }
+    return 0;
 }
 
 // Speed relative to the fastest kernel on the region, and the share outside the kernel.
@@ -325,7 +467,8 @@ int RunSuite(int argc, char** argv) {
     if (machine.emulated) {
         // Emulated times mean nothing; draw and check each picture once unless asked.
         if (!options.runs_given) options.runs = kEmulatedRuns;
-        if (!options.warmup_given) options.warmup = kEmulatedWarmup;
+        // A time limit plans its rounds from the warm-up: it keeps the one warm-up.
+        if (!options.warmup_given && options.time_limit == 0) options.warmup = kEmulatedWarmup;
         WriteError("bench-suite: emulated processor (" + machine.emulation_evidence +
                    "): the times are emulated, not comparable\n");
     }
@@ -351,7 +494,10 @@ int RunSuite(int argc, char** argv) {
     for (int k = 0; k < kKernelCount; ++k) {
         for (int g = 0; g < kRegionCount; ++g) g_case_count += options.kernels[k] && options.regions[g];
     }
+    g_status.terminal = ErrorIsTerminal();
+    FinishRenderOnInterrupt(true);
     std::vector<Picture> references;
+    std::vector<double> reference_seconds;  // each case's preparation, for a budget's proposal
     for (int k = 0; k < kKernelCount; ++k) {
         for (int g = 0; g < kRegionCount; ++g) {
             if (!options.kernels[k] || !options.regions[g]) continue;
@@ -360,9 +506,12 @@ int RunSuite(int argc, char** argv) {
             // the same precision is selected, for the pair's pixel differences.
             const int partner = k ^ 1;
             references.push_back(Picture());
+            const double start = ClockSeconds();
             report.cases.push_back(
                 PrepareCase(k, g, machine, options.kernels[partner], options.no_reference,
                             &references.back()));
+            reference_seconds.push_back(ClockSeconds() - start);
+            StopIfInterrupted("while drawing the references");
         }
     }
 
@@ -371,10 +520,15 @@ int RunSuite(int argc, char** argv) {
     for (const CaseResult& c : report.cases) {
         if (c.available) report.region_measured[c.region] = true;
     }
-    TimeCases(&report, references);
+    if (TimeCases(&report, references, reference_seconds, run_start) != 0) return 2;
+    // The outputs take moments to write: Ctrl-C there stops at once.
+    FinishRenderOnInterrupt(false);
     references.clear();
     const uint64_t run_ticks = ReadTsc() - run_start_ticks;
     const double run_seconds = ClockSeconds() - run_start;
+    if (options.time_limit > 0)
+        WriteError(Format("bench-suite: the run took %.0f s of the time limit of %.0f s\n",
+                          run_seconds, options.time_limit));
     if (machine.has_tsc && run_seconds > 0) machine.tsc_hz = static_cast<double>(run_ticks) / run_seconds;
     CompareCases(&report);
     CompareKernels(&report);
@@ -406,6 +560,7 @@ int RunSuite(int argc, char** argv) {
     for (const std::string& e : WriteOutputs(outputs)) errors.push_back(e);
     for (const std::string& e : errors) WriteError("bench-suite: " + e + "\n");
     if (!errors.empty()) status = 1;
+    else if (report.interrupted) status = kInterruptedStatus;
     if (status == 1 && errors.empty())
         WriteError("bench-suite: a picture differs from its reference\n");
     return status;

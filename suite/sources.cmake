@@ -14,6 +14,7 @@ set(BENCH_SUITE_SOURCES
   comparison.cpp     #   two results compared
   result_json.cpp    #   a run written as one
   run.cpp            # the run's data: schedule, kernel comparisons, the run as a result
+  progress.cpp       # progress, the time left and the time budget
   report_blocks.cpp  # reporting: the blocks every output is made of
   table.cpp          #   a run: console and Markdown
   run_outputs.cpp    #   a run: each output option's format

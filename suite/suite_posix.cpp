@@ -66,7 +66,14 @@ static void SetTemporaryFile(const std::string& path) {
         std::memcpy(g_temporary_file, path.c_str(), path.size() + 1);
 }
 
+// 1 once the first Ctrl-C only asks the run to stop; 2 once it has asked.
+static volatile sig_atomic_t g_interrupt_state = 0;
+
 extern "C" void RemoveTemporaryFileAndStop(int signal_number) {
+    if (signal_number == SIGINT && g_interrupt_state == 1) {
+        g_interrupt_state = 2;
+        return;
+    }
     if (g_temporary_file[0]) unlink(g_temporary_file);
     // End as the signal would have ended the program: its default action, raised again.
     std::signal(signal_number, SIG_DFL);
@@ -82,6 +89,20 @@ void RemoveTemporaryFileOnInterrupt() {
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
 }
+
+void FinishRenderOnInterrupt(bool on) {
+    if (g_interrupt_state == (on ? 0 : 1)) g_interrupt_state = on ? 1 : 0;
+}
+
+bool InterruptRequested() { return g_interrupt_state == 2; }
+
+void StopAsInterrupted() {
+    std::signal(SIGINT, SIG_DFL);
+    std::raise(SIGINT);
+    _exit(130);  // only if the signal is blocked or ignored
+}
+
+bool ErrorIsTerminal() { return isatty(2) == 1; }
 
 std::string TryCreateFileIn(const std::string& folder) {
     const std::string probe = folder + "/.bench-suite-probe-" + std::to_string(getpid());

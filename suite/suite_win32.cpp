@@ -110,14 +110,39 @@ static void Remember(char* buffer, const std::string& path) {
     if (path.size() < sizeof g_temporary_file) std::memcpy(buffer, path.c_str(), path.size() + 1);
 }
 
-static BOOL WINAPI RemoveTemporaryFileAndStop(DWORD) {
+// 1 once the first Ctrl-C or Ctrl-Break only asks the run to stop; 2 once it has asked.
+static volatile LONG g_interrupt_state = 0;
+
+static BOOL WINAPI RemoveTemporaryFileAndStop(DWORD event) {
+    const bool interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+    if (interrupt && g_interrupt_state == 1) {
+        g_interrupt_state = 2;
+        return TRUE;  // handled: the run stops after the render under way
+    }
     if (g_temporary_file[0]) DeleteFileA(g_temporary_file);
     if (g_backup_file[0] && GetFileAttributesA(g_target_file) == INVALID_FILE_ATTRIBUTES)
         MoveFileA(g_backup_file, g_target_file);
-    return FALSE;  // the system's own handler then ends the process
+    // Ctrl-C and Ctrl-Break end the process with the status Windows gives them (Wine's own
+    // handler would exit with 0); the system's handler ends it on the other events.
+    if (interrupt) StopAsInterrupted();
+    return FALSE;
 }
 
 void RemoveTemporaryFileOnInterrupt() { SetConsoleCtrlHandler(RemoveTemporaryFileAndStop, TRUE); }
+
+void FinishRenderOnInterrupt(bool on) {
+    if (g_interrupt_state == (on ? 0 : 1)) g_interrupt_state = on ? 1 : 0;
+}
+
+bool InterruptRequested() { return g_interrupt_state == 2; }
+
+// The status Windows gives a console program ended by Ctrl-C.
+void StopAsInterrupted() { ExitProcess(0xC000013Au); }
+
+bool ErrorIsTerminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
 
 std::string TryCreateFileIn(const std::string& folder) {
     const std::string probe = Joined(folder, ".bench-suite-probe-" + ProcessNumber());

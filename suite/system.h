@@ -42,6 +42,16 @@ std::string OperatingSystemName();
 // Ctrl-C and termination remove the temporary file being written (or the probe file
 // being tried), then end the program as the signal would.
 void RemoveTemporaryFileOnInterrupt();
+// While `on`, the first Ctrl-C (Ctrl-C or Ctrl-Break on Windows) only asks the run to stop
+// (InterruptRequested), so that the render under way finishes and what was measured is
+// written; the second, or any once it is off again, ends the program as
+// RemoveTemporaryFileOnInterrupt does.
+void FinishRenderOnInterrupt(bool on);
+bool InterruptRequested();
+// Ends the program as the interrupt would have: the status a shell shows for Ctrl-C.
+void StopAsInterrupted();
+// Whether standard error is a terminal (a console window on Windows).
+bool ErrorIsTerminal();
 
 // The operating system's own description of the processor: the value of a /proc/cpuinfo
 // field ("model name", "vendor_id") on Linux, "" where the system has none.

@@ -35,6 +35,7 @@ std::vector<std::string> HeaderLines(const Report& r) {
                          : std::string("order: sequential, every run of one program before the next")) +
                     "; affinity: " + r.affinity + "; processor time: " +
                     (kProcessorClockName[0] ? kProcessorClockName : "not measured"));
+    if (r.interrupted) lines.push_back(InterruptedText(r.options.runs, r.rounds_planned));
     if (m.emulated)
         lines.push_back("EMULATED PROCESSOR: the times are emulated, not comparable (" +
                         ShownField(m.emulation_evidence) + ")");
@@ -158,6 +159,7 @@ std::vector<std::string> ComparisonLines(const Comparison& c) {
                     (c.same_processor ? " (the same as this run's)"
                                       : " (ANOTHER PROCESSOR than this run's)") +
                     (c.base_os.empty() ? "" : "; system " + ShownField(c.base_os)));
+    if (!c.base_interrupted.empty()) lines.push_back("the base: " + c.base_interrupted);
     return lines;
 }
 

@@ -32,7 +32,7 @@ FORMATS = [("md", "--markdown"), ("html", "--html"), ("csv", "--csv")]
 # The result files the writer produced for the unit tests' fixed run (golden_test.cpp): the
 # result format's schema must hold for them.
 SCHEMA = os.path.join(HERE, "..", "..", "suite", "result.schema.json")
-WRITTEN = ["run.json", "compare.json"]
+WRITTEN = ["run.json", "compare.json", "interrupted.json"]
 
 
 def schema_failures():

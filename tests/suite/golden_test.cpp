@@ -7,6 +7,7 @@
 // the diff shows what changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "result_file.h"
 #include "result_json.h"
 #include "run.h"
+#include "run_text.h"
 #include "stats.h"
 #include "system.h"
 #include "fixed_run.h"
@@ -141,6 +143,28 @@ TEST(SuiteGolden, EachOutputOptionWritesItsFormat) {
     }
     EXPECT_EQ(RunPictures(r).size(), 6u);  // four programs, two marked differences
     EXPECT_EQ(FormatRunOutput("--images", r), "");  // a folder, not a format
+}
+
+// A run stopped by Ctrl-C after 7 of 10 rounds: every format says so, and the result file
+// reads back as interrupted.
+TEST(SuiteGolden, EveryFormatOfAnInterruptedRun) {
+    Report r = FixedRun();
+    r.interrupted = true;
+    r.rounds_planned = 10;
+    ExpectGolden("interrupted.txt", FormatTable(r));
+    ExpectGolden("interrupted.md", FormatMarkdown(r));
+    ExpectGolden("interrupted.json", FormatJson(r));
+    ExpectGolden("interrupted.html", FormatHtml(r, {}));
+    Baseline back = Load("../interrupted.json");
+    EXPECT_TRUE(back.interrupted);
+    EXPECT_EQ(back.rounds_done, 7);
+    EXPECT_EQ(back.rounds_planned, 10);
+    EXPECT_FALSE(Load("k6-after.json").interrupted);  // a file of before has no marker
+    // --compare against it says so.
+    const Comparison c = CompareWithBaseline(FixedRun(), back);
+    ASSERT_EQ(c.base_interrupted, InterruptedText(7, 10));
+    const std::vector<std::string> lines = ComparisonLines(c);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "the base: " + InterruptedText(7, 10)), lines.end());
 }
 
 // --compare: the fixed run against a saved result from the same processor, in every format.

@@ -41,7 +41,7 @@ ENTRY = "WinMainCRTStartup"
 # function listed is in the KERNEL32 and msvcrt.dll of Windows 98.
 SUITE_ENTRY = "mainCRTStartup"
 SUITE_KERNEL32 = {"CloseHandle", "CreateDirectoryA", "CreateFileA", "DeleteFileA", "ExitProcess",
-                  "FlushFileBuffers", "GetCurrentProcess", "GetCurrentProcessId",
+                  "FlushFileBuffers", "GetConsoleMode", "GetCurrentProcess", "GetCurrentProcessId",
                   "GetCurrentThread", "GetFileAttributesA", "GetLastError", "GetModuleHandleA",
                   "GetProcAddress", "GetStdHandle", "GetTickCount", "GetVersionExA", "MoveFileA",
                   "QueryPerformanceCounter", "QueryPerformanceFrequency", "SetConsoleCtrlHandler",

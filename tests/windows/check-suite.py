@@ -19,6 +19,12 @@ devices:   --json NUL discards the result (nul.md in a folder, in any case, too)
 --help:    exit code 0, every option of the parser's tables listed, nothing written.
 bad input: exit code 2, the reason on standard error, nothing on standard output, nothing
            written.
+Ctrl-C:    Wine turns SIGINT into the console's Ctrl-C event for the program's handler. The
+           first, in the third round of five: the render under way finishes, exit code 4,
+           the JSON holds the two rounds done and is marked interrupted, and so is the
+           Markdown. A second one soon after the first: the run ends at once with the
+           Ctrl-C status (0xC000013A, of which Wine passes on the low byte) and nothing is
+           written.
 emulated:  (--emulated MODEL) the program's process on an emulated processor with 3DNow!
            (emulated-run.sh): both 3DNow! kernels on the whole region, without references
            (the binary32 models would take most of the emulated time, and the pinned bytes
@@ -33,6 +39,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -364,6 +371,64 @@ def emulated_run(a, counts, hashes):
     return 1 if failures else 0
 
 
+def run_and_interrupt(a, args, cwd, trigger, count):
+    """Runs the program under Wine (its prefix's settings, as wine-run.sh) and sends Wine's
+    process SIGINT `count` times, a moment apart, once standard error holds `trigger`."""
+    env = dict(os.environ)
+    with open(os.path.join(a.prefix, "env")) as f:
+        for line in f:
+            key, _, value = line.rstrip("\n").partition("=")
+            env[key] = value
+    env["WINEDEBUG"] = "-all"
+    env.pop("DISPLAY", None)
+    p = subprocess.Popen(["wine", a.program] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    err, sent = b"", False
+    for line in iter(p.stderr.readline, b""):
+        err += line
+        if not sent and trigger.encode() in line:
+            sent = True
+            for i in range(count):
+                if i:
+                    time.sleep(0.3)
+                os.kill(p.pid, signal.SIGINT)
+    try:
+        p.wait(timeout=300)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.wait()
+    check(sent, "Ctrl-C: the run reached %s" % trigger)
+    return p.returncode, err.decode("ascii", errors="replace")
+
+
+def interrupts(a):
+    args = ["--kernels", "x87a,x87b", "--regions", "whole", "--runs", "5", "--warmup", "0",
+            "--json", "r.json", "--markdown", "r.md"]
+    work = os.path.join(a.work, "interrupt")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    status, err = run_and_interrupt(a, args, work, "[round 3/5]", 1)
+    check(status == 4, "Ctrl-C in the third round: exit code 4 (%d): %s" % (status, err[-300:]))
+    try:
+        with open(os.path.join(work, "r.json")) as f:
+            settings = json.load(f)["settings"]
+    except (OSError, ValueError) as e:
+        settings = {"error": str(e)}
+    check(settings.get("runs") == 2 and
+          settings.get("interrupted") == {"rounds_done": 2, "rounds_planned": 5},
+          "Ctrl-C in the third round: the JSON holds two rounds, marked interrupted: %s" % settings)
+    with open(os.path.join(work, "r.md"), "rb") as f:
+        check(b"INTERRUPTED: stopped in round 3 of 5" in f.read(),
+              "Ctrl-C in the third round: the Markdown says so")
+    shutil.rmtree(work)
+    os.makedirs(work)
+    status, err = run_and_interrupt(a, args + ["--order", "sequential"], work, "[round 2/5]", 2)
+    check(status == 0x3A, "Ctrl-C twice: the Ctrl-C status (%d): %s" % (status, err[-300:]))
+    check(os.listdir(work) == [], "Ctrl-C twice: nothing written, no temporary file: %s"
+          % os.listdir(work))
+    shutil.rmtree(work)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--wine-run", required=True)
@@ -388,6 +453,7 @@ def main():
         return status
     help_and_bad_input(a)
     devices(a)
+    interrupts(a)
     full_run(a, counts, hashes)
     print("%d checks failed" % len(failures))
     return 1 if failures else 0

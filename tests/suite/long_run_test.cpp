@@ -1,0 +1,237 @@
+// The built bench-suite on long runs: its status line on a terminal and in a pipe, a time
+// limit too short, and Ctrl-C (SIGINT) in the middle of a run.
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "json_reader.h"
+#include "suite_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Starts the suite in `folder` with `args`; its standard output goes to out.txt there.
+// `err_fd` becomes its standard error; returns its process id.
+pid_t StartSuite(const std::vector<std::string>& args, const fs::path& folder, int err_fd) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open((folder / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || chdir(folder.c_str()) != 0) _exit(127);
+        dup2(out, 1);
+        dup2(err_fd, 2);
+        std::vector<char*> argv = {const_cast<char*>(BENCH_SUITE_PATH)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(BENCH_SUITE_PATH, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int CountOf(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The suite run to the end with `args`: its exit code and standard error.
+RunResult RunToEnd(const std::vector<std::string>& args, const fs::path& folder) {
+    std::string command = Quoted(BENCH_SUITE_PATH);
+    for (const std::string& a : args) command += " " + Quoted(a);
+    command += " >" + Quoted((folder / "out.txt").string()) + " 2>" + Quoted((folder / "err.txt").string());
+    const int raw = std::system(command.c_str());
+    RunResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(folder / "out.txt"),
+                ReadFile(folder / "err.txt")};
+    fs::remove(folder / "out.txt");
+    fs::remove(folder / "err.txt");
+    return r;
+}
+
+struct Stopped {
+    int wait_status = 0;
+    std::string err;
+};
+
+// Runs the suite with its standard error on a pipe and sends it SIGINT `count` times
+// (a moment apart, so that the second is not merged into the first) once its standard
+// error holds `trigger`.
+Stopped RunAndInterrupt(const std::vector<std::string>& args, const fs::path& folder,
+                        const std::string& trigger, int count) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    const pid_t pid = StartSuite(args, folder, fds[1]);
+    close(fds[1]);
+    Stopped s;
+    bool sent = false;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        s.err.append(buffer, static_cast<size_t>(n));
+        if (!sent && s.err.find(trigger) != std::string::npos) {
+            sent = true;
+            for (int i = 0; i < count; ++i) {
+                if (i > 0) usleep(300000);
+                kill(pid, SIGINT);
+            }
+        }
+    }
+    close(fds[0]);
+    waitpid(pid, &s.wait_status, 0);
+    EXPECT_TRUE(sent) << "never saw '" << trigger << "' in: " << s.err;
+    return s;
+}
+
+const std::vector<std::string> kFiveRounds = {
+    "--kernels", "x87a,x87b", "--regions", "whole", "--runs", "5", "--warmup", "0", "--seed", "7",
+    "--json", "r.json", "--markdown", "r.md", "--html", "r.html", "--csv", "r.csv"};
+
+// The first Ctrl-C in the third round: the render under way finishes, every output is
+// written from the two rounds done and says so, and merge and --compare read the result.
+TEST(SuiteLongRun, InterruptInTheThirdRoundKeepsTheTwoRoundsDone) {
+    const fs::path folder = MakeTempFolder();
+    const Stopped s = RunAndInterrupt(kFiveRounds, folder, "[round 3/5]", 1);
+    ASSERT_TRUE(WIFEXITED(s.wait_status)) << s.err;
+    EXPECT_EQ(WEXITSTATUS(s.wait_status), 4) << s.err;
+    EXPECT_NE(s.err.find("interrupted in round 3 of 5: the outputs hold the 2 rounds done"),
+              std::string::npos) << s.err;
+    bool ok = false;
+    const Json doc = JsonParse(ReadFile(folder / "r.json"), &ok);
+    ASSERT_TRUE(ok);
+    const Json& settings = doc["settings"];
+    EXPECT_EQ(settings["runs"].number, 2);
+    EXPECT_EQ(settings["interrupted"]["rounds_done"].number, 2);
+    EXPECT_EQ(settings["interrupted"]["rounds_planned"].number, 5);
+    int timed = 0;
+    for (const Json& r : doc["results"].items) {
+        if (!r["available"].boolean) continue;
+        ++timed;
+        EXPECT_EQ(r["seconds"]["samples"].items.size(), 2u) << r["program"].text;
+    }
+    EXPECT_EQ(timed, 2);
+    ASSERT_EQ(doc["empty_kernel_sweep"].items.size(), 1u);
+    EXPECT_EQ(doc["empty_kernel_sweep"].items[0]["runs"].number, 2 * 5);  // 5 a round of 5
+    const std::string marker = "INTERRUPTED: stopped in round 3 of 5; the figures come from the 2 rounds done";
+    for (const char* file : {"out.txt", "r.md", "r.html"})
+        EXPECT_NE(ReadFile(folder / file).find(marker), std::string::npos) << file;
+    EXPECT_TRUE(fs::exists(folder / "r.csv"));
+
+    // merge and --compare read it and say it was interrupted.
+    fs::copy_file(folder / "r.json", folder / "r2.json");
+    const std::string merge = Quoted(BENCH_SUITE_PATH) + " merge " + Quoted((folder / "r.json").string()) +
+                              " " + Quoted((folder / "r2.json").string()) + " >" +
+                              Quoted((folder / "merge.txt").string()) + " 2>&1";
+    EXPECT_EQ(std::system(merge.c_str()), 0);
+    EXPECT_EQ(CountOf(ReadFile(folder / "merge.txt"), marker), 2) << ReadFile(folder / "merge.txt");
+    const std::string compare = Quoted(BENCH_SUITE_PATH) +
+                                " --kernels x87a --regions whole --runs 1 --warmup 0 --compare " +
+                                Quoted((folder / "r.json").string()) + " >" +
+                                Quoted((folder / "compare.txt").string()) + " 2>&1";
+    EXPECT_EQ(std::system(compare.c_str()), 0);
+    EXPECT_NE(ReadFile(folder / "compare.txt").find("the base: " + marker), std::string::npos)
+        << ReadFile(folder / "compare.txt");
+    fs::remove_all(folder);
+}
+
+// Ctrl-C before a round is done keeps nothing; a second Ctrl-C ends the run at once, in
+// the middle of a render (in the sequential order the program's next run follows). Either
+// way the run ends as SIGINT ends a program and leaves no file, temporary or not.
+TEST(SuiteLongRun, InterruptWithNothingToKeepOrTwiceWritesNothing) {
+    const struct {
+        const char* order;
+        const char* trigger;
+        int count;
+        const char* said;  // what standard error says, or "" for nothing in particular
+    } cases[] = {
+        {"interleaved", "[round 1/5]", 1, "interrupted in the first round: no round was done, nothing to keep, nothing written"},
+        {"sequential", "[round 2/5]", 2, ""},
+    };
+    for (const auto& c : cases) {
+        const fs::path folder = MakeTempFolder();
+        std::vector<std::string> args = kFiveRounds;
+        args.insert(args.end(), {"--order", c.order});
+        const Stopped s = RunAndInterrupt(args, folder, c.trigger, c.count);
+        EXPECT_TRUE(WIFSIGNALED(s.wait_status) && WTERMSIG(s.wait_status) == SIGINT)
+            << c.trigger << ": " << s.err;
+        EXPECT_NE(s.err.find(c.said), std::string::npos) << s.err;
+        EXPECT_EQ(s.err.find("the outputs hold"), std::string::npos) << s.err;
+        EXPECT_EQ(Entries(folder), std::vector<std::string>{"out.txt"}) << c.trigger;
+        fs::remove_all(folder);
+    }
+}
+
+// The status line: on a terminal (a pseudo-terminal here) rewritten in place with a
+// carriage return; redirected, plain lines with no control character at all.
+TEST(SuiteLongRun, StatusLineOnATerminalAndInAPipe) {
+    const std::vector<std::string> args = {"--kernels", "x87a", "--regions", "whole",
+                                           "--runs", "2", "--warmup", "1"};
+    const fs::path folder = MakeTempFolder();
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::vector<char*> argv = {const_cast<char*>(BENCH_SUITE_PATH)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(BENCH_SUITE_PATH, argv.data());
+        _exit(127);
+    }
+    std::string terminal;
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR);) {
+        if (n > 0) terminal.append(buffer, static_cast<size_t>(n));
+    }
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << terminal;
+    EXPECT_NE(terminal.find("\rround 1 of 2, "), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("\rround 2 of 2, 100 % done, about 0 s left"), std::string::npos) << terminal;
+
+    const int err = open((folder / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(err, 0);
+    const pid_t piped = StartSuite(args, folder, err);
+    close(err);
+    waitpid(piped, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string plain = ReadFile(folder / "err.txt");
+    EXPECT_NE(plain.find("\nround 1 of 2, "), std::string::npos) << plain;
+    for (char ch : plain) EXPECT_TRUE(ch == '\n' || (ch >= ' ' && ch <= '~')) << static_cast<int>(ch);
+    fs::remove_all(folder);
+}
+
+// A time limit that leaves no room for the rounds a verdict needs: said before any timed
+// run, with nothing written.
+TEST(SuiteLongRun, TimeLimitTooShortIsSaidBeforeAnyTimedRun) {
+    const fs::path folder = MakeTempFolder();
+    const RunResult r = RunToEnd({"--kernels", "x87a,x87b", "--regions", "whole", "--time-limit",
+                                  "1s", "--json", (folder / "r.json").string()},
+                                folder);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("--time-limit 1 s: too short"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("a verdict needs 5"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no selection of kernels and regions fits it"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("[round "), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(folder / "r.json"));
+    fs::remove_all(folder);
+}
+
+}  // namespace
