@@ -139,8 +139,16 @@ TEST(SuiteLongRun, InterruptInTheThirdRoundKeepsTheTwoRoundsDone) {
     const std::string merge = Quoted(BENCH_SUITE_PATH) + " merge " + Quoted((folder / "r.json").string()) +
                               " " + Quoted((folder / "r2.json").string()) + " >" +
                               Quoted((folder / "merge.txt").string()) + " 2>&1";
+#if defined(BENCH_PORTABLE_KERNELS)
+    // Merge sets a portable build's results apart (they are not the assembly kernels) and
+    // refuses two of them; the assembly build checks the marker in merge's table.
+    EXPECT_NE(std::system(merge.c_str()), 0);
+    EXPECT_EQ(CountOf(ReadFile(folder / "merge.txt"), "portable C++ kernels"), 2)
+        << ReadFile(folder / "merge.txt");
+#else
     EXPECT_EQ(std::system(merge.c_str()), 0);
     EXPECT_EQ(CountOf(ReadFile(folder / "merge.txt"), marker), 2) << ReadFile(folder / "merge.txt");
+#endif
     const std::string compare = Quoted(BENCH_SUITE_PATH) +
                                 " --kernels x87a --regions whole --runs 1 --warmup 0 --compare " +
                                 Quoted((folder / "r.json").string()) + " >" +
