@@ -31,7 +31,7 @@ elif ! command -v qemu-i386 >/dev/null; then
   echo "skipped: qemu-i386 not found; scripts/install-deps.sh emulator installs qemu-user"; exit 77
 fi
 for tool in Xvfb xwd xdotool fc-match; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh display)"
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh desktop-tests)"
 done
 box_font || fail "fontconfig has no font for Japanese (fonts-ipafont-gothic)"
 start_xvfb 640x480x24

@@ -32,5 +32,4 @@ debian_root_run "$root" "$work/apt-archives-$arch" \
    BENCH_PACKAGE_INSTALL_TEST=1 bash /check/deb-install.sh /check/packages /check/$(basename "$header") /check/headless.sh" ||
   status=$?
 echo "in the $arch root: exit code $status after $((SECONDS - start)) s"
-[ "$status" -ne 143 ] || { echo "interrupted"; exit 130; }
 [ "$status" -eq 0 ] || { echo "FAIL: the package's checks failed in the $arch root"; exit 1; }

@@ -26,9 +26,8 @@ debian_root_run "$root" "$work/apt-archives-$arch" \
   'cd /src && bash scripts/run-main.sh --runs 1 --warmup 0 --kernels x87a --regions whole' \
   >"$work/run-main.log" 2>&1 || status=$?
 echo "run-main.sh exited $status after $((SECONDS - start)) s"
-[ "$status" -ne 143 ] || { echo "interrupted"; exit 130; }
 
-# What the command installed on the bare root: packages and their size installed.
+# What the command installed on the bare root, by package name.
 comm -13 <(dpkg-query --admindir="$work/bare-$arch/var/lib/dpkg" -W -f='${Package}\n' | sort) \
          <(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Package}\n' | sort) >"$work/installed.txt"
 echo "packages installed on the bare root: $(wc -l <"$work/installed.txt") (list: installed.txt)"

@@ -89,7 +89,8 @@ debian_root_mounts() {
 
 # debian_root_run ROOT CACHE COMMAND: runs the bash command line COMMAND as root in ROOT,
 # in a clean environment, with a fresh /proc, the host's /dev and DNS set-up, and CACHE as
-# apt's download folder (so that a second run downloads nothing). Returns COMMAND's status.
+# apt's download folder (so that a second run downloads nothing). Returns COMMAND's status;
+# when the command is interrupted, the caller exits 130.
 debian_root_run() {
   local root=$1 cache=$2 command=$3 pid status=0
   mkdir -p "$cache"
@@ -103,5 +104,7 @@ debian_root_run() {
   wait "$pid" || status=$?
   while kill -0 "$pid" 2>/dev/null; do wait "$pid" || status=$?; done
   trap - INT TERM HUP
+  # SIGTERM ended the namespace: the command was interrupted, and so is the caller.
+  [ "$status" -ne 143 ] || { echo "interrupted"; exit 130; }
   return "$status"
 }

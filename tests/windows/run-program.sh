@@ -11,6 +11,7 @@
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../shell/x11_common.sh"  # wait_settled
 model=""
 if [ "${1:-}" = --cpu ]; then
   model=$2
@@ -75,18 +76,10 @@ program_pid=$!
 timeout $((box_seconds + 10)) "${wine_env[@]}" wine "$helper" box "$which" $box_seconds </dev/null >"$out/$name.box" ||
   { echo "run-program.sh: no box from $name" >&2; exit 1; }
 shown=$(date +%s%N)
-# The box is painted once the screen stops changing: two screenshots a tenth of a second
-# apart that are the same (at most 10 s).
-settled=0
-xwd -root -silent >"$out/$name.prev.xwd" 2>/dev/null
-for _ in $(seq 100); do
-  sleep 0.1
-  xwd -root -silent >"$out/$name.now.xwd" 2>/dev/null || break
-  cmp -s "$out/$name.now.xwd" "$out/$name.prev.xwd" && { settled=1; break; }
-  mv "$out/$name.now.xwd" "$out/$name.prev.xwd"
-done
-rm -f "$out/$name.now.xwd" "$out/$name.prev.xwd"
-[ "$settled" = 1 ] || { echo "run-program.sh: the screen did not settle within 10 s of the box" >&2; exit 1; }
+# The box is painted once the screen stops changing (at most 10 s).
+wait_settled "$out/$name.settled.xwd" ||
+  { echo "run-program.sh: the screen did not settle within 10 s of the box" >&2; exit 1; }
+rm -f "$out/$name.settled.xwd"
 import -display "$DISPLAY" -window root "$out/$name.png" ||
   { echo "run-program.sh: no screenshot" >&2; exit 1; }
 
