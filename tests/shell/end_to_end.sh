@@ -3,8 +3,9 @@
 # path of ours (the programs draw their boxes with a font that fontconfig finds).
 #   end_to_end.sh SCREEN_CHECK X87_PROGRAM [3DNOW_PROGRAM]
 # Without a window manager, then under openbox (started here):
-# - the x87 program (a detail view) shows part of its picture while it renders (checked
-#   once), then the whole picture with its result box drawn over it, centred: every pixel
+# - the x87 program (a detail view) shows its picture while it renders: gdb holds the
+#   drawing thread after a known number of pixels and the screen must show exactly those
+#   (checked once); then the whole picture with its result box drawn over it, centred: every pixel
 #   outside the box is the reference picture's; the box's caption, result line and OK
 #   button are the texts drawn by SDL_ttf in the same face, pixel for pixel;
 # - Return, Escape and a click on OK each end it with exit code 0, nothing on standard
@@ -24,7 +25,8 @@ mkdir -p "$shots"
 work=$(mktemp -d)
 xvfb_pid="" wm_pid="" pid=""
 cleanup() {
-  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  # $pid may be gdb: its program goes first, or it would be left stopped.
+  [ -n "$pid" ] && { pkill -KILL -P "$pid" 2>/dev/null; kill -KILL "$pid" 2>/dev/null; }
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
@@ -33,7 +35,7 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 . "$(dirname "$0")/x11_common.sh"
 
-for tool in Xvfb xwd xdotool xrandr xprop fc-match openbox; do
+for tool in Xvfb xwd xdotool xrandr xprop fc-match openbox gdb; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh desktop-tests)"
 done
 box_font || fail "fontconfig has no font for Japanese (fonts-ipafont-gothic)"
@@ -70,14 +72,12 @@ check_result_screen() {
 }
 
 # Runs the x87 program, checks its result box and dismisses it as $1 says; $2 names the
-# run. With $3 = watch, the screenshots taken before the box came up must show the
-# picture being drawn (checked after the run; returns 1 when none did).
+# run.
 run_result() {
-  local how=$1 label=$2 watch=${3:-} n
-  rm -f "$work"/shot-*.xwd
+  local how=$1 label=$2
   "$x87" >"$work/out" 2>"$work/err" &
   pid=$!
-  n=$(wait_box "結果" 300 "$work/shot") || { cat "$work/err"; fail "$label: no result box from $x87_name"; }
+  wait_box "結果" 300 "$work/shot" >/dev/null || { cat "$work/err"; fail "$label: no result box from $x87_name"; }
   wait_settled "$work/shot.xwd" || fail "$label: the screen did not settle within 10 s of the box"
   check_result_screen "$work/shot.xwd" "$label"
   cp "$work/shot.xwd" "$shots/$x87_name-$label.xwd"
@@ -87,18 +87,44 @@ run_result() {
   [ ! -s "$work/out" ] || fail "$label: $x87_name wrote to stdout although the box was shown: $(cat "$work/out")"
   [ "$(xrandr -q | head -n 2)" = "$mode_before" ] || fail "$label: the screen mode changed"
   echo "$label: dismissed by $how, exit code 0"
-  if [ "$watch" = watch ]; then
-    local during=()
-    for ((i = 0; i < n; ++i)); do during+=("$work/shot-$i.xwd"); done
-    [ "$n" -gt 0 ] || return 1
-    "$check" x87a detail partial "${during[@]}" >"$work/during.txt"
-    local status=$?
-    tail -n 1 "$work/during.txt"
-    local last
-    last=$(awk -F: '/differ/ && !/ 0 still black/ {f=$1} END {print f}' "$work/during.txt")
-    [ -n "$last" ] && cp "$last" "$shots/$x87_name-during.xwd"
-    return $status
-  fi
+}
+
+# The picture while it is drawn. gdb, in non-stop mode, holds the drawing thread at the
+# kernel's call for pixel $held (the presenting thread runs on); the screen must then show
+# exactly the pixels drawn so far, in the sweep's order, and the rest black. The pixels on
+# both sides of 24341 are not black (nor are 965 of those drawn by then), so a screen a
+# pixel ahead or behind fails. Let go, the program shows its box and ends as usual.
+run_held() {
+  local held=24341 label=$1 ok=""
+  rm -f "$work/held" "$work/release"
+  DEBUGINFOD_URLS="" gdb -batch -nx -q -ex 'set pagination off' -ex 'set confirm off' \
+    -ex 'set non-stop on' -ex 'break KernelX87A' -ex "ignore 1 $held" \
+    -ex "run >'$work/out' 2>'$work/err'" \
+    -ex "shell touch '$work/held'; for _ in \$(seq 1200); do [ -e '$work/release' ] && break; sleep 0.1; done" \
+    -ex 'delete' -ex 'continue -a' --args "$x87" >"$work/gdb.log" 2>&1 </dev/null &
+  pid=$!
+  for _ in $(seq 900); do
+    [ -e "$work/held" ] || ! kill -0 "$pid" 2>/dev/null && break
+    sleep 0.1
+  done
+  [ -e "$work/held" ] || { cat "$work/gdb.log"; fail "$label: gdb did not hold $x87_name within 90 s"; }
+  grep -q 'Breakpoint 1, .*KernelX87A' "$work/gdb.log" || { cat "$work/gdb.log"; fail "$label: gdb held $x87_name elsewhere"; }
+  # The presenting thread copies the surface to the window every tenth of a second. gdb
+  # lets go by itself after 120 s, far beyond this deadline.
+  local deadline=$((SECONDS + 15))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    xwd -root -silent >"$work/held.xwd" 2>/dev/null &&
+      "$check" x87a detail held "$held" "$work/held.xwd" >"$work/held.txt" && { ok=1; break; }
+    sleep 0.1
+  done
+  touch "$work/release"
+  cp "$work/held.xwd" "$shots/$x87_name-$label.xwd"
+  [ -n "$ok" ] || { cat "$work/held.txt"; fail "$label: within 15 s the screen never showed the first $held pixels of the picture alone"; }
+  echo "$label: held at pixel $held, the screen shows the pixels before it and black after"
+  wait_box "結果" 300 "$work/shot" >/dev/null || { cat "$work/gdb.log" "$work/err"; fail "$label: no result box after the hold"; }
+  dismiss_box return "$work/shot.xwd"
+  wait_exit 100 || fail "$label: $x87_name did not end within 10 s of return"
+  grep -q 'exited normally' "$work/gdb.log" || { cat "$work/gdb.log" "$work/err"; fail "$label: $x87_name did not end with exit code 0"; }
 }
 
 # The 3DNow! program on a processor without 3DNow!: the refusal box on the black window,
@@ -129,14 +155,9 @@ run_refusal() {
   echo "$label: refusal box $rect, dismissed by $how, exit code 2"
 }
 
-# 1. No window manager. Whether a screenshot lands inside the render depends on the
-# scheduling of three processes on a loaded machine, so a run in which none did is
-# repeated, up to three times; the box and the exit code are checked on every run.
-for attempt in 1 2 3; do
-  run_result return no-wm-return watch && break
-  echo "run $attempt: no screenshot caught the render in progress"
-  [ "$attempt" -lt 3 ] || fail "in three runs no screenshot showed the picture being drawn"
-done
+# 1. No window manager.
+run_held no-wm-held
+run_result return no-wm-return
 run_result escape no-wm-escape
 run_result click no-wm-click
 run_refusal return no-wm-refusal

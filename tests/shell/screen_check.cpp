@@ -2,9 +2,9 @@
 // region, as the portable forms and models draw it, and finds text in it.
 //   shell_screen_check KERNEL REGION full SHOT [X Y W H]
 //       every pixel outside the rectangle X, Y, W, H (the message box) must match
-//   shell_screen_check KERNEL REGION partial SHOT...
-//       at least one shot shows a render in progress: part of the picture is there and
-//       part is still black
+//   shell_screen_check KERNEL REGION held N SHOT
+//       the render held after its first N pixels (in the sweep's order: columns left to
+//       right, each top to bottom): those show the picture, every later pixel is black
 //   shell_screen_check KERNEL REGION box SHOT
 //       the pixels that differ from the picture (KERNEL black: from a black screen) form
 //       one rectangle centred on the screen, smaller than a quarter of it; prints
@@ -95,12 +95,26 @@ bool ReadXwd(const char* path, Shot* shot) {
     return true;
 }
 
-std::vector<unsigned char> Reference(const std::string& kernel, const Region& r) {
+// How many more kernel calls Held passes on; every later pixel is drawn as 0, black.
+long g_calls_left;
+
+// The kernel of a render held after n calls: the sweep itself then decides which pixels
+// those n calls drew, whatever the region's shape.
+template <EscapeKernel Kernel>
+int32_t Held(float x, float y, int32_t max_iter) {
+    if (g_calls_left <= 0) return 0;
+    --g_calls_left;
+    return Kernel(x, y, max_iter);
+}
+
+// The picture, or with held >= 0 the screen of its render held after that many pixels.
+std::vector<unsigned char> Reference(const std::string& kernel, const Region& r, long held = -1) {
     if (kernel == "black") return std::vector<unsigned char>(3u * kScreenWidth * kScreenHeight, 0);
-    if (kernel == "x87a") return DrawPicture<KernelX87APortable>(r);
-    if (kernel == "x87b") return DrawPicture<KernelX87BPortable>(r);
-    if (kernel == "3dnow-scalar") return DrawPicture<Kernel3DNowScalarModel>(r);
-    return DrawPicture<Kernel3DNowPackedModel>(r);
+    g_calls_left = held >= 0 ? held : kScreenWidth * kScreenHeight;
+    if (kernel == "x87a") return DrawPicture<Held<KernelX87APortable>>(r);
+    if (kernel == "x87b") return DrawPicture<Held<KernelX87BPortable>>(r);
+    if (kernel == "3dnow-scalar") return DrawPicture<Held<Kernel3DNowScalarModel>>(r);
+    return DrawPicture<Held<Kernel3DNowPackedModel>>(r);
 }
 
 }  // namespace
@@ -446,12 +460,12 @@ int main(int argc, char** argv) {
     if (argc < 5) {
         std::fprintf(stderr,
                      "usage: %s KERNEL REGION full SHOT [X Y W H]\n"
-                     "       %s KERNEL REGION partial SHOT...\n", argv[0], argv[0]);
+                     "       %s KERNEL REGION held N SHOT\n", argv[0], argv[0]);
         return 2;
     }
     const std::string region_name = argv[2];
-    const std::vector<unsigned char> picture =
-        Reference(argv[1], region_name == "detail" ? kRegionDetail : kRegionWhole);
+    const Region region = region_name == "detail" ? kRegionDetail : kRegionWhole;
+    const std::vector<unsigned char> picture = Reference(argv[1], region);
     if (std::strcmp(argv[3], "scaled") == 0) {
         Shot shot;
         if (!ReadXwd(argv[4], &shot)) {
@@ -471,27 +485,30 @@ int main(int argc, char** argv) {
         }
         return BoxMain(shot, picture);
     }
-    const bool full = std::strcmp(argv[3], "full") == 0;
-    const int last = full ? 4 : argc - 1;
-    int in_progress = 0;
-    for (int i = 4; i <= last; ++i) {
-        Shot shot;
-        if (!ReadXwd(argv[i], &shot) || shot.width != kScreenWidth || shot.height != kScreenHeight) {
-            std::fprintf(stderr, "%s: not a 640 x 480 screenshot at 24 or 32 bits per pixel\n", argv[i]);
+    const bool held = std::strcmp(argv[3], "held") == 0;
+    const char* const path = argv[held ? 5 : 4];
+    Shot shot;
+    if ((held && argc < 6) || !ReadXwd(path, &shot) || shot.width != kScreenWidth ||
+        shot.height != kScreenHeight) {
+        std::fprintf(stderr, "%s: not a 640 x 480 screenshot at 24 or 32 bits per pixel\n", path);
+        return 2;
+    }
+    std::printf("%s: ", path);
+    if (held) {
+        // Only a held screen that differs both from the whole picture and from a black
+        // screen tells a render in progress from one not yet begun or already ended.
+        const std::vector<unsigned char> part = Reference(argv[1], region, std::atol(argv[4]));
+        const std::vector<unsigned char> black(part.size(), 0);
+        if (part == picture || part == black) {
+            std::printf("the render held after %s pixels shows %s\n", argv[4],
+                        part == black ? "nothing" : "the whole picture");
             return 2;
         }
-        std::printf("%s: ", argv[i]);
-        if (full) {
-            const int bx = argc >= 9 ? std::atoi(argv[5]) : 0, by = argc >= 9 ? std::atoi(argv[6]) : 0;
-            const int bw = argc >= 9 ? std::atoi(argv[7]) : 0, bh = argc >= 9 ? std::atoi(argv[8]) : 0;
-            const Counts c = Compare(shot, picture, bx, by, bw, bh);
-            return c.matching == c.compared ? 0 : 1;
-        }
-        // In progress: some of the picture is on screen and some not yet; a pixel being
-        // written at the moment of the copy may show only some of its bytes.
-        const Counts c = Compare(shot, picture, 0, 0, 0, 0);
-        in_progress += c.drawn > 0 && c.pending > 0 && c.wrong <= 4;
+        const Counts c = Compare(shot, part, 0, 0, 0, 0);
+        return c.matching == c.compared ? 0 : 1;
     }
-    std::printf("%d of %d screenshots show the picture in progress\n", in_progress, last - 3);
-    return in_progress > 0 ? 0 : 1;
+    const int bx = argc >= 9 ? std::atoi(argv[5]) : 0, by = argc >= 9 ? std::atoi(argv[6]) : 0;
+    const int bw = argc >= 9 ? std::atoi(argv[7]) : 0, bh = argc >= 9 ? std::atoi(argv[8]) : 0;
+    const Counts c = Compare(shot, picture, bx, by, bw, bh);
+    return c.matching == c.compared ? 0 : 1;
 }
