@@ -197,11 +197,20 @@ def full_run(a, counts, hashes):
             check(r["tsc_ticks_per_iteration"] is None, "%s: no ticks when not timed" % program)
             check(r["cycles_per_iteration"] is None, "%s: no cycles when not timed" % program)
             continue
+        # The run's wall time at the clock read around it: that run's own clock, which
+        # moves with the machine's load (this one's core from 3.3 to 3.6 GHz), so it is held
+        # to the same band around the round's median as on Linux; per iteration, exactly.
+        samples = (r.get("cycles") or {}).get("samples") or []
+        seconds = r["seconds"]["samples"]
+        check(len(samples) == 1 and len(seconds) == 1, "%s: one run's cycles" % program)
+        hz = samples[0] / seconds[0] if samples and seconds and seconds[0] > 0 else 0
+        check(0.8 * core_hz < hz < 1.25 * core_hz,
+              "%s: its run's clock %.1f MHz (the round's %.1f MHz)" % (program, hz / 1e6, core_hz / 1e6))
         cycles = r["cycles_per_iteration"] or 0
-        expected = r["ns_per_iteration"] * core_hz / 1e9
-        check(len((r.get("cycles") or {}).get("samples") or []) == 1
-              and abs(cycles - expected) <= 0.05 * expected,
-              "%s: %.3f cycles per iteration (%.3f from ns and the core clock)" % (program, cycles, expected))
+        expected = samples[0] / r["iterations"] if samples else 0
+        check(abs(cycles - expected) <= 1e-6 * expected,
+              "%s: %.3f cycles per iteration (%.3f: its cycles over %d iterations)"
+              % (program, cycles, expected, r["iterations"]))
         s = r["seconds"]
         ticks = r["tsc_ticks_per_iteration"] or 0
         expected = r["ns_per_iteration"] * tsc_hz / 1e9
