@@ -5,9 +5,9 @@
 # Without a window manager, then under openbox (started here):
 # - the x87 program (a detail view) shows its picture while it renders: gdb holds the
 #   drawing thread after a known number of pixels and the screen must show exactly those
-#   (checked once); then the whole picture with its result box drawn over it, centred: every pixel
-#   outside the box is the reference picture's; the box's caption, result line and OK
-#   button are the texts drawn by SDL_ttf in the same face, pixel for pixel;
+#   (checked once); then the whole picture with its result box drawn over it, centred:
+#   every pixel outside the box is the reference picture's; the box's caption, result
+#   line and OK button are the texts drawn by SDL_ttf in the same face, pixel for pixel;
 # - Return, Escape and a click on OK each end it with exit code 0, nothing on standard
 #   output, the screen mode as before;
 # - the 3DNow! program, on a processor without 3DNow!, shows its refusal box on the

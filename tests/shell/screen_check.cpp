@@ -486,10 +486,13 @@ int main(int argc, char** argv) {
         return BoxMain(shot, picture);
     }
     const bool held = std::strcmp(argv[3], "held") == 0;
+    if (held && argc < 6) {
+        std::fprintf(stderr, "usage: %s KERNEL REGION held N SHOT\n", argv[0]);
+        return 2;
+    }
     const char* const path = argv[held ? 5 : 4];
     Shot shot;
-    if ((held && argc < 6) || !ReadXwd(path, &shot) || shot.width != kScreenWidth ||
-        shot.height != kScreenHeight) {
+    if (!ReadXwd(path, &shot) || shot.width != kScreenWidth || shot.height != kScreenHeight) {
         std::fprintf(stderr, "%s: not a 640 x 480 screenshot at 24 or 32 bits per pixel\n", path);
         return 2;
     }
