@@ -450,6 +450,13 @@ int TimeCases(Report* report, const std::vector<Picture>& references,
     report->rounds_planned = rounds;
     // What the outputs hold: the rounds every program finished.
     const int rounds_done = *std::min_element(done.begin(), done.end());
+    if (report->interrupted && rounds_done == rounds) {
+        // The Ctrl-C came during the last render, which the run let finish: every round is
+        // done, so the run is whole and ends as a finished one does.
+        report->interrupted = false;
+        Say("bench-suite: Ctrl-C came during the last render, which completed the run: the "
+            "outputs hold every round\n");
+    }
     if (report->interrupted) {
         if (rounds_done == 0) StopIfInterrupted("in the first round");
         Say(Format("bench-suite: interrupted in round %d of %d: the outputs hold the %d round%s "

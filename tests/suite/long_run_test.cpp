@@ -72,9 +72,9 @@ struct Stopped {
 
 // Runs the suite with its standard error on a pipe and sends it SIGINT `count` times
 // (a moment apart, so that the second is not merged into the first) once its standard
-// error holds `trigger`.
+// error holds `trigger` and `delay_us` more have passed.
 Stopped RunAndInterrupt(const std::vector<std::string>& args, const fs::path& folder,
-                        const std::string& trigger, int count) {
+                        const std::string& trigger, int count, useconds_t delay_us = 0) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     const pid_t pid = StartSuite(args, folder, fds[1]);
@@ -88,6 +88,7 @@ Stopped RunAndInterrupt(const std::vector<std::string>& args, const fs::path& fo
         s.err.append(buffer, static_cast<size_t>(n));
         if (!sent && s.err.find(trigger) != std::string::npos) {
             sent = true;
+            if (delay_us > 0) usleep(delay_us);
             for (int i = 0; i < count; ++i) {
                 if (i > 0) usleep(300000);
                 kill(pid, SIGINT);
@@ -104,32 +105,41 @@ const std::vector<std::string> kFiveRounds = {
     "--kernels", "x87a,x87b", "--regions", "whole", "--runs", "5", "--warmup", "0", "--seed", "7",
     "--json", "r.json", "--markdown", "r.md", "--html", "r.html", "--csv", "r.csv"};
 
-// The first Ctrl-C in the third round: the render under way finishes, every output is
-// written from the two rounds done and says so, and merge and --compare read the result.
-TEST(SuiteLongRun, InterruptInTheThirdRoundKeepsTheTwoRoundsDone) {
+// The first Ctrl-C once the third round is under way: the render under way finishes, and
+// every output is written from the rounds before the one the run stopped in, says so, and
+// can be read by merge and --compare. The signal is sent as the third round's first line
+// comes; the run stops in the third round or, when the signal is slow to arrive, a later
+// one, and everything must agree with the round it names.
+TEST(SuiteLongRun, InterruptFromTheThirdRoundKeepsTheRoundsDone) {
     const fs::path folder = MakeTempFolder();
     const Stopped s = RunAndInterrupt(kFiveRounds, folder, "[round 3/5]", 1);
     ASSERT_TRUE(WIFEXITED(s.wait_status)) << s.err;
     EXPECT_EQ(WEXITSTATUS(s.wait_status), 4) << s.err;
-    EXPECT_NE(s.err.find("interrupted in round 3 of 5: the outputs hold the 2 rounds done"),
-              std::string::npos) << s.err;
+    int stopped = 0;
+    for (int k = 3; k <= 5; ++k)
+        if (s.err.find("interrupted in round " + std::to_string(k) + " of 5: the outputs hold the " +
+                       std::to_string(k - 1) + " rounds done") != std::string::npos)
+            stopped = k;
+    ASSERT_NE(stopped, 0) << "not stopped in round 3, 4 or 5 keeping the rounds before it: " << s.err;
+    const int done = stopped - 1;
     bool ok = false;
     const Json doc = JsonParse(ReadFile(folder / "r.json"), &ok);
     ASSERT_TRUE(ok);
     const Json& settings = doc["settings"];
-    EXPECT_EQ(settings["runs"].number, 2);
-    EXPECT_EQ(settings["interrupted"]["rounds_done"].number, 2);
+    EXPECT_EQ(settings["runs"].number, done);
+    EXPECT_EQ(settings["interrupted"]["rounds_done"].number, done);
     EXPECT_EQ(settings["interrupted"]["rounds_planned"].number, 5);
     int timed = 0;
     for (const Json& r : doc["results"].items) {
         if (!r["available"].boolean) continue;
         ++timed;
-        EXPECT_EQ(r["seconds"]["samples"].items.size(), 2u) << r["program"].text;
+        EXPECT_EQ(r["seconds"]["samples"].items.size(), static_cast<size_t>(done)) << r["program"].text;
     }
     EXPECT_EQ(timed, 2);
     ASSERT_EQ(doc["empty_kernel_sweep"].items.size(), 1u);
-    EXPECT_EQ(doc["empty_kernel_sweep"].items[0]["runs"].number, 2 * 5);  // 5 a round of 5
-    const std::string marker = "INTERRUPTED: stopped in round 3 of 5; the figures come from the 2 rounds done";
+    EXPECT_EQ(doc["empty_kernel_sweep"].items[0]["runs"].number, done * 5);  // 5 a round
+    const std::string marker = "INTERRUPTED: stopped in round " + std::to_string(stopped) +
+                               " of 5; the figures come from the " + std::to_string(done) + " rounds done";
     for (const char* file : {"out.txt", "r.md", "r.html"})
         EXPECT_NE(ReadFile(folder / file).find(marker), std::string::npos) << file;
     // The CSV: the header and one line per program, each with the marker.
@@ -173,7 +183,9 @@ TEST(SuiteLongRun, InterruptInTheThirdRoundKeepsTheTwoRoundsDone) {
 
 // Ctrl-C before a round is done keeps nothing; a second Ctrl-C ends the run at once, in
 // the middle of a render (in the sequential order the program's next run follows). Either
-// way the run ends as SIGINT ends a program and leaves no file, temporary or not.
+// way the run ends as SIGINT ends a program and leaves no file, temporary or not. Both
+// draw the detail view, whose render (about 2 s) leaves the signals ample time to arrive
+// on a busy machine before the round, or the render, could end.
 TEST(SuiteLongRun, InterruptWithNothingToKeepOrTwiceWritesNothing) {
     const struct {
         const char* order;
@@ -187,6 +199,7 @@ TEST(SuiteLongRun, InterruptWithNothingToKeepOrTwiceWritesNothing) {
     for (const auto& c : cases) {
         const fs::path folder = MakeTempFolder();
         std::vector<std::string> args = kFiveRounds;
+        std::replace(args.begin(), args.end(), std::string("whole"), std::string("detail"));
         args.insert(args.end(), {"--order", c.order});
         const Stopped s = RunAndInterrupt(args, folder, c.trigger, c.count);
         EXPECT_TRUE(WIFSIGNALED(s.wait_status) && WTERMSIG(s.wait_status) == SIGINT)
@@ -196,6 +209,30 @@ TEST(SuiteLongRun, InterruptWithNothingToKeepOrTwiceWritesNothing) {
         EXPECT_EQ(Entries(folder), std::vector<std::string>{"out.txt"}) << c.trigger;
         fs::remove_all(folder);
     }
+}
+
+// Ctrl-C during the last render: the render completes the last round, so the run is
+// whole. It ends as a finished run does (exit code 0, no interrupted marker), not as one
+// stopped "in round 2 of 1". Seed 3 puts the empty-kernel sweep first in the one round.
+// The sweep's line comes just before the run looks for a Ctrl-C, so the signal is sent
+// 0.5 s after it, well inside the detail render (about 2 s) that follows.
+TEST(SuiteLongRun, InterruptInTheLastRenderKeepsTheWholeRun) {
+    const fs::path folder = MakeTempFolder();
+    const Stopped s = RunAndInterrupt({"--kernels", "x87a", "--regions", "detail", "--runs", "1",
+                                       "--warmup", "0", "--seed", "3", "--json", "r.json"},
+                                      folder, "[round 1/1] empty-kernel sweep", 1, 500000);
+    ASSERT_TRUE(WIFEXITED(s.wait_status)) << s.err;
+    EXPECT_EQ(WEXITSTATUS(s.wait_status), 0) << s.err;
+    EXPECT_NE(s.err.find("[round 1/1] bench-x87a-detail: run 1/1"), std::string::npos) << s.err;
+    EXPECT_NE(s.err.find("Ctrl-C came during the last render"), std::string::npos) << s.err;
+    EXPECT_EQ(s.err.find("interrupted in round"), std::string::npos) << s.err;
+    bool ok = false;
+    const Json doc = JsonParse(ReadFile(folder / "r.json"), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(doc["settings"]["runs"].number, 1);
+    EXPECT_FALSE(doc["settings"].Has("interrupted")) << ReadFile(folder / "r.json");
+    EXPECT_EQ(ReadFile(folder / "out.txt").find("INTERRUPTED"), std::string::npos);
+    fs::remove_all(folder);
 }
 
 // The status line: on a terminal (a pseudo-terminal here) rewritten in place with a

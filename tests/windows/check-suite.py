@@ -20,11 +20,13 @@ devices:   --json NUL discards the result (nul.md in a folder, in any case, too)
 bad input: exit code 2, the reason on standard error, nothing on standard output, nothing
            written.
 Ctrl-C:    Wine turns SIGINT into the console's Ctrl-C event for the program's handler. The
-           first, in the third round of five: the render under way finishes, exit code 4,
-           the JSON holds the two rounds done and is marked interrupted, and so is the
-           Markdown. A second one soon after the first: the run ends at once with the
-           Ctrl-C status (0xC000013A, of which Wine passes on the low byte) and nothing is
-           written.
+           first, sent once the third round of five is under way: the render under way
+           finishes, exit code 4, and the round the program says it stopped in (the third
+           or a later one: Wine takes up to a second to pass the event on under load) is
+           the one the outputs agree on: the JSON holds the rounds before it and is marked
+           interrupted, and so is the Markdown. A second one 0.3 s after the first, in a
+           detail render (about 2 s): the run ends at once with the Ctrl-C status
+           (0xC000013A, of which Wine passes on the low byte) and nothing is written.
 status:    standard error on a pseudo-terminal, which Wine's console then serves: the
            status line rewritten in place with a carriage return; on a pipe, plain lines.
 emulated:  (--emulated MODEL) the program's process on an emulated processor with 3DNow!
@@ -432,20 +434,28 @@ def interrupts(a):
     os.makedirs(work)
     status, err = run_and_interrupt(a, args, work, "[round 3/5]", 1)
     check(status == 4, "Ctrl-C in the third round: exit code 4 (%d): %s" % (status, err[-300:]))
+    said = re.search(r"interrupted in round (\d+) of 5: the outputs hold the (\d+) rounds done", err)
+    stopped = int(said.group(1)) if said else 0
+    check(bool(said) and 3 <= stopped <= 5 and int(said.group(2)) == stopped - 1,
+          "Ctrl-C in the third round: stopped in round %d, from the third on, keeping the "
+          "rounds before it: %s" % (stopped, err[-300:]))
     try:
         with open(os.path.join(work, "r.json")) as f:
             settings = json.load(f)["settings"]
     except (OSError, ValueError) as e:
         settings = {"error": str(e)}
-    check(settings.get("runs") == 2 and
-          settings.get("interrupted") == {"rounds_done": 2, "rounds_planned": 5},
-          "Ctrl-C in the third round: the JSON holds two rounds, marked interrupted: %s" % settings)
+    check(settings.get("runs") == stopped - 1 and
+          settings.get("interrupted") == {"rounds_done": stopped - 1, "rounds_planned": 5},
+          "Ctrl-C in round %d: the JSON holds the %d rounds done, marked interrupted: %s"
+          % (stopped, stopped - 1, settings))
     with open(os.path.join(work, "r.md"), "rb") as f:
-        check(b"INTERRUPTED: stopped in round 3 of 5" in f.read(),
-              "Ctrl-C in the third round: the Markdown says so")
+        check(("INTERRUPTED: stopped in round %d of 5" % stopped).encode() in f.read(),
+              "Ctrl-C in round %d: the Markdown says so" % stopped)
     shutil.rmtree(work)
     os.makedirs(work)
-    status, err = run_and_interrupt(a, args + ["--order", "sequential"], work, "[round 2/5]", 2)
+    # In a detail render the second Ctrl-C comes long before the render could end.
+    detail = ["detail" if x == "whole" else x for x in args]
+    status, err = run_and_interrupt(a, detail + ["--order", "sequential"], work, "[round 2/5]", 2)
     check(status == 0x3A, "Ctrl-C twice: the Ctrl-C status (%d): %s" % (status, err[-300:]))
     check(os.listdir(work) == [], "Ctrl-C twice: nothing written, no temporary file: %s"
           % os.listdir(work))
