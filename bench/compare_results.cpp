@@ -61,13 +61,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const double factor = argc == 4 ? std::atof(argv[3]) : 1.0;
-    Baseline base, run;
+    SavedResult base, run;
     const std::vector<std::string> any = {"bench-x87a-detail", "bench-x87a-whole",
                                           "bench-x87b-detail", "bench-x87b-whole",
                                           "bench-3dnow-scalar-detail", "bench-3dnow-scalar-whole",
                                           "bench-3dnow-packed-detail", "bench-3dnow-packed-whole"};
     for (const auto& load : {std::make_pair(argv[1], &base), std::make_pair(argv[2], &run)}) {
-        const std::string error = LoadBaseline(load.first, any, load.second);
+        const std::string error = LoadSavedResult(load.first, any, load.second);
         if (!error.empty()) {
             std::fprintf(stderr, "compare-results: %s\n", error.c_str());
             return 2;
@@ -75,14 +75,14 @@ int main(int argc, char** argv) {
     }
     // The later file against the earlier one scaled: the suite's own comparison of two
     // results (processor time where both have it, else wall time), as --compare and merge.
-    for (BaseProgram& b : base.programs) {
+    for (SavedProgram& b : base.programs) {
         for (double& s : b.samples) s *= factor;
         for (double& s : b.processor_samples) s *= factor;
         for (double& s : b.cycle_samples) s *= factor;
     }
     // One measure only: the samples of the measures the comparison would prefer go.
-    for (Baseline* side : {&base, &run}) {
-        for (BaseProgram& p : side->programs) {
+    for (SavedResult* side : {&base, &run}) {
+        for (SavedProgram& p : side->programs) {
             if (std::strcmp(measure, "processor") == 0 || std::strcmp(measure, "wall") == 0)
                 p.cycle_samples.clear();
             if (std::strcmp(measure, "wall") == 0) p.processor_samples.clear();

@@ -1,5 +1,5 @@
 // The saved result that --compare and merge read: each input is written to a file and given
-// to LoadBaseline, which reads it with the bounded reader and checks it. Whatever the bytes,
+// to LoadSavedResult, which reads it with the bounded reader and checks it. Whatever the bytes,
 // the call returns "" or a message, and an accepted base is one the comparison can use.
 // Then every output of both commands is rendered with the input as the base of --compare
 // (its text also standing in for the machine's own) and in a merge with a fixed good
@@ -58,7 +58,7 @@ static void FixedRun() {
     g_run.machine.tsc_hz = 350e6;
     for (int k = 0; k < kKernelCount; ++k) {
         for (int g = 0; g < kRegionCount; ++g) {
-            CaseResult c;
+            ProgramResult c;
             c.kernel = k;
             c.region = g;
             c.available = true;
@@ -68,7 +68,7 @@ static void FixedRun() {
             c.ns_per_iteration = 1e9 * c.seconds.median / static_cast<double>(c.iterations);
             c.ticks_per_iteration = 3.5 * c.ns_per_iteration / 10;
             c.matches_reference = true;
-            g_run.cases.push_back(c);
+            g_run.programs.push_back(c);
             g_programs.push_back(ProgramName(k, g));
         }
     }
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const int good = MemoryFile("good.json", &g_good_path);
     const std::string json = FormatJson(g_run);
     if (pwrite(good, json.data(), json.size(), 0) != static_cast<ssize_t>(json.size())) std::abort();
-    Baseline check;
+    SavedResult check;
     if (!LoadResultFile(g_good_path, &check).empty()) std::abort();
     return 0;
 }
@@ -88,11 +88,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ftruncate(g_file, 0) != 0) std::abort();
     if (size > 0 && pwrite(g_file, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
-    Baseline base;
-    const std::string error = LoadBaseline(g_path, g_programs, &base);
+    SavedResult base;
+    const std::string error = LoadSavedResult(g_path, g_programs, &base);
     if (error.empty()) {
         // What the comparison relies on: a positive count and seconds in order.
-        for (const BaseProgram& p : base.programs) {
+        for (const SavedProgram& p : base.programs) {
             if (p.iterations <= 0 || !(p.min > 0) || p.min > p.median || p.median > p.max ||
                 !std::isfinite(p.max))
                 std::abort();
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         run.machine.os = base.os;
         run.machine.emulated = base.emulated;
         run.machine.emulation_evidence = base.emulation_evidence;
-        run.comparison = CompareWithBaseline(run, base);
+        run.comparison = CompareWithSavedResult(run, base);
         Check(CheckConsole(FormatTable(run)));
         Check(CheckMarkdown(FormatMarkdown(run)));
         Check(CheckHtml(FormatHtml(run, {})));

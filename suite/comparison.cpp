@@ -20,7 +20,7 @@ Measured CommonMeasure(const std::vector<double>& base_cycles, const std::vector
     return {kWallTime, &base_wall, &wall};
 }
 
-ComparedProgram CompareProgram(const BaseProgram& b, const BaseProgram& r) {
+ComparedProgram CompareProgram(const SavedProgram& b, const SavedProgram& r) {
     // Ranges in ns per iteration, so that each side is divided by its own count.
     const double bi = 1e9 / static_cast<double>(b.iterations);
     const double ri = 1e9 / static_cast<double>(r.iterations);
@@ -74,7 +74,7 @@ std::string CommonShift(const std::vector<ComparedProgram>& programs, bool same_
                   programs[0].verdict.c_str(), low, high);
 }
 
-Comparison CompareResults(const Baseline& base, const Baseline& run) {
+Comparison CompareResults(const SavedResult& base, const SavedResult& run) {
     Comparison c;
     c.given = true;
     c.file = base.file;
@@ -82,9 +82,9 @@ Comparison CompareResults(const Baseline& base, const Baseline& run) {
     c.base_os = base.os;
     if (base.interrupted) c.base_interrupted = InterruptedText(base.rounds_done, base.rounds_planned);
     c.same_processor = base.processor == run.processor;
-    for (const BaseProgram& r : run.programs) {
-        const BaseProgram* b = nullptr;
-        for (const BaseProgram& p : base.programs) {
+    for (const SavedProgram& r : run.programs) {
+        const SavedProgram* b = nullptr;
+        for (const SavedProgram& p : base.programs) {
             if (p.program == r.program) b = &p;
         }
         if (b)
@@ -93,7 +93,7 @@ Comparison CompareResults(const Baseline& base, const Baseline& run) {
             c.only_in_run.push_back(r.program);
     }
     c.common_shift = CommonShift(c.programs, c.same_processor);
-    for (const BaseProgram& b : base.programs) {
+    for (const SavedProgram& b : base.programs) {
         bool found = false;
         for (const ComparedProgram& p : c.programs) found = found || p.program == b.program;
         if (!found) c.only_in_base.push_back(b.program);

@@ -66,9 +66,9 @@ struct Comparison {
 // One program of `run` against the same program of `base`: the samples per iteration in
 // core cycles where both sides have them (verdict at kBetweenRunsCyclesThreshold), else in
 // ns of processor time where both have it, else of wall time (at kBetweenRunsThreshold).
-ComparedProgram CompareProgram(const BaseProgram& base, const BaseProgram& run);
+ComparedProgram CompareProgram(const SavedProgram& base, const SavedProgram& run);
 // Every program compared faster, or every one slower, by ratios within 2 % of one another
 // on the same processor: a note that the machine's speed may have changed; "" otherwise.
 std::string CommonShift(const std::vector<ComparedProgram>& programs, bool same_processor);
 // The programs of `run` against the same programs of `base`, in the run's order.
-Comparison CompareResults(const Baseline& base, const Baseline& run);
+Comparison CompareResults(const SavedResult& base, const SavedResult& run);

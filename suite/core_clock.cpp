@@ -27,7 +27,7 @@ CoreClock SummarizeCoreClock(const std::vector<std::vector<double>>& by_round) {
         if (!round.empty()) medians.push_back(Median(round));
     }
     if (medians.empty()) return clock;
-    const Seconds s = Summarize(medians);
+    const Summary s = Summarize(medians);
     clock.hz = s.median;
     clock.relative_mad = s.relative_mad;
     clock.min_hz = s.min;

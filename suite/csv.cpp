@@ -9,7 +9,7 @@ std::string FormatCsv(const Report& r) {
     header.push_back("interrupted");
     const std::string interrupted = r.interrupted ? InterruptedText(r.options.runs, r.rounds_planned) : "";
     std::string out = CsvLine(header);
-    for (const CaseResult& c : r.cases) {
+    for (const ProgramResult& c : r.programs) {
         std::vector<std::string> row = {RunLabel(r), ShownField(r.machine.processor),
                                         ProgramName(c.kernel, c.region),
                                         kKernelNames[c.kernel].kernel,

@@ -107,7 +107,7 @@ std::string FormatHtml(const Report& r, const std::vector<NamedPng>& pictures) {
     const Comparison& c = r.comparison;
     std::vector<Bar> ns, ticks, cycles;
     bool any_cycles = false;
-    for (const CaseResult& k : r.cases) {
+    for (const ProgramResult& k : r.programs) {
         if (!k.available) continue;
         const double per = k.iterations > 0 ? 1.0 / static_cast<double>(k.iterations) : 0;
         Bar n{ProgramName(k.kernel, k.region), k.ns_per_iteration, 0,

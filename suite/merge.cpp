@@ -22,19 +22,19 @@ void CollectPrograms(Merge* merge) {
             const std::string name = ProgramName(k, g);
             for (const MergedMachine& m : merge->machines) {
                 bool found = false;
-                for (const BaseProgram& p : m.result.programs) found = found || p.program == name;
+                for (const SavedProgram& p : m.result.programs) found = found || p.program == name;
                 if (found && ProgramIndex(*merge, name) < 0) merge->programs.push_back(name);
             }
         }
     }
     for (const MergedMachine& m : merge->machines) {
-        for (const BaseProgram& p : m.result.programs) {
+        for (const SavedProgram& p : m.result.programs) {
             if (ProgramIndex(*merge, p.program) < 0) merge->programs.push_back(p.program);
         }
     }
 }
 
-Cell MakeCell(const BaseProgram& p) {
+Cell MakeCell(const SavedProgram& p) {
     Cell c;
     c.present = true;
     c.iterations = p.iterations;
@@ -62,7 +62,7 @@ Cell MakeCell(const BaseProgram& p) {
 }
 
 // Why a whole result cannot be compared with real hardware running the assembly kernels.
-std::string ResultApart(const Baseline& r) {
+std::string ResultApart(const SavedResult& r) {
     if (r.emulated)
         return "emulated processor" +
                (r.emulation_evidence.empty() ? std::string() : " (" + r.emulation_evidence + ")");
@@ -125,7 +125,7 @@ void CompareWithBase(Merge* merge) {
 std::string ChooseBase(const std::string& wanted, Merge* merge) {
     std::vector<size_t> named;
     for (size_t i = 0; i < merge->machines.size(); ++i) {
-        const Baseline& r = merge->machines[i].result;
+        const SavedResult& r = merge->machines[i].result;
         if (wanted.empty() ? merge->machines[i].apart.empty()
                            : wanted == r.file || wanted == (r.label.empty() ? r.processor : r.label))
             named.push_back(i);
@@ -234,7 +234,7 @@ std::string BuildMerge(const MergeOptions& options, Merge* merge) {
     CollectPrograms(merge);
     for (MergedMachine& m : merge->machines) {
         m.cells.assign(merge->programs.size(), Cell());
-        for (const BaseProgram& p : m.result.programs) {
+        for (const SavedProgram& p : m.result.programs) {
             m.cells[static_cast<size_t>(ProgramIndex(*merge, p.program))] = MakeCell(p);
         }
     }

@@ -26,7 +26,7 @@ struct Cell {
     double ticks = 0, ticks_min = 0, ticks_max = 0;  // 0: no counter
     double cycles = 0, cycles_min = 0, cycles_max = 0;  // core cycles; 0: not measured
     int picture_matches = -1;
-    BaseProgram saved;  // the program as its file holds it
+    SavedProgram saved;  // the program as its file holds it
     // Against the base machine; 0 and "" where there is no ratio.
     double ns_ratio = 0, ticks_ratio = 0, cycles_ratio = 0;
     std::string verdict;
@@ -34,7 +34,7 @@ struct Cell {
 };
 
 struct MergedMachine {
-    Baseline result;
+    SavedResult result;
     std::string name;   // "M1", "M2", ... in the order of the files
     std::string label;  // the label, or the processor; made unique among the machines
     std::string apart;  // why the whole result is set apart, "" when comparable

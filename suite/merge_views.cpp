@@ -57,7 +57,7 @@ struct ShownResult {
     std::string label, processor, cpuid, os, file, suite_version, kernels, apart;
 };
 ShownResult Shown(const MergedMachine& m) {
-    const Baseline& r = m.result;
+    const SavedResult& r = m.result;
     return {ShownField(m.label), ShownField(r.processor), ShownField(r.cpuid), ShownField(r.os),
             ShownField(r.file), ShownField(r.suite_version), ShownField(r.kernels),
             ShownField(m.apart)};
@@ -454,8 +454,8 @@ std::string FormatMergeCsv(const Merge& merge) {
             if (!c.present) continue;
             int kernel = -1, region = -1;
             ProgramParts(merge.programs[p], &kernel, &region);
-            const BaseProgram* b = nullptr;
-            for (const BaseProgram& q : m.result.programs) {
+            const SavedProgram* b = nullptr;
+            for (const SavedProgram& q : m.result.programs) {
                 if (q.program == merge.programs[p]) b = &q;
             }
             const ShownResult r = Shown(m);

@@ -27,7 +27,7 @@ static std::string ReadSamples(const Json& samples, const std::string& what, std
 }
 
 // One entry of "results": "" when it is usable, else what is wrong with it.
-static std::string ReadBaseProgram(const Json& r, BaseProgram* p) {
+static std::string ReadBaseProgram(const Json& r, SavedProgram* p) {
     if (r.type != Json::kObject) return "an entry of " + Named(key::kResults) + " is not an object";
     if (r[key::kProgram].type != Json::kString || r[key::kProgram].text.empty())
         return "an entry of " + Named(key::kResults) + " has no " + Named(key::kProgram) + " name";
@@ -79,7 +79,7 @@ static std::string TextOr(const Json& v, const std::string& fallback) {
 }
 
 // The build and the processor's identity, where the file records them.
-static void ReadIdentity(const Json& doc, Baseline* base) {
+static void ReadIdentity(const Json& doc, SavedResult* base) {
     const Json& machine = doc[key::kMachine];
     const Json& suite = doc[key::kSuite];
     base->label = TextOr(machine[key::kLabel], "");
@@ -114,7 +114,7 @@ std::string InterruptedText(int done, int planned) {
 }
 
 // A run stopped by Ctrl-C, where the file says so; older files never were.
-static void ReadInterruption(const Json& doc, Baseline* base) {
+static void ReadInterruption(const Json& doc, SavedResult* base) {
     const Json& stop = doc[key::kSettings][key::kInterrupted];
     base->interrupted = stop.type == Json::kObject;
     if (!base->interrupted) return;
@@ -125,7 +125,7 @@ static void ReadInterruption(const Json& doc, Baseline* base) {
     base->rounds_planned = count(stop[key::kRoundsPlanned]);
 }
 
-std::string LoadResultFile(const std::string& path, Baseline* base) {
+std::string LoadResultFile(const std::string& path, SavedResult* base) {
     std::string text;
     std::string error = ReadInputFile(path, kMaxResultFileBytes, &text);
     if (!error.empty()) return error;
@@ -144,7 +144,7 @@ std::string LoadResultFile(const std::string& path, Baseline* base) {
     base->os = machine[key::kOs].type == Json::kString ? machine[key::kOs].text : "";
     base->programs.clear();
     for (const Json& r : doc[key::kResults].items) {
-        BaseProgram p;
+        SavedProgram p;
         error = ReadBaseProgram(r, &p);
         if (!error.empty()) return shape + error;
         if (p.iterations > 0) base->programs.push_back(p);
@@ -154,17 +154,17 @@ std::string LoadResultFile(const std::string& path, Baseline* base) {
     return "";
 }
 
-std::string LoadBaseline(const std::string& path, const std::vector<std::string>& programs,
-                         Baseline* base) {
+std::string LoadSavedResult(const std::string& path, const std::vector<std::string>& programs,
+                         SavedResult* base) {
     const std::string error = LoadResultFile(path, base);
     if (!error.empty()) return error;
-    for (const BaseProgram& p : base->programs) {
+    for (const SavedProgram& p : base->programs) {
         for (const std::string& name : programs) {
             if (p.program == name) return "";
         }
     }
     std::string in_base, in_run;
-    for (const BaseProgram& p : base->programs) in_base += (in_base.empty() ? "" : ", ") + p.program;
+    for (const SavedProgram& p : base->programs) in_base += (in_base.empty() ? "" : ", ") + p.program;
     for (const std::string& name : programs) in_run += (in_run.empty() ? "" : ", ") + name;
     return "'" + path + "' shares no program with this run (base: " +
            (in_base.empty() ? "none timed" : in_base) + "; this run: " +

@@ -9,7 +9,7 @@
 #include <vector>
 
 // One program of a saved result, when it was available.
-struct BaseProgram {
+struct SavedProgram {
     std::string program;
     int64_t iterations = 0;
     double median = 0, min = 0, max = 0;  // seconds
@@ -20,9 +20,9 @@ struct BaseProgram {
     std::vector<double> cycle_samples = {};  // core cycles of each run; empty: none
     int picture_matches = -1;             // 1 yes, 0 no, -1 not recorded
 };
-struct Baseline {
+struct SavedResult {
     std::string file, processor, os;
-    std::vector<BaseProgram> programs;  // the available ones
+    std::vector<SavedProgram> programs;  // the available ones
     // What a merge also reads; files of older versions lack some of it.
     std::string label;          // "" when none was given
     std::string suite_version;  // "" when not recorded
@@ -46,7 +46,7 @@ constexpr size_t kMaxResultFileBytes = 4u << 20;
 
 // Reads and checks a saved result. `programs` are the programs this run will time; a base
 // that shares none of them is refused. Returns "" or a message naming the problem.
-std::string LoadBaseline(const std::string& path, const std::vector<std::string>& programs,
-                         Baseline* base);
+std::string LoadSavedResult(const std::string& path, const std::vector<std::string>& programs,
+                         SavedResult* base);
 // Reads and checks a saved result, whatever programs it has. Returns "" or a message.
-std::string LoadResultFile(const std::string& path, Baseline* result);
+std::string LoadResultFile(const std::string& path, SavedResult* result);

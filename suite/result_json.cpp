@@ -34,7 +34,7 @@ static std::string Next(const char* key) { return ", " + Key(key); }
 
 static std::string JsonBool(bool value) { return value ? "true" : "false"; }
 
-static std::string JsonSeconds(const Seconds& s, const std::vector<double>* samples = nullptr) {
+static std::string JsonSummary(const Summary& s, const std::vector<double>* samples = nullptr) {
     std::string out = "{" + Key(key::kMedian) + JsonNumber(s.median) + Next(key::kMin) +
                       JsonNumber(s.min) + Next(key::kMax) + JsonNumber(s.max);
     out += Next(key::kMad) + JsonNumber(s.mad) + Next(key::kRelativeMad) + JsonNumber(s.relative_mad);
@@ -167,7 +167,7 @@ static std::string JsonSettings(const Report& r) {
     return out + "}";
 }
 
-static std::string JsonCase(const CaseResult& c) {
+static std::string JsonCase(const ProgramResult& c) {
     const KernelName& k = kKernelNames[c.kernel];
     std::string out = "{" + Key(key::kProgram) + JsonString(ProgramName(c.kernel, c.region));
     out += Next(key::kKernel) + JsonString(k.kernel);
@@ -185,16 +185,16 @@ static std::string JsonCase(const CaseResult& c) {
     }
     out += Next(key::kAvailable) + "true";
     out += Next(key::kIterations) + std::to_string(c.iterations);
-    out += Next(key::kSeconds) + JsonSeconds(c.seconds, &c.samples);
+    out += Next(key::kSeconds) + JsonSummary(c.seconds, &c.samples);
     const std::string unstable = UnstableReason(c);
     out += Next(key::kProcessorSeconds) +
            (c.processor_samples.empty() ? std::string("null")
-                                        : JsonSeconds(c.processor_seconds, &c.processor_samples));
+                                        : JsonSummary(c.processor_seconds, &c.processor_samples));
     out += Next(key::kUnstable) + (unstable.empty() ? std::string("null") : JsonString(unstable));
     out += Next(key::kNsPerIteration) + JsonNumber(c.ns_per_iteration);
     out += Next(key::kTscTicksPerIteration) + JsonFigure(c.ticks_per_iteration);
     out += Next(key::kCycles) +
-           (c.cycle_samples.empty() ? std::string("null") : JsonSeconds(c.cycles, &c.cycle_samples));
+           (c.cycle_samples.empty() ? std::string("null") : JsonSummary(c.cycles, &c.cycle_samples));
     out += Next(key::kCyclesPerIteration) + JsonFigure(c.cycles_per_iteration);
     out += Next(key::kRelativeSpeed) + JsonNumber(c.relative_speed);
     out += Next(key::kOutsideKernelShare) + JsonNumber(c.outside_share);
@@ -212,7 +212,7 @@ std::string FormatJson(const Report& r) {
     out += "  " + Key(key::kMachine) + JsonMachine(r) + ",\n";
     out += "  " + Key(key::kSettings) + JsonSettings(r) + ",\n";
     out += "  " + Key(key::kResults) + "[";
-    for (size_t i = 0; i < r.cases.size(); ++i) out += (i ? ",\n    " : "\n    ") + JsonCase(r.cases[i]);
+    for (size_t i = 0; i < r.programs.size(); ++i) out += (i ? ",\n    " : "\n    ") + JsonCase(r.programs[i]);
     out += "\n  ],\n  " + Key(key::kEmptyKernelSweep) + "[";
     bool first = true;
     for (int g = 0; g < kRegionCount; ++g) {
@@ -221,7 +221,7 @@ std::string FormatJson(const Report& r) {
         first = false;
         out += Key(key::kRegion) + JsonString(kRegionNames[g].name);
         out += Next(key::kRuns) + std::to_string(r.nothing_runs);
-        out += Next(key::kSeconds) + JsonSeconds(r.nothing[g]) + "}";
+        out += Next(key::kSeconds) + JsonSummary(r.nothing[g]) + "}";
     }
     out += "\n  ],\n  " + Key(key::kPixelDifferences) + "[";
     for (size_t i = 0; i < r.differences.size(); ++i) {

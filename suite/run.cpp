@@ -12,9 +12,9 @@ void CompareKernels(Report* report) {
     report->kernel_comparisons.clear();
     for (int region = 0; region < kRegionCount; ++region) {
         for (const auto& pair : pairs) {
-            const CaseResult* kernel = nullptr;
-            const CaseResult* base = nullptr;
-            for (const CaseResult& c : report->cases) {
+            const ProgramResult* kernel = nullptr;
+            const ProgramResult* base = nullptr;
+            for (const ProgramResult& c : report->programs) {
                 if (!c.available || c.region != region) continue;
                 if (c.kernel == pair[0]) kernel = &c;
                 if (c.kernel == pair[1]) base = &c;
@@ -71,28 +71,28 @@ std::vector<int> RunSchedule(int items, int rounds, uint32_t seed, bool interlea
 
 // ---- The run as a result ----
 
-const CaseResult* FindCase(const Report& report, int kernel, int region) {
-    for (const CaseResult& c : report.cases) {
+const ProgramResult* FindProgram(const Report& report, int kernel, int region) {
+    for (const ProgramResult& c : report.programs) {
         if (c.kernel == kernel && c.region == region) return &c;
     }
     return nullptr;
 }
 
 
-std::string UnstableReason(const CaseResult& c) {
+std::string UnstableReason(const ProgramResult& c) {
     return InstabilityReason(c.seconds, c.processor_samples.empty() ? nullptr : &c.processor_seconds);
 }
 
-Baseline RunAsResult(const Report& report) {
-    Baseline result;
+SavedResult RunAsResult(const Report& report) {
+    SavedResult result;
     result.processor = report.machine.processor;
     result.os = report.machine.os;
     result.label = report.options.label;
     result.tsc_hz = report.machine.tsc_hz;
     result.core_hz = report.machine.core_clock.hz;
-    for (const CaseResult& c : report.cases) {
+    for (const ProgramResult& c : report.programs) {
         if (!c.available) continue;
-        BaseProgram p;
+        SavedProgram p;
         p.program = ProgramName(c.kernel, c.region);
         p.iterations = c.iterations;
         p.median = c.seconds.median;
@@ -109,6 +109,6 @@ Baseline RunAsResult(const Report& report) {
     return result;
 }
 
-Comparison CompareWithBaseline(const Report& report, const Baseline& base) {
+Comparison CompareWithSavedResult(const Report& report, const SavedResult& base) {
     return CompareResults(base, RunAsResult(report));
 }

@@ -15,23 +15,23 @@
 #include "result_file.h"
 #include "stats.h"
 
-struct CaseResult {
+struct ProgramResult {
     int kernel = 0, region = 0;
     bool available = false;
     std::string reason;       // why not, when unavailable
     int64_t iterations = 0;   // passes over the picture, from the reference results
-    Seconds seconds;
+    Summary seconds;
     std::vector<double> samples;       // every timed run's seconds, in run order
     std::vector<double> tick_samples;  // the time-stamp counter's ticks over each of them
     std::vector<double> processor_samples;  // the thread's processor time in each; empty: none
-    Seconds processor_seconds;
+    Summary processor_seconds;
     double ns_per_iteration = 0;
     double ticks_per_iteration = 0;    // median ticks / iterations; 0 without a counter
     // Each timed run's core cycles: its processor time (its wall time where there is none)
     // at the clock the chain of dependent adds gave just before and just after it. Empty
     // where there is no chain.
     std::vector<double> cycle_samples;
-    Seconds cycles;                    // their summary (in cycles, not seconds)
+    Summary cycles;                    // their summary (in cycles, not seconds)
     double cycles_per_iteration = 0;   // median cycles / iterations; 0 without the chain
     double relative_speed = 0;  // fastest median on the region / this median
     double outside_share = 0;   // empty-kernel sweep median / this median
@@ -65,9 +65,9 @@ struct Report {
     // rounds_planned.
     bool interrupted = false;
     int rounds_planned = 0;
-    Seconds nothing[kRegionCount];  // the empty-kernel sweep per region
+    Summary nothing[kRegionCount];  // the empty-kernel sweep per region
     bool region_measured[kRegionCount] = {false, false};
-    std::vector<CaseResult> cases;
+    std::vector<ProgramResult> programs;
     std::vector<PairDifference> differences;
     std::vector<KernelComparison> kernel_comparisons;
     Comparison comparison;
@@ -83,12 +83,12 @@ std::vector<int> RunSchedule(int items, int rounds, uint32_t seed, bool interlea
 void CompareKernels(Report* report);
 
 // Why the program's runs are unstable (wall time, with processor time to tell why), or "".
-std::string UnstableReason(const CaseResult& c);
+std::string UnstableReason(const ProgramResult& c);
 
 // The case of a kernel on a region, or null.
-const CaseResult* FindCase(const Report& report, int kernel, int region);
+const ProgramResult* FindProgram(const Report& report, int kernel, int region);
 
 // The run as its result file holds it: what a later comparison reads back.
-Baseline RunAsResult(const Report& report);
+SavedResult RunAsResult(const Report& report);
 // This run against a saved result (--compare).
-Comparison CompareWithBaseline(const Report& report, const Baseline& base);
+Comparison CompareWithSavedResult(const Report& report, const SavedResult& base);

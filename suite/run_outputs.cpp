@@ -6,12 +6,12 @@
 // The pictures for the HTML report, encoded in memory: what --images writes.
 std::vector<NamedPng> RunPictures(const Report& report) {
     std::vector<NamedPng> pictures;
-    for (const CaseResult& c : report.cases) {
+    for (const ProgramResult& c : report.programs) {
         if (c.available) pictures.push_back({ProgramName(c.kernel, c.region), EncodePng(c.picture)});
     }
     for (const PairDifference& d : report.differences) {
-        const CaseResult* a = FindCase(report, d.first_kernel, d.region);
-        const CaseResult* b = FindCase(report, d.first_kernel + 1, d.region);
+        const ProgramResult* a = FindProgram(report, d.first_kernel, d.region);
+        const ProgramResult* b = FindProgram(report, d.first_kernel + 1, d.region);
         int64_t pixels = 0;
         const Picture marked = DifferencePicture(a->picture, b->picture, &pixels);
         pictures.push_back({std::string("pixels that differ: ") + kKernelNames[d.first_kernel].kernel +

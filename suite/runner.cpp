@@ -228,7 +228,7 @@ std::vector<ProgramSoFar> WarmUpSoFar(const Report& report, const std::vector<in
                                       const std::vector<std::vector<double>>& measured) {
     std::vector<ProgramSoFar> so_far;
     for (size_t n = 0; n < programs.size(); ++n) {
-        const CaseResult& c = report.cases[programs[n]];
+        const ProgramResult& c = report.programs[programs[n]];
         so_far.push_back({c.kernel, c.region, reference_seconds[programs[n]],
                           EstimateSecondsLeft({measured[n]}, {1}),
                           report.options.warmup - static_cast<int>(measured[n].size())});
@@ -238,9 +238,9 @@ std::vector<ProgramSoFar> WarmUpSoFar(const Report& report, const std::vector<in
 
 // Draws one kernel's reference on one region: its picture and the iteration count. The
 // timed runs come later, in rounds (TimeCases).
-CaseResult PrepareCase(int kernel, int region, const Machine& machine, bool need_model_picture,
+ProgramResult PrepareCase(int kernel, int region, const Machine& machine, bool need_model_picture,
                        bool no_reference, Picture* reference) {
-    CaseResult c;
+    ProgramResult c;
     c.kernel = kernel;
     c.region = region;
     c.reason = Unavailability(kernel, machine);
@@ -274,7 +274,7 @@ CaseResult PrepareCase(int kernel, int region, const Machine& machine, bool need
 // One render of a program, its picture checked against the reference; its seconds in
 // `seconds`. A kept run is framed by two readings of the core clock, whose mean goes to
 // `hz` (0 without the chain). Returns the line for the progress output.
-std::string TimeOnce(CaseResult* c, const Picture& reference, bool keep, double* seconds,
+std::string TimeOnce(ProgramResult* c, const Picture& reference, bool keep, double* seconds,
                      double* hz = nullptr) {
     const Region& r = kRegionNames[c->region].region;
     const double hz_before = keep ? ReadCoreHz() : 0;
@@ -309,9 +309,9 @@ std::string TimeOnce(CaseResult* c, const Picture& reference, bool keep, double*
 int TimeCases(Report* report, const std::vector<Picture>& references,
               const std::vector<double>& reference_seconds, double run_start) {
     Options& options = report->options;
-    std::vector<int> programs;  // indexes into report->cases
-    for (size_t i = 0; i < report->cases.size(); ++i) {
-        if (report->cases[i].available) programs.push_back(static_cast<int>(i));
+    std::vector<int> programs;  // indexes into report->programs
+    for (size_t i = 0; i < report->programs.size(); ++i) {
+        if (report->programs[i].available) programs.push_back(static_cast<int>(i));
     }
     std::vector<int> sweeps;  // regions whose empty-kernel sweep is timed
     for (int g = 0; g < kRegionCount; ++g) {
@@ -323,7 +323,7 @@ int TimeCases(Report* report, const std::vector<Picture>& references,
     double sweep_once[kRegionCount] = {0, 0};
     for (int run = 0; run < options.warmup; ++run) {
         for (size_t n = 0; n < programs.size(); ++n) {
-            CaseResult& c = report->cases[programs[n]];
+            ProgramResult& c = report->programs[programs[n]];
             double seconds = 0;
             const std::string text = TimeOnce(&c, references[programs[n]], false, &seconds);
             measured[n].push_back(seconds);
@@ -417,7 +417,7 @@ int TimeCases(Report* report, const std::vector<Picture>& references,
         double seconds = 0;
         if (item < static_cast<int>(programs.size())) {
             const int i = programs[item];
-            CaseResult& c = report->cases[i];
+            ProgramResult& c = report->programs[i];
             double hz = 0;
             const std::string text = TimeOnce(&c, references[i], true, &seconds, &hz);
             if (hz > 0) {
@@ -477,7 +477,7 @@ int TimeCases(Report* report, const std::vector<Picture>& references,
     clock.max_hz = measured_clock.max_hz;
     clock.rounds = measured_clock.rounds;
     for (int i : programs) {
-        CaseResult& c = report->cases[i];
+        ProgramResult& c = report->programs[i];
         const size_t keep = static_cast<size_t>(rounds_done);
         if (c.samples.size() > keep) c.samples.resize(keep);
         if (c.tick_samples.size() > keep) c.tick_samples.resize(keep);
@@ -499,10 +499,10 @@ int TimeCases(Report* report, const std::vector<Picture>& references,
 
 // Speed relative to the fastest kernel on the region, and the share outside the kernel.
 void CompareCases(Report* report) {
-    for (CaseResult& c : report->cases) {
+    for (ProgramResult& c : report->programs) {
         if (!c.available) continue;
         double fastest = c.seconds.median;
-        for (const CaseResult& o : report->cases) {
+        for (const ProgramResult& o : report->programs) {
             if (o.available && o.region == c.region) fastest = std::min(fastest, o.seconds.median);
         }
         c.relative_speed = c.seconds.median > 0 ? fastest / c.seconds.median : 1.0;
@@ -516,8 +516,8 @@ void CompareCases(Report* report) {
 std::string CompareKernelPairs(Report* report, const std::string& images) {
     for (int region = 0; region < kRegionCount; ++region) {
         for (int first = 0; first < kKernelCount; first += 2) {
-            const CaseResult* a = FindCase(*report, first, region);
-            const CaseResult* b = FindCase(*report, first + 1, region);
+            const ProgramResult* a = FindProgram(*report, first, region);
+            const ProgramResult* b = FindProgram(*report, first + 1, region);
             if (!a || !b || a->picture.empty() || b->picture.empty()) continue;
             PairDifference d;
             d.region = region;
@@ -570,9 +570,9 @@ int RunSuite(int argc, char** argv) {
     Report report;
     report.machine = ReadMachine();
     Machine& machine = report.machine;
-    Baseline base;
+    SavedResult base;
     if (!options.compare.empty()) {
-        error = LoadBaseline(options.compare, ProgramsToTime(options, machine), &base);
+        error = LoadSavedResult(options.compare, ProgramsToTime(options, machine), &base);
         if (!error.empty()) {
             WriteError("bench-suite: --compare: " + error + "\n");
             return 2;
@@ -629,7 +629,7 @@ int RunSuite(int argc, char** argv) {
             const int partner = k ^ 1;
             references.push_back(Picture());
             const double start = ClockSeconds();
-            report.cases.push_back(
+            report.programs.push_back(
                 PrepareCase(k, g, machine, options.kernels[partner], options.no_reference,
                             &references.back()));
             reference_seconds.push_back(ClockSeconds() - start);
@@ -644,7 +644,7 @@ int RunSuite(int argc, char** argv) {
 
     // The same sweep with a kernel that does nothing, the cost outside the kernel, is timed
     // in the same rounds on each region where a kernel is timed.
-    for (const CaseResult& c : report.cases) {
+    for (const ProgramResult& c : report.programs) {
         if (c.available) report.region_measured[c.region] = true;
     }
     if (TimeCases(&report, references, reference_seconds, run_start) != 0) return 2;
@@ -659,15 +659,15 @@ int RunSuite(int argc, char** argv) {
     if (machine.has_tsc && run_seconds > 0) machine.tsc_hz = static_cast<double>(run_ticks) / run_seconds;
     CompareCases(&report);
     CompareKernels(&report);
-    if (!options.compare.empty()) report.comparison = CompareWithBaseline(report, base);
+    if (!options.compare.empty()) report.comparison = CompareWithSavedResult(report, base);
 
     int status = 0;
-    for (const CaseResult& c : report.cases) {
+    for (const ProgramResult& c : report.programs) {
         if (c.available && c.compared && !c.matches_reference) status = 1;
     }
     std::vector<std::string> errors;
     if (!options.images.empty()) {
-        for (const CaseResult& c : report.cases) {
+        for (const ProgramResult& c : report.programs) {
             if (!c.available) continue;
             const std::string name = std::string(kKernelNames[c.kernel].short_name) + "-" +
                                      kRegionNames[c.region].short_name + ".png";

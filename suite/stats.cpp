@@ -33,8 +33,8 @@ double Median(std::vector<double> samples) {
     return SortedMedian(samples);
 }
 
-Seconds Summarize(std::vector<double> samples) {
-    Seconds s;
+Summary Summarize(std::vector<double> samples) {
+    Summary s;
     if (samples.empty()) return s;
     std::sort(samples.begin(), samples.end());
     s.min = samples.front();
@@ -52,7 +52,7 @@ Seconds Summarize(std::vector<double> samples) {
     return s;
 }
 
-std::string InstabilityReason(const Seconds& s, const Seconds* processor) {
+std::string InstabilityReason(const Summary& s, const Summary* processor) {
     if (s.relative_mad <= kUnstableRelativeMad) return "";
     std::string reason = Format("relative MAD %.1f %% above %.0f %%", 100 * s.relative_mad,
                                 100 * kUnstableRelativeMad);

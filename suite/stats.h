@@ -26,17 +26,17 @@ constexpr double kBetweenRunsThreshold = 0.02;
 // Up to this many samples on both sides together the rank test's distribution is exact.
 constexpr int kExactRankTestLimit = 50;
 
-struct Seconds {
+struct Summary {
     double median = 0, min = 0, max = 0;
     double mad = 0;           // median absolute deviation from the median
     double relative_mad = 0;  // mad / median
     int outliers = 0;         // samples beyond kOutlierScaledMads scaled MADs
 };
-Seconds Summarize(std::vector<double> samples);
+Summary Summarize(std::vector<double> samples);
 double Median(std::vector<double> samples);
 // Why a program's samples (wall time) are unstable, or "" when they are not. `processor`,
 // the same runs' processor time where measured, tells what caused it.
-std::string InstabilityReason(const Seconds& s, const Seconds* processor = nullptr);
+std::string InstabilityReason(const Summary& s, const Summary* processor = nullptr);
 
 // The Mann-Whitney U of the samples against the base (the pairs in which the sample is
 // the larger, ties counting one half) and its two-sided p-value: exact, ties included,

@@ -51,7 +51,7 @@ const char* const kColumns[kColumnCount] = {"program", "median s", "+/-MAD", "mi
 // `none` stands where a figure does not exist (no time-stamp counter).
 Rows ResultRows(const Report& r, const char* none) {
     std::vector<std::vector<std::string>> rows;
-    for (const CaseResult& c : r.cases) {
+    for (const ProgramResult& c : r.programs) {
         std::vector<std::string> row = {ProgramName(c.kernel, c.region)};
         if (!c.available) {
             row.push_back("unavailable: " + c.reason);
@@ -91,7 +91,7 @@ std::vector<std::string> NoteLines(const Report& r) {
         Format("+/-MAD: the median absolute deviation of the runs, relative to the median; ! marks"),
         Format("an unstable program (above %.0f %%). Outliers lie beyond %.0f scaled MADs of the median.",
                100 * kUnstableRelativeMad, kOutlierScaledMads)};
-    for (const CaseResult& c : r.cases) {
+    for (const ProgramResult& c : r.programs) {
         if (!c.available) continue;
         const std::string reason = UnstableReason(c);
         if (!reason.empty()) lines.push_back("unstable: " + ProgramName(c.kernel, c.region) + ": " + reason);

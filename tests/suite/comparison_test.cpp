@@ -27,9 +27,9 @@ std::vector<double> FiveRuns(double min, double median, double max) {
     return {max, min, median, (median + max) / 2, (min + median) / 2};
 }
 
-CaseResult TimedCase(int kernel, int region, int64_t iterations, double min, double median,
+ProgramResult TimedCase(int kernel, int region, int64_t iterations, double min, double median,
                      double max, double ticks) {
-    CaseResult c;
+    ProgramResult c;
     c.samples = FiveRuns(min, median, max);
     c.kernel = kernel;
     c.region = region;
@@ -46,17 +46,17 @@ CaseResult TimedCase(int kernel, int region, int64_t iterations, double min, dou
 TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
     Report report;
     report.machine.processor = "AMD Athlon(tm) XP 2000+";
-    report.cases = {
+    report.programs = {
         TimedCase(0, 1, 100000000, 0.40, 0.41, 0.42, 20.0),  // bench-x87a-whole
         TimedCase(1, 1, 100000000, 0.40, 0.41, 0.42, 0),     // bench-x87b-whole, no counter
         TimedCase(0, 0, 300000000, 1.20, 1.25, 1.30, 20.0),  // bench-x87a-detail
     };
-    CaseResult unavailable;
+    ProgramResult unavailable;
     unavailable.kernel = 2;
     unavailable.region = 1;
-    report.cases.push_back(unavailable);  // not timed: never compared
+    report.programs.push_back(unavailable);  // not timed: never compared
 
-    Baseline base;
+    SavedResult base;
     base.file = "base.json";
     base.processor = "AMD-K6(tm) 3D processor";
     // x87a-whole: twice the iterations at 0.80-0.84 s is the same 4.0-4.2 ns: within noise.
@@ -65,7 +65,7 @@ TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
                      {"bench-x87b-whole", 100000000, 0.55, 0.50, 0.60, 30.0, FiveRuns(0.50, 0.55, 0.60), {}},
                      {"bench-x87a-detail", 300000000, 0.90, 0.89, 0.91, 0, FiveRuns(0.89, 0.90, 0.91), {}},
                      {"bench-x87b-detail", 300000000, 1.0, 1.0, 1.0, 0, {}, {}}};
-    const Comparison c = CompareWithBaseline(report, base);
+    const Comparison c = CompareWithSavedResult(report, base);
     EXPECT_TRUE(c.given);
     EXPECT_FALSE(c.same_processor);
     EXPECT_EQ(c.base_processor, "AMD-K6(tm) 3D processor");
@@ -105,10 +105,10 @@ TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
     // Processor time decides where both sides have it: x87b-whole's wall time is far below
     // the base's, its processor time the same.
     Report timed = report;
-    timed.cases[1].processor_samples = FiveRuns(0.50, 0.55, 0.60);
-    Baseline with_processor = base;
+    timed.programs[1].processor_samples = FiveRuns(0.50, 0.55, 0.60);
+    SavedResult with_processor = base;
     with_processor.programs[1].processor_samples = FiveRuns(0.50, 0.55, 0.60);
-    const Comparison t = CompareWithBaseline(timed, with_processor);
+    const Comparison t = CompareWithSavedResult(timed, with_processor);
     EXPECT_EQ(t.programs[1].measure, kProcessorTime);
     EXPECT_EQ(t.programs[1].verdict, "within noise");
     EXPECT_EQ(t.programs[0].measure, kWallTime);
@@ -120,17 +120,17 @@ TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
     // Every program slower by the same 3 % on the same processor: the machine, most likely.
     Report slower;
     slower.machine.processor = "AMD-K6(tm) 3D processor";
-    slower.cases = {TimedCase(0, 1, 100000000, 0.410, 0.411, 0.412, 0),
+    slower.programs = {TimedCase(0, 1, 100000000, 0.410, 0.411, 0.412, 0),
                     TimedCase(1, 1, 100000000, 0.510, 0.511, 0.512, 0)};
-    Baseline same;
+    SavedResult same;
     same.processor = slower.machine.processor;
     same.programs = {{"bench-x87a-whole", 100000000, 0, 0, 0, 0, FiveRuns(0.410, 0.411, 0.412), {}},
                      {"bench-x87b-whole", 100000000, 0, 0, 0, 0, FiveRuns(0.510, 0.511, 0.512), {}}};
-    for (BaseProgram& p : same.programs) {
+    for (SavedProgram& p : same.programs) {
         for (double& v : p.samples) v /= 1.03;
         p.median = Median(p.samples);
     }
-    const Comparison shifted = CompareWithBaseline(slower, same);
+    const Comparison shifted = CompareWithSavedResult(slower, same);
     EXPECT_EQ(shifted.programs[0].verdict, "slower");
     EXPECT_EQ(shifted.programs[1].verdict, "slower");
     EXPECT_EQ(shifted.common_shift.find("every program is slower by about the same factor (ratios "
@@ -138,13 +138,13 @@ TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
               0u)
         << shifted.common_shift;
     same.programs[1].samples = FiveRuns(0.510, 0.511, 0.512);  // x87b unchanged: no warning
-    EXPECT_TRUE(CompareWithBaseline(slower, same).common_shift.empty());
+    EXPECT_TRUE(CompareWithSavedResult(slower, same).common_shift.empty());
 
     // A base written before the runs were kept has only their summary: the ratio, but no
     // test and so no verdict.
-    Baseline old = base;
-    for (BaseProgram& p : old.programs) p.samples.clear();
-    const Comparison o = CompareWithBaseline(report, old);
+    SavedResult old = base;
+    for (SavedProgram& p : old.programs) p.samples.clear();
+    const Comparison o = CompareWithSavedResult(report, old);
     ASSERT_EQ(o.programs.size(), 3u);
     for (const ComparedProgram& p : o.programs) {
         EXPECT_EQ(p.verdict, "within noise") << p.program;
@@ -155,7 +155,7 @@ TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
     // The other way round: a program of this run that the base lacks.
     base.programs.erase(base.programs.begin());
     base.processor = report.machine.processor;
-    const Comparison d = CompareWithBaseline(report, base);
+    const Comparison d = CompareWithSavedResult(report, base);
     EXPECT_TRUE(d.same_processor);
     EXPECT_EQ(d.only_in_run, std::vector<std::string>{"bench-x87a-whole"});
     EXPECT_EQ(d.programs.size(), 2u);
@@ -167,11 +167,11 @@ TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
 TEST(SuiteComparison, CompareAndMergeReachTheSameVerdictOnTheSameFiles) {
     const std::string before = (kInputs / "k6-before.json").string();
     const std::string after = (kInputs / "k6-after.json").string();
-    Baseline base, later;
+    SavedResult base, later;
     ASSERT_EQ(LoadResultFile(before, &base), "");
     ASSERT_EQ(LoadResultFile(after, &later), "");
     // --compare: the later file as this run's data, the earlier one as the base.
-    const Comparison compare = CompareWithBaseline(ReportFromResult(later), base);
+    const Comparison compare = CompareWithSavedResult(ReportFromResult(later), base);
 
     MergeOptions options;
     options.files = {before, after};
@@ -219,10 +219,10 @@ TEST(SuiteComparison, CompareAndMergeReachTheSameVerdictOnTheSameFiles) {
 // Both name a shift common to every program the same way: the later file's samples all
 // 5 % slower on the same processor.
 TEST(SuiteComparison, CompareAndMergeNameTheSameCommonShift) {
-    Baseline base;
+    SavedResult base;
     ASSERT_EQ(LoadResultFile((kInputs / "k6-before.json").string(), &base), "");
-    Baseline later = base;
-    for (BaseProgram& p : later.programs) {
+    SavedResult later = base;
+    for (SavedProgram& p : later.programs) {
         p.median *= 1.05;
         p.min *= 1.05;
         p.max *= 1.05;
@@ -303,7 +303,7 @@ TEST(SuiteMerge, IterationCountsMostResultsAgreeOnAndTheBaseOnATie) {
 // and 5 % more wall time (its clock ran faster): only the measure decides the verdict.
 TEST(SuiteComparison, CyclesWhereBothSidesHaveThemElseTime) {
     auto program = [](double scale) {
-        BaseProgram p;
+        SavedProgram p;
         p.program = "bench-x87a-whole";
         p.iterations = 100000000;
         p.samples = FiveRuns(1.0 * scale, 1.001 * scale, 1.002 * scale);
@@ -312,11 +312,11 @@ TEST(SuiteComparison, CyclesWhereBothSidesHaveThemElseTime) {
         p.max = *std::max_element(p.samples.begin(), p.samples.end());
         return p;
     };
-    BaseProgram base = program(1.0);
+    SavedProgram base = program(1.0);
     base.processor_samples = FiveRuns(0.95, 0.951, 0.952);
     base.cycle_samples = FiveRuns(400e6, 400.4e6, 400.8e6);
     base.cycles_per_iteration = 4.004;
-    BaseProgram run = program(1.05);
+    SavedProgram run = program(1.05);
     run.processor_samples = FiveRuns(0.9785, 0.9795, 0.9805);
     run.cycle_samples = FiveRuns(394e6, 394.4e6, 394.8e6);
     run.cycles_per_iteration = 3.944;
@@ -338,7 +338,7 @@ TEST(SuiteComparison, CyclesWhereBothSidesHaveThemElseTime) {
          kBetweenRunsThreshold},
     };
     for (const auto& c : cases) {
-        BaseProgram b = base, r = run;
+        SavedProgram b = base, r = run;
         if (!c.base_cycles) b.cycle_samples.clear(), b.cycles_per_iteration = 0;
         if (!c.run_cycles) r.cycle_samples.clear(), r.cycles_per_iteration = 0;
         if (!c.base_processor) b.processor_samples.clear();

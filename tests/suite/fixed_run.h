@@ -11,15 +11,15 @@
 
 // The available programs of `result` as the cases of a run, with their samples and the
 // figures the runner derives from them.
-inline Report ReportFromResult(const Baseline& result) {
+inline Report ReportFromResult(const SavedResult& result) {
     Report r;
     r.machine.processor = result.processor;
     r.machine.os = result.os;
-    for (const BaseProgram& p : result.programs) {
+    for (const SavedProgram& p : result.programs) {
         for (int k = 0; k < kKernelCount; ++k) {
             for (int g = 0; g < kRegionCount; ++g) {
                 if (ProgramName(k, g) != p.program) continue;
-                CaseResult c;
+                ProgramResult c;
                 c.kernel = k;
                 c.region = g;
                 c.available = true;
@@ -34,7 +34,7 @@ inline Report ReportFromResult(const Baseline& result) {
                 c.cycles = Summarize(c.cycle_samples);
                 c.cycles_per_iteration = p.cycles_per_iteration;
                 c.matches_reference = true;
-                r.cases.push_back(c);
+                r.programs.push_back(c);
             }
         }
     }

@@ -55,8 +55,8 @@ void ExpectGolden(const std::string& name, const std::string& text) {
 }
 
 // A saved result from golden/inputs, as the suite reads it.
-Baseline Load(const std::string& name) {
-    Baseline b;
+SavedResult Load(const std::string& name) {
+    SavedResult b;
     const std::string error = LoadResultFile((kGoldenFolder / "inputs" / name).string(), &b);
     EXPECT_EQ(error, "");
     b.file = name;  // as the user would have named it, without this machine's folders
@@ -102,27 +102,27 @@ Report FixedRun() {
         r.region_measured[g] = true;
         r.nothing[g] = Summarize({0.0006, 0.00061, 0.00059, 0.0007});
     }
-    for (CaseResult& c : r.cases) {
+    for (ProgramResult& c : r.programs) {
         c.relative_speed = c.kernel == 1 ? 1.0 : 0.94;
         c.outside_share = 0.6e-3 / c.seconds.median;
         c.matches_reference = c.kernel != 1 || c.region != 1;  // one picture differs
     }
     for (int k = 2; k < kKernelCount; ++k) {
-        CaseResult c;
+        ProgramResult c;
         c.kernel = k;
         c.region = 0;
         c.reason = "processor has no 3DNow! (Has3DNow() says no)";
-        r.cases.push_back(c);
+        r.programs.push_back(c);
     }
     r.differences.push_back({0, 0, 152, false, ""});
-    r.differences.push_back({0, 2, 3559, true, "drawn by the binary32 models: " + r.cases.back().reason});
+    r.differences.push_back({0, 2, 3559, true, "drawn by the binary32 models: " + r.programs.back().reason});
     CompareKernels(&r);
     return r;
 }
 
 TEST(SuiteGolden, EveryFormatOfAFixedRun) {
     const Report r = FixedRun();
-    ASSERT_EQ(r.cases.size(), 6u);
+    ASSERT_EQ(r.programs.size(), 6u);
     ExpectGolden("run.txt", FormatTable(r));
     ExpectGolden("run.md", FormatMarkdown(r));
     ExpectGolden("run.json", FormatJson(r));
@@ -135,7 +135,7 @@ TEST(SuiteGolden, EveryFormatOfAFixedRun) {
 TEST(SuiteGolden, EachOutputOptionWritesItsFormat) {
     Report r = FixedRun();
     // Pictures for the HTML's embedded PNG files: a grey of each kernel's own.
-    for (CaseResult& c : r.cases)
+    for (ProgramResult& c : r.programs)
         c.picture = Picture(kPictureBytes, static_cast<unsigned char>(40 * c.kernel));
     const Options options;
     ASSERT_EQ(options.outputs.size(), 4u);
@@ -166,13 +166,13 @@ TEST(SuiteGolden, EveryFormatOfAnInterruptedRun) {
     ExpectGolden("interrupted.json", FormatJson(r));
     ExpectGolden("interrupted.html", FormatHtml(r, {}));
     ExpectGolden("interrupted.csv", FormatCsv(r));
-    Baseline back = Load("../interrupted.json");
+    SavedResult back = Load("../interrupted.json");
     EXPECT_TRUE(back.interrupted);
     EXPECT_EQ(back.rounds_done, 7);
     EXPECT_EQ(back.rounds_planned, 10);
     EXPECT_FALSE(Load("k6-after.json").interrupted);  // a file of before has no marker
     // --compare against it says so.
-    const Comparison c = CompareWithBaseline(FixedRun(), back);
+    const Comparison c = CompareWithSavedResult(FixedRun(), back);
     ASSERT_EQ(c.base_interrupted, InterruptedText(7, 10));
     const std::vector<std::string> lines = ComparisonLines(c);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "the base: " + InterruptedText(7, 10)), lines.end());
@@ -182,7 +182,7 @@ TEST(SuiteGolden, EveryFormatOfAnInterruptedRun) {
 TEST(SuiteGolden, EveryFormatOfAComparison) {
     Report r = FixedRun();
     r.options.compare = "k6-before.json";
-    r.comparison = CompareWithBaseline(r, Load("k6-before.json"));
+    r.comparison = CompareWithSavedResult(r, Load("k6-before.json"));
     ASSERT_EQ(r.comparison.programs.size(), 4u);
     ExpectGolden("compare.txt", FormatTable(r));
     ExpectGolden("compare.md", FormatMarkdown(r));

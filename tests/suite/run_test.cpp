@@ -40,8 +40,8 @@ std::vector<double> TenRuns(double factor) {
     return runs;
 }
 
-CaseResult KernelCase(int kernel, int region, double factor, double processor_factor = 0) {
-    CaseResult c;
+ProgramResult KernelCase(int kernel, int region, double factor, double processor_factor = 0) {
+    ProgramResult c;
     c.kernel = kernel;
     c.region = region;
     c.available = factor > 0;
@@ -58,7 +58,7 @@ TEST(SuiteKernels, PairVerdictsOnCraftedRuns) {
     // Detail: x87b 5 % faster than x87a, the 3DNow! scalar kernel 10 % slower, packed at
     // half its time. Whole: x87b 0.2 % slower (within noise), the wall time of the scalar
     // kernel 8 % slower but its processor time like x87a's, packed not available.
-    report.cases = {
+    report.programs = {
         KernelCase(0, 0, 1.0),  KernelCase(1, 0, 0.95),       KernelCase(2, 0, 1.1),
         KernelCase(3, 0, 0.55), KernelCase(0, 1, 2.0, 2.0),   KernelCase(1, 1, 2.004),
         KernelCase(2, 1, 2.16, 2.0), KernelCase(3, 1, 0),

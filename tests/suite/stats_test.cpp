@@ -32,7 +32,7 @@ TEST(SuiteStats, RobustSummaryOfCraftedSamples) {
         {{960, 1040, 943, 659, 542, 479, 573, 576, 509, 485}, 574.5, 479, 1040, 87, 1, true},
     };
     for (const auto& c : cases) {
-        const Seconds s = Summarize(c.samples);
+        const Summary s = Summarize(c.samples);
         SCOPED_TRACE(testing::Message() << "median " << c.median << ", MAD " << c.mad);
         EXPECT_DOUBLE_EQ(s.median, c.median);
         EXPECT_DOUBLE_EQ(s.min, c.min);
@@ -47,8 +47,8 @@ TEST(SuiteStats, RobustSummaryOfCraftedSamples) {
         }
     }
     // With the processor time of the same runs, the reason names the cause.
-    Seconds wall = Summarize({1.2, 1.3, 1.4});
-    Seconds processor = Summarize({1.0, 1.0, 1.0});
+    Summary wall = Summarize({1.2, 1.3, 1.4});
+    Summary processor = Summarize({1.0, 1.0, 1.0});
     EXPECT_NE(InstabilityReason(wall, &processor).find(
                   "other processes held the processor (the wall time is 30 % above"),
               std::string::npos)
