@@ -7,7 +7,7 @@ std::string FormatCsv(const Report& r) {
     std::vector<std::string> header(kCsvColumns, kCsvColumns + kCsvColumnCount);
     // Every line of a run stopped by Ctrl-C says so, after which round of how many.
     header.push_back("interrupted");
-    const std::string interrupted = r.interrupted ? InterruptedText(r.options.runs, r.rounds_planned) : "";
+    const std::string interrupted = r.record.interrupted ? InterruptedText(r.record.rounds_done, r.record.rounds_planned) : "";
     std::string out = CsvLine(header);
     for (const ProgramResult& c : r.programs) {
         std::vector<std::string> row = {RunLabel(r), ShownField(r.machine.processor),

@@ -8,6 +8,7 @@
 #include "merge.h"
 
 #include "catalogue.h"
+#include "command.h"
 #include "merge_views.h"
 #include "options.h"
 #include "outputs.h"
@@ -167,37 +168,25 @@ std::string ParseMergeOptions(int argc, char** argv, MergeOptions* options) {
             options->files.push_back(arg);
             continue;
         }
-        std::string value;
-        bool has_value = false;
-        const size_t eq = arg.find('=');
-        if (eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            has_value = true;
-        }
-        Output* output = FindOutput(&options->outputs, arg);
-        std::string* target = output ? &output->path : arg == "--base" ? &options->base : nullptr;
+        Argument a = SplitArgument(arg);
+        Output* output = FindOutput(&options->outputs, a.name);
+        std::string* target = output ? &output->path : a.name == "--base" ? &options->base : nullptr;
         if (!target) return "unknown option '" + std::string(argv[i]) + "' (see --help)";
-        if (!has_value) {
-            if (i + 1 >= argc) return arg + ": missing value";
-            value = argv[++i];
-        }
-        if (value.empty()) return arg + ": empty value";
-        *target = value;
+        const std::string missing = TakeValue(argc, argv, &i, &a);
+        if (!missing.empty()) return missing;
+        if (a.value.empty()) return a.name + ": empty value";
+        *target = a.value;
     }
     if (options->files.size() < 2)
         return Format("needs two or more result files, %d given", static_cast<int>(options->files.size()));
-    const std::vector<Output>& outputs = options->outputs;
-    for (size_t a = 0; a < outputs.size(); ++a) {
-        if (outputs[a].path.empty()) continue;
-        for (size_t b = a + 1; b < outputs.size(); ++b) {
-            if (outputs[a].path == outputs[b].path)
-                return outputs[a].option + " and " + outputs[b].option + " name the same file '" +
-                       outputs[a].path + "'";
-        }
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const Output& o : options->outputs) files.push_back({o.option, o.path});
+    const std::string error = CheckFilesApart(files);
+    if (!error.empty()) return error;
+    for (const Output& o : options->outputs) {
         for (const std::string& file : options->files) {
-            if (file == outputs[a].path)
-                return outputs[a].option + " names the result file '" + file + "'";
+            if (!o.path.empty() && file == o.path)
+                return o.option + " names the result file '" + file + "'";
         }
     }
     return "";
@@ -263,12 +252,8 @@ int RunMerge(int argc, char** argv) {
         return 2;
     }
     std::vector<Output> outputs = options.outputs;
-    for (Output& o : outputs) {
-        if (!o.path.empty()) o.contents = FormatMergeOutput(o.option, merge);
-    }
-    // An output on standard output keeps it to itself: the table goes to standard error.
-    (OnStandardOutput(outputs) ? WriteError : WriteOutput)(FormatMergeTable(merge));
-    const std::vector<std::string> errors = WriteOutputs(outputs);
+    FormatOutputs(&outputs, FormatMergeOutput, merge);
+    const std::vector<std::string> errors = WriteCommandOutputs(outputs, FormatMergeTable(merge));
     for (const std::string& e : errors) WriteError("bench-suite merge: " + e + "\n");
     return errors.empty() ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "command.h"
 #include "progress.h"
 #include "system.h"
 
@@ -157,21 +158,14 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
             }
             continue;
         }
-        std::string value;
-        bool has_value = false;
-        const size_t eq = arg.find('=');
-        if (arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            has_value = true;
-        }
+        Argument a = SplitArgument(arg);
+        arg = a.name;
         Output* output = FindOutput(&options->outputs, arg);
         if (!output && !Listed(kValued, arg))
             return "unknown option '" + std::string(argv[i]) + "' (see --help)";
-        if (!has_value) {
-            if (i + 1 >= argc) return arg + ": missing value";
-            value = argv[++i];
-        }
+        const std::string missing = TakeValue(argc, argv, &i, &a);
+        if (!missing.empty()) return missing;
+        const std::string& value = a.value;
         std::string error;
         if (arg == "--runs") {
             if (!ParseCount(value, 1, &options->runs))
@@ -217,14 +211,17 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     // No two outputs, and no output and the base --compare reads, name the same file.
     std::vector<std::pair<std::string, std::string>> files = {{"--compare", options->compare}};
     for (const Output& o : options->outputs) files.push_back({o.option, o.path});
-    for (size_t a = 0; a < files.size(); ++a) {
-        for (size_t b = a + 1; b < files.size(); ++b) {
-            if (!files[a].second.empty() && files[a].second == files[b].second)
-                return files[a].first + " and " + files[b].first + " name the same file '" +
-                       files[a].second + "'";
+    return CheckFilesApart(files);
+}
+
+std::vector<ProgramPick> SelectedPrograms(const Options& options) {
+    std::vector<ProgramPick> selected;
+    for (int kernel = 0; kernel < kKernelCount; ++kernel) {
+        for (int region = 0; region < kRegionCount; ++region) {
+            if (options.kernels[kernel] && options.regions[region]) selected.push_back({kernel, region});
         }
     }
-    return "";
+    return selected;
 }
 
 std::string CheckOutputs(const Options& options) {

@@ -42,6 +42,14 @@ struct Options {
     bool version = false;
 };
 
+// A program the options select: a kernel on a region.
+struct ProgramPick {
+    int kernel = 0, region = 0;
+};
+// Every selected kernel on every selected region, in the suite's order (kernel by kernel,
+// each on its regions).
+std::vector<ProgramPick> SelectedPrograms(const Options& options);
+
 // A label is printable ASCII, so that it reads the same in every output and console.
 constexpr size_t kMaxLabel = 100;
 std::string CheckLabel(const std::string& label);

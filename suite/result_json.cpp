@@ -152,22 +152,23 @@ static std::string JsonSettings(const Report& r) {
     std::string out = "{" + Key(key::kWidth) + std::to_string(kScreenWidth);
     out += Next(key::kHeight) + std::to_string(kScreenHeight);
     out += Next(key::kMaxIterations) + std::to_string(kMaxIterations);
-    out += Next(key::kRuns) + std::to_string(r.options.runs);
-    out += Next(key::kWarmup) + std::to_string(r.options.warmup);
+    out += Next(key::kRuns) + std::to_string(r.record.rounds_done);
+    out += Next(key::kWarmup) + std::to_string(r.record.warmup);
     out += Next(key::kClock) + JsonString(kClockName);
     out += Next(key::kOrder) + (r.options.interleaved ? "\"interleaved\"" : "\"sequential\"");
-    out += Next(key::kSeed) + std::to_string(r.options.seed);
+    out += Next(key::kSeed) + std::to_string(r.record.seed);
     out += Next(key::kAffinity) + JsonString(r.affinity);
     out += Next(key::kProcessorClock) +
            (kProcessorClockName[0] ? JsonString(kProcessorClockName) : std::string("null"));
-    if (r.interrupted) {
-        out += Next(key::kInterrupted) + "{" + Key(key::kRoundsDone) + std::to_string(r.options.runs) +
-               Next(key::kRoundsPlanned) + std::to_string(r.rounds_planned) + "}";
+    if (r.record.interrupted) {
+        out += Next(key::kInterrupted) + "{" + Key(key::kRoundsDone) + std::to_string(r.record.rounds_done) +
+               Next(key::kRoundsPlanned) + std::to_string(r.record.rounds_planned) + "}";
     }
     return out + "}";
 }
 
-static std::string JsonCase(const ProgramResult& c) {
+// `sweep_measured`: the empty-kernel sweep of the program's region was timed.
+static std::string JsonCase(const ProgramResult& c, bool sweep_measured) {
     const KernelName& k = kKernelNames[c.kernel];
     std::string out = "{" + Key(key::kProgram) + JsonString(ProgramName(c.kernel, c.region));
     out += Next(key::kKernel) + JsonString(k.kernel);
@@ -197,7 +198,7 @@ static std::string JsonCase(const ProgramResult& c) {
            (c.cycle_samples.empty() ? std::string("null") : JsonSummary(c.cycles, &c.cycle_samples));
     out += Next(key::kCyclesPerIteration) + JsonFigure(c.cycles_per_iteration);
     out += Next(key::kRelativeSpeed) + JsonNumber(c.relative_speed);
-    out += Next(key::kOutsideKernelShare) + JsonNumber(c.outside_share);
+    out += Next(key::kOutsideKernelShare) + (sweep_measured ? JsonNumber(c.outside_share) : "null");
     out += Next(key::kPictureMatchesReference) +
            (!c.compared ? "null" : c.matches_reference ? "true" : "false");
     return out + "}";
@@ -212,7 +213,8 @@ std::string FormatJson(const Report& r) {
     out += "  " + Key(key::kMachine) + JsonMachine(r) + ",\n";
     out += "  " + Key(key::kSettings) + JsonSettings(r) + ",\n";
     out += "  " + Key(key::kResults) + "[";
-    for (size_t i = 0; i < r.programs.size(); ++i) out += (i ? ",\n    " : "\n    ") + JsonCase(r.programs[i]);
+    for (size_t i = 0; i < r.programs.size(); ++i)
+        out += (i ? ",\n    " : "\n    ") + JsonCase(r.programs[i], r.region_measured[r.programs[i].region]);
     out += "\n  ],\n  " + Key(key::kEmptyKernelSweep) + "[";
     bool first = true;
     for (int g = 0; g < kRegionCount; ++g) {
@@ -220,8 +222,8 @@ std::string FormatJson(const Report& r) {
         out += first ? "\n    {" : ",\n    {";
         first = false;
         out += Key(key::kRegion) + JsonString(kRegionNames[g].name);
-        out += Next(key::kRuns) + std::to_string(r.nothing_runs);
-        out += Next(key::kSeconds) + JsonSummary(r.nothing[g]) + "}";
+        out += Next(key::kRuns) + std::to_string(r.record.empty_sweep_runs);
+        out += Next(key::kSeconds) + JsonSummary(r.empty_sweep[g]) + "}";
     }
     out += "\n  ],\n  " + Key(key::kPixelDifferences) + "[";
     for (size_t i = 0; i < r.differences.size(); ++i) {

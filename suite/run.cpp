@@ -6,6 +6,24 @@
 
 // ---- The kernels of one run against each other ----
 
+void FindPairDifferences(Report* report) {
+    report->differences.clear();
+    for (int region = 0; region < kRegionCount; ++region) {
+        for (int first = 0; first < kKernelCount; first += 2) {
+            const ProgramResult* a = FindProgram(*report, first, region);
+            const ProgramResult* b = FindProgram(*report, first + 1, region);
+            if (!a || !b || a->picture.empty() || b->picture.empty()) continue;
+            PairDifference d;
+            d.region = region;
+            d.first_kernel = first;
+            d.from_models = !a->available || !b->available;
+            if (d.from_models) d.note = "drawn by the binary32 models: " + (a->available ? b : a)->reason;
+            d.marked = DifferencePicture(a->picture, b->picture, &d.pixels);
+            report->differences.push_back(d);
+        }
+    }
+}
+
 void CompareKernels(Report* report) {
     // The two kernels of each precision, then each 3DNow! kernel against x87a.
     const int pairs[][2] = {{1, 0}, {3, 2}, {2, 0}, {3, 0}};

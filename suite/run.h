@@ -46,6 +46,7 @@ struct PairDifference {
     int64_t pixels = 0;
     bool from_models = false;  // the 3DNow! pair drawn by the models
     std::string note;
+    Picture marked;  // the pixels that differ marked (DifferencePicture); empty: not drawn
 };
 
 // One kernel against another on the same region in this run, by their seconds.
@@ -56,16 +57,25 @@ struct KernelComparison {
     std::string note;
 };
 
+// What the run did, as every output reports it: the options say what was asked, this what
+// was done.
+struct RunRecord {
+    int runs = 0;       // the timed rounds wanted: --runs, or its default for this machine
+    int warmup = 0;     // the warm-up renders of each program
+    uint32_t seed = 0;  // the seed of the interleaved order: --seed, or one from the clock
+    bool emulated = false;  // an emulated processor: runs and warm-up set for it unless given
+    int rounds_planned = 0;  // the rounds the run set out to time (a time limit plans them)
+    int rounds_done = 0;     // the rounds every program finished: what the outputs hold
+    bool interrupted = false;  // stopped by Ctrl-C before rounds_planned were done
+    int empty_sweep_runs = 0;  // the empty-kernel sweep's timed runs (the fewest of any region)
+};
+
 struct Report {
     Machine machine;
     Options options;
+    RunRecord record;
     std::string affinity;  // what was done to keep the run on one processor
-    int nothing_runs = 0;
-    // Stopped by Ctrl-C: the outputs hold the rounds done (options.runs of them) out of
-    // rounds_planned.
-    bool interrupted = false;
-    int rounds_planned = 0;
-    Summary nothing[kRegionCount];  // the empty-kernel sweep per region
+    Summary empty_sweep[kRegionCount];  // the empty-kernel sweep per region
     bool region_measured[kRegionCount] = {false, false};
     std::vector<ProgramResult> programs;
     std::vector<PairDifference> differences;
@@ -77,6 +87,10 @@ struct Report {
 // round every item once in an order shuffled by a generator seeded with `seed`;
 // otherwise every run of item 0, then of item 1, and so on.
 std::vector<int> RunSchedule(int items, int rounds, uint32_t seed, bool interleaved);
+
+// The pixels that differ between the two kernels of each precision, per region, where both
+// were selected; the 3DNow! pair through its models when it cannot run here.
+void FindPairDifferences(Report* report);
 
 // The kernels of each precision against each other, and each 3DNow! kernel against x87a,
 // on each region where both were timed.

@@ -10,14 +10,11 @@ std::vector<NamedPng> RunPictures(const Report& report) {
         if (c.available) pictures.push_back({ProgramName(c.kernel, c.region), EncodePng(c.picture)});
     }
     for (const PairDifference& d : report.differences) {
-        const ProgramResult* a = FindProgram(report, d.first_kernel, d.region);
-        const ProgramResult* b = FindProgram(report, d.first_kernel + 1, d.region);
-        int64_t pixels = 0;
-        const Picture marked = DifferencePicture(a->picture, b->picture, &pixels);
+        if (d.marked.empty()) continue;
         pictures.push_back({std::string("pixels that differ: ") + kKernelNames[d.first_kernel].kernel +
                                 " vs " + kKernelNames[d.first_kernel + 1].kernel + ", " +
                                 kRegionNames[d.region].name + (d.from_models ? " (models)" : ""),
-                            EncodePng(marked)});
+                            EncodePng(d.marked)});
     }
     return pictures;
 }

@@ -1,4 +1,4 @@
-# The sources of the suite's library (everything but main and the timed code), relative to
+# The sources of the suite's library (everything but main and the timed sampler), relative to
 # suite/: one list for the main build (suite/CMakeLists.txt) and the fuzz build
 # (fuzz/CMakeLists.txt), so that a file moved or added reaches both.
 set(BENCH_SUITE_SOURCES
@@ -7,6 +7,7 @@ set(BENCH_SUITE_SOURCES
   stats.cpp          # statistics
   machine.cpp        # the machine
   outputs.cpp        # the output files of either command: checked, then written
+  command.cpp        # what the run and merge share as commands
   options.cpp        # the command line of a run
   picture.cpp        # difference pictures and PNG files
   png_encoder.c
@@ -15,6 +16,8 @@ set(BENCH_SUITE_SOURCES
   result_json.cpp    #   a run written as one
   run.cpp            # the run's data: schedule, kernel comparisons, the run as a result
   progress.cpp       # progress, the time left and the time budget
+  runner.cpp         # the run loop: references, warm-up, rounds, through a sampler
+  run_command.cpp    # the run as a command: its phases from the command line to the outputs
   core_clock.cpp     # the core clock from the chain of dependent adds
   report_blocks.cpp  # reporting: the blocks every output is made of
   table.cpp          #   a run: console and Markdown

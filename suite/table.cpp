@@ -7,8 +7,8 @@
 
 
 static std::string RunsText(const Report& r) {
-    return Format("%d timed run%s after %d warm-up%s", r.options.runs, r.options.runs == 1 ? "" : "s",
-                  r.options.warmup, r.options.warmup == 1 ? "" : "s");
+    return Format("%d timed run%s after %d warm-up%s", r.record.rounds_done, r.record.rounds_done == 1 ? "" : "s",
+                  r.record.warmup, r.record.warmup == 1 ? "" : "s");
 }
 
 static std::string TscRateText(const Machine& m) {
@@ -32,11 +32,11 @@ std::vector<std::string> HeaderLines(const Report& r) {
     lines.push_back("system: " + ShownField(m.os) + "; built with " + m.compiler);
     lines.push_back((r.options.interleaved
                          ? Format("order: interleaved rounds, shuffled with seed %u",
-                                  static_cast<unsigned>(r.options.seed))
+                                  static_cast<unsigned>(r.record.seed))
                          : std::string("order: sequential, every run of one program before the next")) +
                     "; affinity: " + r.affinity + "; processor time: " +
                     (kProcessorClockName[0] ? kProcessorClockName : "not measured"));
-    if (r.interrupted) lines.push_back(InterruptedText(r.options.runs, r.rounds_planned));
+    if (r.record.interrupted) lines.push_back(InterruptedText(r.record.rounds_done, r.record.rounds_planned));
     if (m.emulated)
         lines.push_back("EMULATED PROCESSOR: the times and cycles are emulated, not comparable (" +
                         ShownField(m.emulation_evidence) + ")");
@@ -66,7 +66,7 @@ Rows ResultRows(const Report& r, const char* none) {
             row.push_back(c.ticks_per_iteration > 0 ? Format("%.3f", c.ticks_per_iteration) : none);
             row.push_back(c.cycles_per_iteration > 0 ? Format("%.3f", c.cycles_per_iteration) : none);
             row.push_back(Format("%.3f", c.relative_speed));
-            row.push_back(Format("%.3f%%", 100.0 * c.outside_share));
+            row.push_back(r.region_measured[c.region] ? Format("%.3f%%", 100.0 * c.outside_share) : none);
             row.push_back(!c.compared ? "not compared" : c.matches_reference ? "matches" : "DIFFERS");
         }
         rows.push_back(row);
@@ -96,14 +96,14 @@ std::vector<std::string> NoteLines(const Report& r) {
         const std::string reason = UnstableReason(c);
         if (!reason.empty()) lines.push_back("unstable: " + ProgramName(c.kernel, c.region) + ": " + reason);
     }
-    std::string nothing = Format("empty-kernel sweep, median of %d runs:", r.nothing_runs);
+    std::string nothing = Format("empty-kernel sweep, median of %d runs:", r.record.empty_sweep_runs);
     const char* separator = " ";
     for (int g = 0; g < kRegionCount; ++g) {
         if (!r.region_measured[g]) continue;
-        nothing += Format("%s%s %.6f s", separator, kRegionNames[g].name, r.nothing[g].median);
+        nothing += Format("%s%s %.6f s", separator, kRegionNames[g].name, r.empty_sweep[g].median);
         separator = ", ";
     }
-    if (r.nothing_runs > 0) lines.push_back(nothing);
+    if (r.record.empty_sweep_runs > 0) lines.push_back(nothing);
     return lines;
 }
 

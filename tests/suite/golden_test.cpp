@@ -92,15 +92,17 @@ Report FixedRun() {
     m.core_clock.max_hz = 450500000.0;
     m.core_clock.rounds = 7;
     m.core_clock.chain_adds = 450560;
-    r.options.runs = 7;
-    r.options.warmup = 1;
+    r.record.runs = 7;
+    r.record.rounds_done = 7;
+    r.record.rounds_planned = 7;
+    r.record.warmup = 1;
     r.options.label = "k6-2 <after> | \"quoted\"";  // characters each format must escape
-    r.options.seed = 1234;
+    r.record.seed = 1234;
     r.affinity = "pinned to processor 0";
-    r.nothing_runs = 28;
+    r.record.empty_sweep_runs = 28;
     for (int g = 0; g < kRegionCount; ++g) {
         r.region_measured[g] = true;
-        r.nothing[g] = Summarize({0.0006, 0.00061, 0.00059, 0.0007});
+        r.empty_sweep[g] = Summarize({0.0006, 0.00061, 0.00059, 0.0007});
     }
     for (ProgramResult& c : r.programs) {
         c.relative_speed = c.kernel == 1 ? 1.0 : 0.94;
@@ -114,8 +116,8 @@ Report FixedRun() {
         c.reason = "processor has no 3DNow! (Has3DNow() says no)";
         r.programs.push_back(c);
     }
-    r.differences.push_back({0, 0, 152, false, ""});
-    r.differences.push_back({0, 2, 3559, true, "drawn by the binary32 models: " + r.programs.back().reason});
+    r.differences.push_back({0, 0, 152, false, "", Picture()});
+    r.differences.push_back({0, 2, 3559, true, "drawn by the binary32 models: " + r.programs.back().reason, Picture()});
     CompareKernels(&r);
     return r;
 }
@@ -137,6 +139,11 @@ TEST(SuiteGolden, EachOutputOptionWritesItsFormat) {
     // Pictures for the HTML's embedded PNG files: a grey of each kernel's own.
     for (ProgramResult& c : r.programs)
         c.picture = Picture(kPictureBytes, static_cast<unsigned char>(40 * c.kernel));
+    for (PairDifference& d : r.differences) {
+        int64_t pixels = 0;
+        d.marked = DifferencePicture(FindProgram(r, d.first_kernel, d.region)->picture,
+                                     FindProgram(r, d.first_kernel + 1, d.region)->picture, &pixels);
+    }
     const Options options;
     ASSERT_EQ(options.outputs.size(), 4u);
     const struct {
@@ -159,8 +166,8 @@ TEST(SuiteGolden, EachOutputOptionWritesItsFormat) {
 // reads back as interrupted.
 TEST(SuiteGolden, EveryFormatOfAnInterruptedRun) {
     Report r = FixedRun();
-    r.interrupted = true;
-    r.rounds_planned = 10;
+    r.record.interrupted = true;
+    r.record.rounds_planned = 10;
     ExpectGolden("interrupted.txt", FormatTable(r));
     ExpectGolden("interrupted.md", FormatMarkdown(r));
     ExpectGolden("interrupted.json", FormatJson(r));

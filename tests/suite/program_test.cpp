@@ -628,12 +628,13 @@ TEST(SuiteRun, FullRunWritesThePinnedCountsAndPngBytes) {
 }
 
 // Kernels this processor cannot execute are listed with their reason, without failing,
-// and their pair is still compared through the models.
+// and their pair is still compared through the models. A selection of which nothing can
+// run here is refused before any work, with each program's reason.
 TEST(SuiteRun, UnavailableKernelsAreListedWithTheirReason) {
     const fs::path folder = MakeTempFolder();
     const fs::path json = folder / "r.json", images = folder / "img";
     const RunResult run =
-        RunSuite({"--kernels", "3dnow-scalar,3dnow-packed", "--regions", "whole", "--runs", "1",
+        RunSuite({"--kernels", "x87a,3dnow-scalar,3dnow-packed", "--regions", "whole", "--runs", "1",
                   "--warmup", "0", "--json", json.string(), "--images", images.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const Json doc = ParseJsonFile(json);
@@ -660,7 +661,20 @@ TEST(SuiteRun, UnavailableKernelsAreListedWithTheirReason) {
     EXPECT_EQ(d["pixels"].number, static_cast<double>(differing));
     EXPECT_GT(differing, 0);
     // No picture for a program that did not draw; the models' differences only.
-    EXPECT_EQ(FolderEntries(images), std::vector<std::string>{"3dnow-diff-whole.png"});
+    EXPECT_EQ(FolderEntries(images), (std::vector<std::string>{"3dnow-diff-whole.png", "x87a-whole.png"}));
+
+    // The 3DNow! kernels alone: nothing to run, refused with the reasons, nothing written.
+    const fs::path other = folder / "other.json";
+    const RunResult none = RunSuite({"--kernels", "3dnow-scalar,3dnow-packed", "--regions", "whole",
+                                     "--json", other.string()});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("bench-suite: nothing selected can run here:\n"
+                            "  bench-3dnow-scalar-whole: "),
+              std::string::npos)
+        << none.err;
+    EXPECT_NE(none.err.find("  bench-3dnow-packed-whole: "), std::string::npos) << none.err;
+    EXPECT_EQ(none.out, "");
+    EXPECT_FALSE(fs::exists(other));
     fs::remove_all(folder);
 }
 

@@ -1,0 +1,198 @@
+// bench-suite's run as a command: a list of phases, each a function below.
+#include "run_command.h"
+
+#include "command.h"
+#include "reporting.h"
+#include "progress.h"
+#include "result_file.h"
+#include "runner.h"
+#include "system.h"
+#include "tsc.h"
+
+namespace {
+
+// ---- What a person reads while the run goes on ----
+
+// The status line: shown between renders only, never while one is timed. On a terminal it
+// is one line rewritten in place, cleared before any other line is written.
+struct Status {
+    bool terminal = false;
+    double last = -1;   // when it was last shown; -1: never
+    size_t length = 0;  // the length of the line on the terminal now; 0: none
+};
+Status g_status;
+
+void Say(const std::string& text) {
+    WriteError(ClearStatusText(g_status.terminal, g_status.length) + text);
+    g_status.length = 0;
+}
+
+void ShowStatus(const std::string& status) {
+    const double now = ClockSeconds();
+    if (!ShowStatusNow(g_status.terminal, now, g_status.last)) return;
+    WriteError(StatusText(g_status.terminal, status, g_status.length));
+    g_status.last = now;
+    if (g_status.terminal) g_status.length = status.size();
+}
+
+const RunObserver kConsoleObserver = {Say, ShowStatus};
+
+// ---- The phases ----
+
+// The command line: the options, or the exit code when the command ends here (--help,
+// --version, a bad option or an output that cannot be written).
+bool ReadCommandLine(int argc, char** argv, Options* options, int* status) {
+    std::string error = ParseOptions(argc, argv, options);
+    *status = 0;
+    if (error.empty() && options->help) {
+        WriteOutput(UsageText());
+        return false;
+    }
+    if (error.empty() && options->version) {
+        WriteOutput(std::string("bench-suite ") + kSuiteVersion + "\n");
+        return false;
+    }
+    if (error.empty()) error = CheckOutputs(*options);
+    if (error.empty()) return true;
+    WriteError("bench-suite: " + error + "\n");
+    *status = 2;
+    return false;
+}
+
+// The programs this run will time: selected, and executable here. None is an error
+// before any work, with each program's reason.
+std::string ProgramsThatRun(const Options& options, const Machine& machine, const Sampler& sampler,
+                            std::vector<std::string>* programs) {
+    std::string reasons;
+    for (const ProgramPick& p : SelectedPrograms(options)) {
+        const std::string reason = Unavailability(p.kernel, sampler.built(p.kernel), machine);
+        if (reason.empty()) programs->push_back(ProgramName(p.kernel, p.region));
+        else reasons += "\n  " + ProgramName(p.kernel, p.region) + ": " + reason;
+    }
+    if (!programs->empty()) return "";
+    return "nothing selected can run here:" + reasons;
+}
+
+// The saved result --compare names, read before any work. Returns "" or a message.
+std::string ReadSavedResult(const Options& options, const std::vector<std::string>& programs,
+                            SavedResult* saved) {
+    if (options.compare.empty()) return "";
+    const std::string error = LoadSavedResult(options.compare, programs, saved);
+    return error.empty() ? "" : "--compare: " + error;
+}
+
+// A seed from the clock; the outputs name it, so that --seed repeats the order.
+uint32_t SeedFromClock() {
+    const double now = ClockSeconds();
+    return static_cast<uint32_t>(static_cast<uint64_t>((now - static_cast<uint64_t>(now)) * 1e9) %
+                                 1000000000u);
+}
+
+// The run itself, with the first Ctrl-C letting the render under way finish; the
+// counter's rate against the clock over every render of it.
+RunOutcome TimeTheRun(const Sampler& sampler, Report* report) {
+    const double start = ClockSeconds();
+    const uint64_t start_ticks = ReadTsc();
+    g_status.terminal = ErrorIsTerminal();
+    FinishRenderOnInterrupt(true);
+    const RunOutcome outcome = RunPrograms(sampler, kConsoleObserver, report);
+    // The outputs take moments to write: Ctrl-C there stops at once.
+    FinishRenderOnInterrupt(false);
+    if (outcome != kRunComplete) return outcome;
+    const uint64_t ticks = ReadTsc() - start_ticks;
+    const double seconds = ClockSeconds() - start;
+    if (report->options.time_limit > 0)
+        WriteError(Format("bench-suite: the run took %.0f s of the time limit of %.0f s\n", seconds,
+                          report->options.time_limit));
+    Machine& machine = report->machine;
+    if (machine.has_tsc && seconds > 0) machine.tsc_hz = static_cast<double>(ticks) / seconds;
+    return outcome;
+}
+
+// The kernels against the fastest and each other, their pictures against each other, and
+// the run against the saved result.
+void Compare(Report* report, const SavedResult& saved) {
+    CompareToFastest(report);
+    CompareKernels(report);
+    FindPairDifferences(report);
+    if (!report->options.compare.empty()) report->comparison = CompareWithSavedResult(*report, saved);
+}
+
+// --images: each program's picture, and the marked differences of each pair. Returns the
+// messages of those that could not be written.
+std::vector<std::string> WriteImages(const Report& report) {
+    std::vector<std::string> errors;
+    const std::string& folder = report.options.images;
+    if (folder.empty()) return errors;
+    for (const ProgramResult& p : report.programs) {
+        if (!p.available) continue;
+        const std::string name = std::string(kKernelNames[p.kernel].short_name) + "-" +
+                                 kRegionNames[p.region].short_name + ".png";
+        const std::string error = WritePngAtomically(folder + "/" + name, p.picture);
+        if (!error.empty()) errors.push_back(error);
+    }
+    for (const PairDifference& d : report.differences) {
+        const std::string name = std::string(kKernelNames[d.first_kernel].is_3dnow ? "3dnow" : "x87") +
+                                 "-diff-" + kRegionNames[d.region].short_name + ".png";
+        const std::string error = WritePngAtomically(folder + "/" + name, d.marked);
+        // The first pair that cannot be written ends the pairs' files.
+        if (!error.empty()) {
+            errors.push_back(error);
+            break;
+        }
+    }
+    return errors;
+}
+
+// The images and every output; the exit code.
+int WriteResults(const Report& report) {
+    int status = 0;
+    for (const ProgramResult& p : report.programs) {
+        if (p.available && p.compared && !p.matches_reference) status = 1;
+    }
+    std::vector<std::string> errors = WriteImages(report);
+    std::vector<Output> outputs = report.options.outputs;
+    FormatOutputs(&outputs, FormatRunOutput, report);
+    for (const std::string& e : WriteCommandOutputs(outputs, FormatTable(report))) errors.push_back(e);
+    for (const std::string& e : errors) WriteError("bench-suite: " + e + "\n");
+    if (!errors.empty()) status = 1;
+    else if (report.record.interrupted) status = kInterruptedStatus;
+    if (status == 1 && errors.empty()) WriteError("bench-suite: a picture differs from its reference\n");
+    return status;
+}
+
+}  // namespace
+
+int RunSuiteCommand(int argc, char** argv, const Sampler& sampler) {
+    Report report;
+    int status = 0;
+    if (!ReadCommandLine(argc, argv, &report.options, &status)) return status;
+    const Options& options = report.options;
+    report.machine = ReadMachine();
+    std::vector<std::string> programs;
+    std::string error = ProgramsThatRun(options, report.machine, sampler, &programs);
+    SavedResult saved;
+    if (error.empty()) error = ReadSavedResult(options, programs, &saved);
+    if (!error.empty()) {
+        WriteError("bench-suite: " + error + "\n");
+        return 2;
+    }
+    report.record = PlanRecord(options, report.machine.emulated, SeedFromClock());
+    if (report.record.emulated)
+        WriteError("bench-suite: emulated processor (" + report.machine.emulation_evidence +
+                   "): the times and cycles are emulated, not comparable\n");
+    report.affinity = PinToCurrentProcessor();
+    sampler.prepare(&report.machine);
+    if (!options.images.empty()) error = MakeImageFolder(options.images);
+    if (!error.empty()) {
+        WriteError("bench-suite: " + error + "\n");
+        return 2;
+    }
+    switch (TimeTheRun(sampler, &report)) {
+        case kRunTooShort: return 2;
+        case kRunNothingKept: StopAsInterrupted(); return kInterruptedStatus;
+        case kRunComplete: break;
+    }
+    Compare(&report, saved);
+    return WriteResults(report);
+}

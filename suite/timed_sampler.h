@@ -1,0 +1,6 @@
+// The real sampler: the kernels drawn and timed on this machine.
+#pragma once
+
+#include "sampler.h"
+
+Sampler TimedSampler();
