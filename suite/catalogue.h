@@ -10,18 +10,20 @@
 // The four kernels, in the order the table lists them. The two of one precision sit next
 // to each other: x87 (0, 1) and 3DNow! (2, 3).
 constexpr int kKernelCount = 4;
+// Every output people read names a kernel by its short name, as --kernels takes it; the
+// names in code are for the result file, which programs read.
 struct KernelName {
     const char* short_name;      // the program's name without "bench-" and the region
-    const char* kernel;          // the kernel's name in code
-    const char* reference;       // the kernel whose picture this one must match
+    const char* kernel;          // the kernel's name in code (the result file's "kernel")
+    const char* reference;       // the kernel in code whose picture this one must match
     bool is_3dnow;
 };
 extern const KernelName kKernelNames[kKernelCount];
 
 constexpr int kRegionCount = 2;
 struct RegionName {
-    const char* short_name;  // "detail", "whole"
-    const char* name;        // "kRegionDetail", "kRegionWhole"
+    const char* short_name;  // "detail", "whole": what --regions takes and outputs show
+    const char* name;        // "kRegionDetail", "kRegionWhole": the result file's "region"
     Region region;
 };
 extern const RegionName kRegionNames[kRegionCount];

@@ -462,7 +462,7 @@ std::string FormatMergeCsv(const Merge& merge) {
             const std::string apart = !m.apart.empty() ? r.apart : c.apart;
             const ComparedProgram* t = c.verdict.empty() ? nullptr : &c.compared;
             out += CsvLine({r.label, r.processor, ShownField(merge.programs[p]),
-                            kernel >= 0 ? kKernelNames[kernel].kernel : "",
+                            kernel >= 0 ? kKernelNames[kernel].short_name : "",
                             region >= 0 ? kRegionNames[region].short_name : "", "yes",
                             std::to_string(c.iterations), CsvFigure(b->median), CsvFigure(b->min),
                             CsvFigure(b->max), CsvFigure(c.ns), CsvFigure(c.ticks), CsvFigure(c.cycles),

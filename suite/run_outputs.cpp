@@ -14,9 +14,9 @@ std::vector<NamedPng> RunPictures(const Report& report) {
         const ProgramResult* b = FindProgram(report, d.first_kernel + 1, d.region);
         int64_t pixels = 0;
         const Picture marked = DifferencePicture(a->picture, b->picture, &pixels);
-        pictures.push_back({std::string("pixels that differ: ") + kKernelNames[d.first_kernel].kernel +
-                                " vs " + kKernelNames[d.first_kernel + 1].kernel + ", " +
-                                kRegionNames[d.region].name + (d.from_models ? " (models)" : ""),
+        pictures.push_back({std::string("pixels that differ: ") + kKernelNames[d.first_kernel].short_name +
+                                " vs " + kKernelNames[d.first_kernel + 1].short_name + ", " +
+                                kRegionNames[d.region].short_name + (d.from_models ? " (models)" : ""),
                             EncodePng(marked)});
     }
     return pictures;

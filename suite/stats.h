@@ -70,7 +70,7 @@ struct SampleComparison {
 };
 void CompareSamples(const std::vector<double>& base, const std::vector<double>& samples,
                     double threshold, SampleComparison* result);
-// "KernelX87B is 1.8 % faster than KernelX87A on kRegionWhole (99 % interval 1.1-2.4 %,
-// Mann-Whitney p = 0.0079)". `where` is appended to the base's name (" on kRegionWhole").
+// "x87b is 1.8 % faster than x87a on the whole view (99 % interval 1.1-2.4 %, Mann-Whitney
+// p = 0.0079)". `where` is appended to the base's name (" on the whole view").
 std::string QuotableNote(const std::string& subject, const std::string& base,
                          const std::string& where, const SampleComparison& c);

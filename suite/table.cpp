@@ -100,7 +100,7 @@ std::vector<std::string> NoteLines(const Report& r) {
     const char* separator = " ";
     for (int g = 0; g < kRegionCount; ++g) {
         if (!r.region_measured[g]) continue;
-        nothing += Format("%s%s %.6f s", separator, kRegionNames[g].name, r.nothing[g].median);
+        nothing += Format("%s%s %.6f s", separator, kRegionNames[g].short_name, r.nothing[g].median);
         separator = ", ";
     }
     if (r.nothing_runs > 0) lines.push_back(nothing);
@@ -113,9 +113,9 @@ const char* const kDifferenceTitle = "pixels that differ between the kernels of 
 std::vector<std::vector<std::string>> DifferenceRows(const Report& r) {
     std::vector<std::vector<std::string>> rows;
     for (const PairDifference& d : r.differences) {
-        rows.push_back({kRegionNames[d.region].name,
-                        std::string(kKernelNames[d.first_kernel].kernel) + " vs " +
-                            kKernelNames[d.first_kernel + 1].kernel,
+        rows.push_back({kRegionNames[d.region].short_name,
+                        std::string(kKernelNames[d.first_kernel].short_name) + " vs " +
+                            kKernelNames[d.first_kernel + 1].short_name,
                         std::to_string(d.pixels), d.note});
     }
     return rows;

@@ -76,7 +76,7 @@ Report FixedRun() {
     m.model = 8;
     m.stepping = 12;
     m.has_3dnow = false;
-    m.probe = "Has3DNow()";
+    m.probe = kProbeWords;
     m.assembly = true;
     m.os = "Windows 4.10 build 2222 A";
     m.compiler = "GCC 12-win32";
@@ -111,7 +111,7 @@ Report FixedRun() {
         ProgramResult c;
         c.kernel = k;
         c.region = 0;
-        c.reason = "processor has no 3DNow! (Has3DNow() says no)";
+        c.reason = "processor has no 3DNow! (" + m.probe + " says no)";  // as the runner says it
         r.programs.push_back(c);
     }
     r.differences.push_back({0, 0, 152, false, ""});
