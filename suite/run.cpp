@@ -31,8 +31,10 @@ void CompareKernels(Report* report) {
                                              kernel->samples);
             k.measure = m.measure;
             CompareSamples(*m.base, *m.samples, kPracticalThreshold, &k.test);
+            k.decided = DecidedBy(m, kPracticalThreshold);
             k.note = QuotableNote(kKernelNames[pair[0]].short_name, kKernelNames[pair[1]].short_name,
-                                  std::string(" on the ") + kRegionNames[region].short_name + " view", k.test);
+                                  std::string(" on the ") + kRegionNames[region].short_name + " view",
+                                  MeasureName(m.measure), k.test);
             report->kernel_comparisons.push_back(k);
         }
     }

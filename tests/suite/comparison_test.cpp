@@ -14,6 +14,7 @@
 #include "merge.h"
 #include "result_file.h"
 #include "run.h"
+#include "system.h"
 #include "suite_run.h"
 
 namespace {
@@ -98,8 +99,8 @@ TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
     EXPECT_NEAR(c.programs[1].test.p, 2.0 / 252, 1e-12);
     EXPECT_NEAR(c.programs[1].test.low, 4.0 / 6.0, 1e-9);
     EXPECT_NEAR(c.programs[1].test.high, 4.2 / 5.0, 1e-9);
-    EXPECT_EQ(c.programs[1].note.find("bench-x87b-whole is 25.5 % faster than the base (99 % "
-                                      "interval 16.0-33.3 %"),
+    EXPECT_EQ(c.programs[1].note.find("bench-x87b-whole is 25.5 % faster than the base, on wall "
+                                      "time (99 % interval 16.0-33.3 %"),
               0u) << c.programs[1].note;
 
     // Processor time decides where both sides have it: x87b-whole's wall time is far below
@@ -140,17 +141,21 @@ TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
     same.programs[1].samples = FiveRuns(0.510, 0.511, 0.512);  // x87b unchanged: no warning
     EXPECT_TRUE(CompareWithSavedResult(slower, same).common_shift.empty());
 
-    // A base written before the runs were kept has only their summary: the ratio, but no
-    // test and so no verdict.
+    // A base written before the runs were kept has only their summary: no test, and the
+    // ratio of the medians it holds, in the note as in the figures.
     SavedResult old = base;
     for (SavedProgram& p : old.programs) p.samples.clear();
     const Comparison o = CompareWithSavedResult(report, old);
     ASSERT_EQ(o.programs.size(), 3u);
     for (const ComparedProgram& p : o.programs) {
-        EXPECT_EQ(p.verdict, "within noise") << p.program;
-        EXPECT_NE(p.note.find("the base holds no samples"), std::string::npos) << p.note;
+        EXPECT_EQ(p.verdict, "no test") << p.program;
+        EXPECT_EQ(p.decided, "no test (the saved result has no runs' samples)");
+        EXPECT_NE(p.note.find(": no test (the saved result has no runs' samples); ratio " +
+                              Format("%.3f", p.ns / p.base_ns) + " on wall time"),
+                  std::string::npos) << p.note;
+        EXPECT_NEAR(p.test.ratio, p.ns / p.base_ns, 1e-12);
     }
-    EXPECT_NEAR(o.programs[1].ns / o.programs[1].base_ns, 4.1 / 5.5, 1e-9);
+    EXPECT_NEAR(o.programs[1].test.ratio, 4.1 / 5.5, 1e-9);
 
     // The other way round: a program of this run that the base lacks.
     base.programs.erase(base.programs.begin());
