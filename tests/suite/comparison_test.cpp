@@ -6,14 +6,18 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "comparison.h"
 #include "fixed_run.h"
 #include "merge.h"
+#include "merge_views.h"
 #include "result_file.h"
+#include "result_json.h"
 #include "run.h"
+#include "run_text.h"
 #include "system.h"
 #include "suite_run.h"
 
@@ -361,6 +365,89 @@ TEST(SuiteComparison, CyclesWhereBothSidesHaveThemElseTime) {
     const ComparedProgram p = CompareProgram(base, run);
     EXPECT_NEAR(p.test.ratio, 394.4 / 400.4, 1e-12);
     EXPECT_STREQ(MeasureName(p.measure), "core cycles");
+}
+
+}  // namespace
+
+namespace {
+
+// The same K6-2 at 450 and at 300 MHz: x87a-detail takes 1.2 % fewer cycles per iteration
+// at 300 MHz and 48 % more ns. The note below the verdicts of --compare and of merge names
+// the measure and threshold that decided each one, for cycles on both sides, on one only,
+// on neither, and on one program but not the other.
+TEST(SuiteComparison, NoteNamesTheMeasureAndThresholdThatDecided) {
+    SavedResult fast, slow;
+    ASSERT_EQ(LoadResultFile((kInputs / "k6-after.json").string(), &fast), "");
+    ASSERT_EQ(LoadResultFile((kInputs / "k6-300mhz.json").string(), &slow), "");
+    const struct {
+        const char* what;
+        std::vector<std::string> programs;  // of the comparison
+        bool base_cycles, run_cycles;       // of its first program; the second keeps the base's
+        std::vector<std::string> verdicts;
+        std::vector<std::string> notes;     // what --compare says of the measure
+        const char* merged;                 // what merge says of M2
+    } cases[] = {
+        {"cycles on both sides", {"bench-x87a-detail"}, true, true, {"faster"},
+         {"measure and threshold of every verdict: core cycles, 0.5 %"}, "M2: core cycles, 0.5 %."},
+        {"cycles in the base only", {"bench-x87a-detail"}, true, false, {"slower"},
+         {"measure and threshold of every verdict: processor time, 2 % (core cycles on one side only)"},
+         "M2: processor time, 2 % (core cycles on one side only)."},
+        {"cycles in neither", {"bench-x87a-detail"}, false, false, {"slower"},
+         {"measure and threshold of every verdict: processor time, 2 % (no core cycles)"},
+         "M2: processor time, 2 % (no core cycles)."},
+        {"cycles on both sides of one program only", {"bench-x87a-detail", "bench-x87b-whole"}, false, true,
+         {"slower", "within noise"},
+         {"measure and threshold of each verdict:",
+          "  bench-x87a-detail: processor time, 2 % (core cycles on one side only);",
+          "  bench-x87b-whole: core cycles, 0.5 %."},
+         "M2: x87a-detail: processor time, 2 % (core cycles on one side only); x87b-whole: core cycles, 0.5 %."},
+    };
+    const std::filesystem::path folder = MakeTempFolder();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SavedResult base = fast, run = slow;
+        for (SavedResult* r : {&base, &run}) {
+            std::vector<SavedProgram> kept;
+            for (const std::string& name : c.programs) {
+                for (const SavedProgram& p : r->programs) {
+                    if (p.program == name) kept.push_back(p);
+                }
+            }
+            r->programs = kept;
+        }
+        if (!c.base_cycles) base.programs[0].cycle_samples.clear(), base.programs[0].cycles_per_iteration = 0;
+        if (!c.run_cycles) run.programs[0].cycle_samples.clear(), run.programs[0].cycles_per_iteration = 0;
+
+        const Comparison compare = CompareResults(base, run);
+        ASSERT_EQ(compare.programs.size(), c.verdicts.size());
+        for (size_t i = 0; i < c.verdicts.size(); ++i) EXPECT_EQ(compare.programs[i].verdict, c.verdicts[i]);
+        const std::vector<std::string> notes = ComparisonNotes(compare);
+        const auto first = std::find(notes.begin(), notes.end(), c.notes[0]);
+        ASSERT_NE(first, notes.end()) << notes.size() << " lines";
+        EXPECT_EQ(std::vector<std::string>(first, first + static_cast<long>(c.notes.size())), c.notes);
+
+        // merge of the same two results, written as a run writes them.
+        Report base_run = ReportFromResult(base), later_run = ReportFromResult(run);
+        base_run.machine.assembly = later_run.machine.assembly = true;  // comparable results
+        MergeOptions options;
+        for (const Report* r : {&base_run, &later_run}) {
+            options.files.push_back((folder / (std::to_string(options.files.size()) + ".json")).string());
+            std::ofstream(options.files.back(), std::ios::binary) << FormatJson(*r);
+        }
+        Merge merge;
+        ASSERT_EQ(BuildMerge(options, &merge), "");
+        for (const std::string& output : {FormatMergeTable(merge), FormatMergeOutput("--markdown", merge),
+                                          FormatMergeOutput("--html", merge)}) {
+            std::string flat;  // the console wraps its notes
+            for (char ch : output) {
+                if (ch == '\n') ch = ' ';
+                if (!(ch == ' ' && !flat.empty() && flat.back() == ' ')) flat += ch;
+            }
+            EXPECT_NE(flat.find(std::string("Measure and threshold of the verdicts: ") + c.merged),
+                      std::string::npos) << output;
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
