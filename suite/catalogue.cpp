@@ -22,6 +22,11 @@ std::string ProgramName(int kernel, int region) {
            kRegionNames[region].short_name;
 }
 
+std::string ReferenceWords(int kernel) {
+    return std::string(kKernelNames[kernel].is_3dnow ? "the binary32 model of " : "the portable C++ form of ") +
+           kKernelNames[kernel].short_name;
+}
+
 void ProgramParts(const std::string& program, int* kernel, int* region) {
     *kernel = *region = -1;
     for (int k = 0; k < kKernelCount; ++k) {

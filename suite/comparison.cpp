@@ -15,12 +15,35 @@ const char* MeasureName(Measure measure) {
 Measured CommonMeasure(const std::vector<double>& base_cycles, const std::vector<double>& base_processor,
                        const std::vector<double>& base_wall, const std::vector<double>& cycles,
                        const std::vector<double>& processor, const std::vector<double>& wall) {
-    if (!base_cycles.empty() && !cycles.empty()) return {kCoreCycles, &base_cycles, &cycles};
-    if (!base_processor.empty() && !processor.empty()) return {kProcessorTime, &base_processor, &processor};
-    return {kWallTime, &base_wall, &wall};
+    // What a side lacks of a better measure, for the reader of the verdict.
+    auto lacking = [](const std::vector<double>& a, const std::vector<double>& b, const char* what) {
+        return !a.empty() || !b.empty() ? std::string(what) + " on one side only"
+                                        : std::string("no ") + what;
+    };
+    if (!base_cycles.empty() && !cycles.empty()) return {kCoreCycles, &base_cycles, &cycles, ""};
+    const std::string no_cycles = lacking(base_cycles, cycles, "core cycles");
+    if (!base_processor.empty() && !processor.empty())
+        return {kProcessorTime, &base_processor, &processor, no_cycles};
+    return {kWallTime, &base_wall, &wall, no_cycles + ", " + lacking(base_processor, processor, "processor time")};
 }
 
-ComparedProgram CompareProgram(const SavedProgram& b, const SavedProgram& r) {
+std::string DecidedBy(const Measured& measured, double threshold) {
+    return Format("%s, %g %%", MeasureName(measured.measure), 100 * threshold) +
+           (measured.why.empty() ? "" : " (" + measured.why + ")");
+}
+
+std::vector<std::string> DecisionLines(const std::vector<std::pair<std::string, std::string>>& decided) {
+    if (decided.empty()) return {};
+    bool alike = true;
+    for (const auto& d : decided) alike = alike && d.second == decided[0].second;
+    if (alike) return {"measure and threshold of every verdict: " + decided[0].second};
+    std::vector<std::string> lines = {"measure and threshold of each verdict:"};
+    for (size_t i = 0; i < decided.size(); ++i)
+        lines.push_back("  " + decided[i].first + ": " + decided[i].second + (i + 1 < decided.size() ? ";" : "."));
+    return lines;
+}
+
+ComparedProgram CompareProgram(const SavedProgram& b, const SavedProgram& r, const char* base_words) {
     // Ranges in ns per iteration, so that each side is divided by its own count.
     const double bi = 1e9 / static_cast<double>(b.iterations);
     const double ri = 1e9 / static_cast<double>(r.iterations);
@@ -46,12 +69,21 @@ ComparedProgram CompareProgram(const SavedProgram& b, const SavedProgram& r) {
     std::vector<double> base_per, per;
     for (double s : *m.base) base_per.push_back(s * scale / static_cast<double>(b.iterations));
     for (double s : *m.samples) per.push_back(s * scale / static_cast<double>(r.iterations));
-    CompareSamples(base_per, per,
-                   p.measure == kCoreCycles ? kBetweenRunsCyclesThreshold : kBetweenRunsThreshold,
-                   &p.test);
-    if (b.samples.empty()) p.test.reason = "the base holds no samples, only its summary";
+    const double threshold = p.measure == kCoreCycles ? kBetweenRunsCyclesThreshold : kBetweenRunsThreshold;
+    CompareSamples(base_per, per, threshold, &p.test);
+    p.decided = DecidedBy(m, threshold);
+    if (b.samples.empty() || r.samples.empty()) {
+        // A file of an early version holds only the summary of its runs: no test, but the
+        // ratio of the medians it does hold.
+        p.test.verdict = "no test";
+        p.test.reason = (b.samples.empty() ? std::string(base_words) : std::string("this result")) +
+                        " has no runs' samples";
+        p.measure = kWallTime;
+        p.test.ratio = p.ns / p.base_ns;
+        p.decided = "no test (" + p.test.reason + ")";
+    }
     p.verdict = p.test.verdict;
-    p.note = QuotableNote(p.program, "the base", "", p.test);
+    p.note = QuotableNote(p.program, "the base", "", MeasureName(p.measure), p.test);
     return p;
 }
 
@@ -59,7 +91,8 @@ std::string CommonShift(const std::vector<ComparedProgram>& programs, bool same_
     // Every program moved alike (ratios within 2 % of one another, all the same verdict):
     // on one processor that is more often the machine (its clock, other work, other virtual
     // machines on the host) than the code.
-    if (!same_processor || programs.size() < 2 || programs[0].verdict == "within noise") return "";
+    if (!same_processor || programs.size() < 2) return "";
+    if (programs[0].verdict != "faster" && programs[0].verdict != "slower") return "";
     double low = programs[0].test.ratio, high = low;
     bool alike = true;
     for (const ComparedProgram& p : programs) {

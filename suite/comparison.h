@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "result_file.h"
@@ -21,10 +22,22 @@ struct Measured {
     Measure measure;
     const std::vector<double>* base;
     const std::vector<double>* samples;
+    // Why not a better measure: "core cycles on one side only", "no core cycles", ...;
+    // "" for core cycles.
+    std::string why;
 };
 Measured CommonMeasure(const std::vector<double>& base_cycles, const std::vector<double>& base_processor,
                        const std::vector<double>& base_wall, const std::vector<double>& cycles,
                        const std::vector<double>& processor, const std::vector<double>& wall);
+
+// What a verdict rested on, in words, from the measure and threshold the test used:
+// "core cycles, 0.5 %", "processor time, 2 % (core cycles on one side only)".
+std::string DecidedBy(const Measured& measured, double threshold);
+// What the verdicts of one comparison rested on, each given as (name, DecidedBy): one line
+// "measure and threshold of every verdict: core cycles, 0.5 %" where all are alike, else a
+// line of its own per name, "x87a-detail: core cycles, 0.5 %;" (the last ends in "."),
+// after "measure and threshold of each verdict:". None for none.
+std::vector<std::string> DecisionLines(const std::vector<std::pair<std::string, std::string>>& decided);
 
 // Two separate runs compared on their core cycles: the clock measured around each render
 // takes out most of the drift of the machine's speed between the runs, so a smaller
@@ -44,9 +57,12 @@ struct ComparedProgram {
     double ns = 0, ns_min = 0, ns_max = 0;
     double base_ticks = 0, ticks = 0;  // 0 where a side has no counter
     double base_cycles = 0, cycles = 0;  // 0 where a side has no core cycles
-    std::string verdict;               // "faster", "slower" or "within noise"
+    // "faster", "slower", "within noise", or "no test" where a side has no runs' samples
+    // (then test.ratio is that of the medians in ns per iteration, from the summaries).
+    std::string verdict;
     SampleComparison test;             // the samples per iteration, base against this run
     Measure measure = kWallTime;       // what the test compared
+    std::string decided;               // its measure and threshold in words (DecidedBy)
     std::string note;                  // the result in words
 };
 
@@ -66,7 +82,10 @@ struct Comparison {
 // One program of `run` against the same program of `base`: the samples per iteration in
 // core cycles where both sides have them (verdict at kBetweenRunsCyclesThreshold), else in
 // ns of processor time where both have it, else of wall time (at kBetweenRunsThreshold).
-ComparedProgram CompareProgram(const SavedProgram& base, const SavedProgram& run);
+// Where a side has no runs' samples there is no test; `base_words` names the base in the
+// reason ("the saved result" for --compare, "the base" for merge).
+ComparedProgram CompareProgram(const SavedProgram& base, const SavedProgram& run,
+                               const char* base_words = "the saved result");
 // Every program compared faster, or every one slower, by ratios within 2 % of one another
 // on the same processor: a note that the machine's speed may have changed; "" otherwise.
 std::string CommonShift(const std::vector<ComparedProgram>& programs, bool same_processor);

@@ -12,7 +12,7 @@ std::string FormatCsv(const Report& r) {
     for (const ProgramResult& c : r.programs) {
         std::vector<std::string> row = {RunLabel(r), ShownField(r.machine.processor),
                                         ProgramName(c.kernel, c.region),
-                                        kKernelNames[c.kernel].kernel,
+                                        kKernelNames[c.kernel].short_name,
                                         kRegionNames[c.region].short_name,
                                         c.available ? "yes" : "no"};
         if (c.available) {

@@ -96,7 +96,7 @@ std::string FormatHtml(const Report& r, const std::vector<NamedPng>& pictures) {
     if (!kernel_lines.empty()) {
         out += "<h3>" + Escaped(kKernelComparisonTitle) + "</h3>\n<ul>\n";
         for (const auto& line : kernel_lines) out += "<li>" + Escaped(line) + "</li>\n";
-        out += "</ul>\n" + Lines(VerdictNotes(kKernelRatio, kPracticalThreshold));
+        out += "</ul>\n" + Lines(KernelVerdictNotes(r));
     }
     const auto differences = DifferenceRows(r);
     if (!differences.empty()) {

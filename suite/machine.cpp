@@ -135,10 +135,10 @@ Machine ReadMachine() {
     m.vendor = vendor.empty() ? SystemCpuField("vendor_id") : vendor;
 #if defined(SUITE_HAS_PROBE)
     m.has_3dnow = Has3DNow() != 0;
-    m.probe = "Has3DNow()";
+    m.probe = kProbeWords;
 #else
     m.has_3dnow = cpuid_3dnow;
-    m.probe = "CPUID 0x80000001 EDX bit 31";
+    m.probe = kCpuidWords;
 #endif
     (void)cpuid_3dnow;
     m.emulation_evidence = EmulationEvidence(vendor, hypervisor, signature,

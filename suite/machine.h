@@ -7,6 +7,11 @@
 
 #include "core_clock.h"
 
+// How a build finds 3DNow!, as the outputs say it ("3DNow!: no (the programs' 3DNow!
+// probe)"): with the probe the benchmark programs use, or CPUID where that is not built in.
+constexpr const char* kProbeWords = "the programs' 3DNow! probe";
+constexpr const char* kCpuidWords = "CPUID 0x80000001 EDX bit 31";
+
 struct Machine {
     std::string processor;  // the brand string
     std::string vendor;
@@ -16,7 +21,7 @@ struct Machine {
     int family = 0, model = 0, stepping = 0;
     std::string brand;
     bool has_3dnow = false;
-    std::string probe;      // how has_3dnow was found
+    std::string probe;      // how has_3dnow was found, in words (above)
     bool assembly = false;  // assembly kernels (false: portable C++ forms)
     bool emulated = false;
     std::string emulation_evidence;

@@ -114,7 +114,7 @@ void CompareWithBase(Merge* merge) {
             if (b.ticks > 0 && c.ticks > 0) c.ticks_ratio = c.ticks / b.ticks;
             if (b.cycles > 0 && c.cycles > 0) c.cycles_ratio = c.cycles / b.cycles;
             // The verdict as --compare reaches it on the same two files.
-            c.compared = CompareProgram(b.saved, c.saved);
+            c.compared = CompareProgram(b.saved, c.saved, "the base");
             c.verdict = c.compared.verdict;
             compared.push_back(c.compared);
         }

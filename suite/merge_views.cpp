@@ -13,7 +13,8 @@
 namespace {
 
 // The speed-ups a machine shows against itself, per view: the picture's time with the
-// first kernel over its time with the second (above 1: the second is faster).
+// first kernel over its time with the second; named second over first ("x87b/x87a"), so
+// that above 1 the kernel named first is faster.
 struct SpeedUp {
     int first, second;  // kernel indices
     const char* name;
@@ -103,19 +104,40 @@ std::vector<std::string> ApartLines(const Merge& merge) {
 }
 
 const char* const kSpeedUpNote =
-    "speed-ups: the time of the view's picture with the first kernel named / with the "
-    "second (x87b/x87a = x87a's time / x87b's); above 1 the second is faster. They cancel "
-    "the clock: what each kernel brings on that processor.";
-// What the ratios against the base and their verdicts mean (CompareProgram).
-std::string RatioNote() {
+    "speed-ups: how many times faster the kernel named first draws the view's picture than "
+    "the kernel named second (x87b/x87a = x87a's time / x87b's); above 1 the kernel named "
+    "first is faster. They cancel the clock: what each kernel brings on that processor.";
+// What the ratios against the base and their verdicts mean (CompareProgram), and what each
+// machine's verdicts rested on: the measure and threshold its comparison with the base used.
+std::string RatioNote(const Merge& merge) {
+    std::string decided;
+    for (const MergedMachine& m : merge.machines) {
+        std::vector<std::pair<std::string, std::string>> programs;
+        for (size_t p = 0; p < merge.programs.size(); ++p) {
+            if (!m.cells[p].verdict.empty())
+                programs.push_back({ShortProgram(merge.programs[p]), m.cells[p].compared.decided});
+        }
+        if (programs.empty()) continue;
+        decided += " " + m.name + ":";
+        // One sentence per machine: its lines joined, the single line without its lead.
+        const std::vector<std::string> lines = DecisionLines(programs);
+        if (lines.size() == 1) {
+            decided += lines[0].substr(lines[0].find(':') + 1) + ".";
+        } else {
+            for (size_t i = 1; i < lines.size(); ++i) decided += lines[i].substr(1);
+        }
+    }
     return Format("ratio: ns per iteration on the machine / on the base (below 1: faster than "
                   "the base); faster or slower only where the Mann-Whitney test of the two "
                   "results' runs rejects at the %g %% level and the %g %% interval of the ratio "
-                  "lies wholly more than %g %% beyond 1, otherwise within noise (always for a "
-                  "result without its runs' samples). The test and the interval use the runs' "
-                  "processor time where both results have it, else their wall time, as "
-                  "--compare does.",
-                  100 * kTestLevel, 100 * (1 - kTestLevel), 100 * kBetweenRunsThreshold);
+                  "lies wholly beyond the threshold from 1, otherwise within noise; no test for "
+                  "a result without its runs' samples.",
+                  100 * kTestLevel, 100 * (1 - kTestLevel)) +
+           Format(" As --compare does, the test and the interval use the runs' core cycles where "
+                  "both results have them, with a threshold of %g %%, else their processor time "
+                  "where both have it, else their wall time, with a threshold of %g %%.",
+                  100 * kBetweenRunsCyclesThreshold, 100 * kBetweenRunsThreshold) +
+           " Measure and threshold of the verdicts:" + decided;
 }
 
 // The results of runs stopped by Ctrl-C: "M2 label: INTERRUPTED: stopped in round 3 of 5; ...".
@@ -305,7 +327,7 @@ std::string FormatMergeMarkdown(const Merge& merge) {
     out += "\n" + std::string(kSpeedUpNote) + "\n\n### against the base " +
            merge.machines[merge.base].name + "\n\n";
     out += MarkdownTable(RatioTable(merge, dash));
-    out += "\n" + RatioNote() + "\n";
+    out += "\n" + RatioNote(merge) + "\n";
     for (const std::string& line : ShiftLines(merge)) out += "\n" + MarkdownCell(line) + "\n";
     const auto apart = ApartLines(merge);
     if (!apart.empty()) {
@@ -425,7 +447,7 @@ std::string FormatMergeHtml(const Merge& merge) {
     out += "<h2>Speed-ups on each machine</h2>\n" + HtmlTable(SpeedUpTable(merge, dash)) + "<p>" +
            Escaped(kSpeedUpNote) + "</p>\n";
     out += "<h2>Against the base " + Escaped(merge.machines[merge.base].name) + "</h2>\n" +
-           HtmlTable(RatioTable(merge, dash)) + "<p>" + Escaped(RatioNote()) + "</p>\n";
+           HtmlTable(RatioTable(merge, dash)) + "<p>" + Escaped(RatioNote(merge)) + "</p>\n";
     for (const std::string& line : ShiftLines(merge)) out += "<p>" + Escaped(line) + "</p>\n";
     const auto apart = ApartLines(merge);
     if (!apart.empty()) {
@@ -462,7 +484,7 @@ std::string FormatMergeCsv(const Merge& merge) {
             const std::string apart = !m.apart.empty() ? r.apart : c.apart;
             const ComparedProgram* t = c.verdict.empty() ? nullptr : &c.compared;
             out += CsvLine({r.label, r.processor, ShownField(merge.programs[p]),
-                            kernel >= 0 ? kKernelNames[kernel].kernel : "",
+                            kernel >= 0 ? kKernelNames[kernel].short_name : "",
                             region >= 0 ? kRegionNames[region].short_name : "", "yes",
                             std::to_string(c.iterations), CsvFigure(b->median), CsvFigure(b->min),
                             CsvFigure(b->max), CsvFigure(c.ns), CsvFigure(c.ticks), CsvFigure(c.cycles),
@@ -551,20 +573,28 @@ std::string ConsoleMergeTable(const Merge& merge) {
     }
     rows.push_back(header);
     for (size_t p = 0; p < merge.programs.size(); ++p) {
-        std::vector<std::string> ratios = {ShortProgram(merge.programs[p])}, verdicts = {""};
-        bool any = false;
+        std::vector<std::string> ratios = {ShortProgram(merge.programs[p])}, verdicts = {""}, tested = {""};
+        bool any = false, any_tested = false;
         for (const MergedMachine* m : compared) {
             if (m == &merge.machines[merge.base]) continue;
             const Cell& c = m->cells[p];
             any = any || c.ns_ratio > 0;
             ratios.push_back(Figure(c.ns_ratio, "%.3f", "-"));
             verdicts.push_back(ShortVerdict(c.verdict));
+            // A verdict on cycles or processor time: the ratio it rested on, beneath it, in
+            // parentheses to stay as narrow as the ratio (the note names the measure).
+            const bool other = !c.verdict.empty() && c.compared.measure != kWallTime;
+            tested.push_back(other ? Format("(%.3f)", c.compared.test.ratio) : "");
+            any_tested = any_tested || other;
         }
         if (!any) continue;
         rows.push_back(ratios);
         rows.push_back(verdicts);
+        if (any_tested) rows.push_back(tested);
     }
-    out += AlignedColumns(rows, "l") + Wrapped(RatioNote() + " noise: within noise. Programs "
+    out += AlignedColumns(rows, "l") + Wrapped(RatioNote(merge) + " noise: within noise. In parentheses "
+                                        "under a verdict on core cycles or processor time, the ratio of that "
+                                        "measure, on which the verdict rests. Programs "
                                         "without a ratio (not on the base, or set apart) are left out.", width);
     for (const std::string& line : ShiftLines(merge)) out += Wrapped(line, width, 4);
 

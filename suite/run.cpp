@@ -49,8 +49,10 @@ void CompareKernels(Report* report) {
                                              kernel->samples);
             k.measure = m.measure;
             CompareSamples(*m.base, *m.samples, kPracticalThreshold, &k.test);
-            k.note = QuotableNote(kKernelNames[pair[0]].kernel, kKernelNames[pair[1]].kernel,
-                                  std::string(" on ") + kRegionNames[region].name, k.test);
+            k.decided = DecidedBy(m, kPracticalThreshold);
+            k.note = QuotableNote(kKernelNames[pair[0]].short_name, kKernelNames[pair[1]].short_name,
+                                  std::string(" on the ") + kRegionNames[region].short_name + " view",
+                                  MeasureName(m.measure), k.test);
             report->kernel_comparisons.push_back(k);
         }
     }

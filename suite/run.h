@@ -54,6 +54,7 @@ struct KernelComparison {
     int region = 0, kernel = 0, base_kernel = 0;
     SampleComparison test;
     Measure measure = kWallTime;  // what the test compared
+    std::string decided;          // its measure and threshold in words (DecidedBy)
     std::string note;
 };
 

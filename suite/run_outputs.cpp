@@ -11,9 +11,9 @@ std::vector<NamedPng> RunPictures(const Report& report) {
     }
     for (const PairDifference& d : report.differences) {
         if (d.marked.empty()) continue;
-        pictures.push_back({std::string("pixels that differ: ") + kKernelNames[d.first_kernel].kernel +
-                                " vs " + kKernelNames[d.first_kernel + 1].kernel + ", " +
-                                kRegionNames[d.region].name + (d.from_models ? " (models)" : ""),
+        pictures.push_back({std::string("pixels that differ: ") + kKernelNames[d.first_kernel].short_name +
+                                " vs " + kKernelNames[d.first_kernel + 1].short_name + ", " +
+                                kRegionNames[d.region].short_name + (d.from_models ? " (models)" : ""),
                             EncodePng(d.marked)});
     }
     return pictures;

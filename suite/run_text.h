@@ -27,6 +27,7 @@ extern const char* const kComparisonColumns[kComparisonColumnCount];
 std::vector<std::string> ComparisonLines(const Comparison& c);
 std::vector<std::vector<std::string>> ComparisonRows(const Comparison& c, const char* none);
 std::vector<std::string> ComparisonNotes(const Comparison& c);
-// What the ratio (described by `ratio`), the interval, p and the verdicts mean.
-std::vector<std::string> VerdictNotes(const std::string& ratio, double threshold);
+// What the kernels' ratios, intervals, p and verdicts mean, and the measure and threshold
+// each verdict rested on.
+std::vector<std::string> KernelVerdictNotes(const Report& r);
 std::string FormatComparisonTable(const Report& r);

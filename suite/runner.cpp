@@ -113,7 +113,7 @@ ProgramResult PrepareProgram(const Loop& loop, int kernel, int region, bool need
         p.compared = false;
         return p;
     }
-    Say(loop, prefix + "reference picture and iteration count (" + kKernelNames[kernel].reference + ")\n");
+    Say(loop, prefix + "reference picture and iteration count (" + ReferenceWords(kernel) + ")\n");
     p.iterations = loop.sampler->reference(kernel, region, reference);
     if (!p.available) {
         p.picture = *reference;
@@ -298,7 +298,7 @@ double TimeItem(Loop* loop, int item, int run, int rounds) {
     for (double t : these) seconds += t;
     loop->empty_sweeps[region].insert(loop->empty_sweeps[region].end(), these.begin(), these.end());
     Say(*loop, Format("[round %d/%d] empty-kernel sweep, %s: %d runs, median %.6f s\n", run, rounds,
-                      kRegionNames[region].name, loop->sweeps_per_round, Median(these)));
+                      kRegionNames[region].short_name, loop->sweeps_per_round, Median(these)));
     return seconds;
 }
 

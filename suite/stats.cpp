@@ -254,23 +254,24 @@ static std::string Percent(double fraction) {
 }
 
 std::string QuotableNote(const std::string& subject, const std::string& base,
-                         const std::string& where, const SampleComparison& c) {
+                         const std::string& where, const std::string& measure,
+                         const SampleComparison& c) {
     const std::string level = Format("%g %%", 100 * (1 - kTestLevel));
     const std::string test = Format("Mann-Whitney p = %.2g", c.p);
-    if (c.low <= 0) {
-        return subject + " against " + base + where + ": " + c.reason + "; ratio " +
-               Format("%.3f", c.ratio);
-    }
     const std::string verdict = c.verdict;
+    const std::string ratio = Format("ratio %.3f on ", c.ratio) + measure;
+    if (verdict == "no test")
+        return subject + " against " + base + where + ": no test (" + c.reason + "); " + ratio;
+    if (c.low <= 0) return subject + " against " + base + where + ": " + verdict + ", " + c.reason + "; " + ratio;
     if (verdict == "faster" || verdict == "slower") {
         const bool faster = verdict == "faster";
         const double near = faster ? 1 - c.high : c.low - 1;
         const double far = faster ? 1 - c.low : c.high - 1;
         return subject + " is " + Percent(faster ? 1 - c.ratio : c.ratio - 1) + " % " + verdict +
-               " than " + base + where + " (" + level + " interval " + Percent(near) + "-" +
-               Percent(far) + " %, " + test + ")";
+               " than " + base + where + ", on " + measure + " (" + level + " interval " +
+               Percent(near) + "-" + Percent(far) + " %, " + test + ")";
     }
-    return subject + " and " + base + " are within noise" + where + ": ratio " +
-           Format("%.3f (%s interval %.3f-%.3f, %s)", c.ratio, level.c_str(), c.low, c.high,
-                  test.c_str());
+    return subject + " and " + base + " are within noise" + where + ": " + ratio +
+           Format(" (%s interval %.3f-%.3f, %s); ", level.c_str(), c.low, c.high, test.c_str()) +
+           c.reason;
 }

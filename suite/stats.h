@@ -70,7 +70,10 @@ struct SampleComparison {
 };
 void CompareSamples(const std::vector<double>& base, const std::vector<double>& samples,
                     double threshold, SampleComparison* result);
-// "KernelX87B is 1.8 % faster than KernelX87A on kRegionWhole (99 % interval 1.1-2.4 %,
-// Mann-Whitney p = 0.0079)". `where` is appended to the base's name (" on kRegionWhole").
+// "x87b is 1.8 % faster than x87a on the whole view, on core cycles (99 % interval
+// 1.1-2.4 %, Mann-Whitney p = 0.0079)". `where` is appended to the base's name (" on the
+// whole view"); `measure` names what the samples measure ("core cycles"). A verdict other
+// than faster or slower comes with its reason, and "no test" with the ratio of the medians.
 std::string QuotableNote(const std::string& subject, const std::string& base,
-                         const std::string& where, const SampleComparison& c);
+                         const std::string& where, const std::string& measure,
+                         const SampleComparison& c);

@@ -100,7 +100,7 @@ std::vector<std::string> NoteLines(const Report& r) {
     const char* separator = " ";
     for (int g = 0; g < kRegionCount; ++g) {
         if (!r.region_measured[g]) continue;
-        nothing += Format("%s%s %.6f s", separator, kRegionNames[g].name, r.empty_sweep[g].median);
+        nothing += Format("%s%s %.6f s", separator, kRegionNames[g].short_name, r.empty_sweep[g].median);
         separator = ", ";
     }
     if (r.record.empty_sweep_runs > 0) lines.push_back(nothing);
@@ -113,9 +113,9 @@ const char* const kDifferenceTitle = "pixels that differ between the kernels of 
 std::vector<std::vector<std::string>> DifferenceRows(const Report& r) {
     std::vector<std::vector<std::string>> rows;
     for (const PairDifference& d : r.differences) {
-        rows.push_back({kRegionNames[d.region].name,
-                        std::string(kKernelNames[d.first_kernel].kernel) + " vs " +
-                            kKernelNames[d.first_kernel + 1].kernel,
+        rows.push_back({kRegionNames[d.region].short_name,
+                        std::string(kKernelNames[d.first_kernel].short_name) + " vs " +
+                            kKernelNames[d.first_kernel + 1].short_name,
                         std::to_string(d.pixels), d.note});
     }
     return rows;
@@ -125,7 +125,7 @@ const char* const kComparisonColumns[kComparisonColumnCount] = {
     "program", "base ns/iter", "ns/iter", "ratio", "tested: ratio (99 % interval)", "p",
     "base ticks/iter", "ticks/iter", "ratio", "base cycles/iter", "cycles/iter", "ratio", "verdict"};
 
-const char* const kKernelRatio = "the first kernel's cycles (else seconds) / the second's";
+const char* const kKernelRatio = "the first kernel's / the second's, in the measure tested";
 const char* const kKernelComparisonTitle =
     "kernels against each other on the same region (per picture):";
 
@@ -147,28 +147,48 @@ static std::string Ratio(double current, double base, const char* none) {
     return current > 0 && base > 0 ? Format("%.3f", current / base) : std::string(none);
 }
 
-// What the ratios, intervals and verdicts mean.
-std::vector<std::string> VerdictNotes(const std::string& ratio, double threshold) {
-    return {"ratio: " + ratio + ", of the medians; " +
+// What the ratios, intervals and verdicts mean: `thresholds` says which threshold goes with
+// which measure, `decided` what each verdict here rested on, per name (DecisionLines).
+static std::vector<std::string> VerdictNotes(const std::string& ratio, const std::vector<std::string>& thresholds,
+                                             const std::vector<std::pair<std::string, std::string>>& decided) {
+    std::vector<std::string> lines = {"ratio: " + ratio + ", of the medians; " +
                 Format("%g %%", 100 * (1 - kTestLevel)) +
                 " interval: the Hodges-Lehmann interval of the ratio; p: the",
             Format("two-sided p-value of the Mann-Whitney U test of the runs. faster or slower only where p is "
                    "below %g", kTestLevel),
-            Format("and the whole interval lies more than %.1f %% beyond 1; otherwise within noise.",
-                   100 * threshold),
+            "and the whole interval lies beyond the threshold from 1; otherwise within noise.",
             "The test and the interval use the runs' core cycles where both sides measured them,",
             "else their processor time where both measured it (it leaves out the time other",
             "processes held the processor), else their wall time."};
+    lines.insert(lines.end(), thresholds.begin(), thresholds.end());
+    for (const std::string& line : DecisionLines(decided)) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> KernelVerdictNotes(const Report& r) {
+    std::vector<std::pair<std::string, std::string>> decided;
+    for (const KernelComparison& k : r.kernel_comparisons)
+        decided.push_back({std::string(kKernelNames[k.kernel].short_name) + " against " +
+                               kKernelNames[k.base_kernel].short_name + " on the " +
+                               kRegionNames[k.region].short_name + " view",
+                           k.decided});
+    return VerdictNotes(kKernelRatio,
+                        {Format("The threshold is %g %%: the kernels are timed round by round in the same "
+                                "process.", 100 * kPracticalThreshold)},
+                        decided);
 }
 
 // Between runs the measure changes the threshold: core cycles where both sides have them.
-static std::vector<std::string> BetweenRunsNotes() {
-    std::vector<std::string> lines = VerdictNotes("this run / the base (below 1: this run is faster)",
-                                                  kBetweenRunsThreshold);
-    lines.push_back(Format("On core cycles (the clock from a chain of dependent adds around each run) the "
-                           "threshold is %.1f %%:", 100 * kBetweenRunsCyclesThreshold));
-    lines.push_back("the clock measured with each run takes out most of the machine's change of speed between runs.");
-    return lines;
+static std::vector<std::string> BetweenRunsNotes(const Comparison& c) {
+    std::vector<std::pair<std::string, std::string>> decided;
+    for (const ComparedProgram& p : c.programs) decided.push_back({p.program, p.decided});
+    return VerdictNotes("this run / the base (below 1: this run is faster)",
+                        {Format("Between runs the threshold is %g %% on core cycles (the clock measured with each run",
+                                100 * kBetweenRunsCyclesThreshold),
+                         Format("takes out most of the machine's change of speed between runs) and %g %% on time;",
+                                100 * kBetweenRunsThreshold),
+                         "no test where a result holds no runs' samples."},
+                        decided);
 }
 
 std::vector<std::string> ComparisonLines(const Comparison& c) {
@@ -197,7 +217,7 @@ std::vector<std::vector<std::string>> ComparisonRows(const Comparison& c, const 
 }
 
 std::vector<std::string> ComparisonNotes(const Comparison& c) {
-    std::vector<std::string> lines = BetweenRunsNotes();
+    std::vector<std::string> lines = BetweenRunsNotes(c);
     lines.push_back("tested: the measure the test used (core cycles, processor or wall time per iteration), its "
                     "ratio and the interval");
     for (const ComparedProgram& p : c.programs) lines.push_back(p.note);
@@ -218,7 +238,7 @@ static std::string KernelComparisonText(const Report& r) {
     if (lines.empty()) return "";
     std::string out = std::string("\n") + kKernelComparisonTitle + "\n";
     for (const auto& line : lines) out += "  " + line + "\n";
-    for (const auto& line : VerdictNotes(kKernelRatio, kPracticalThreshold)) out += line + "\n";
+    for (const auto& line : KernelVerdictNotes(r)) out += line + "\n";
     return out;
 }
 
@@ -278,8 +298,7 @@ std::string FormatMarkdown(const Report& r) {
         out += std::string("\n") + kKernelComparisonTitle + "\n\n";
         for (const auto& line : kernel_lines) out += "- " + MarkdownCell(line) + "\n";
         out += "\n";
-        for (const auto& line : VerdictNotes(kKernelRatio, kPracticalThreshold))
-            out += MarkdownCell(line) + "\n";
+        for (const auto& line : KernelVerdictNotes(r)) out += MarkdownCell(line) + "\n";
     }
     const auto differences = DifferenceRows(r);
     if (!differences.empty()) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """bench-suite merge on fixed saved results, in every format, against the files under
 golden/: the fuzz corpus's results (old and new files, Linux and Windows, an emulated
-run) and two runs of one processor whose wall and processor times disagree. The suite's
+run), two runs of one processor whose wall and processor times disagree, and two runs of
+one processor at two clocks, both with core cycles. The suite's
 version, which changes with every commit, is masked as @VERSION@; nothing else is. And
 the result files of the unit tests' fixed run against the result format's schema.
 
@@ -29,6 +30,9 @@ CASES = [
     ("merge-k6", INPUTS, ["k6-before.json", "k6-after.json"]),
     # A run stopped by Ctrl-C after 7 of 10 rounds: every output of merge says so.
     ("merge-interrupted", INPUTS, ["k6-before.json", "k6-stopped.json"]),
+    # Core cycles on both sides: the same K6-2 at 450 and at 300 MHz, whose ns per iteration
+    # differ by half while its cycles do not; the verdicts rest on cycles at 0.5 %.
+    ("merge-cycles", INPUTS, ["k6-after.json", "k6-300mhz.json"]),
 ]
 FORMATS = [("md", "--markdown"), ("html", "--html"), ("csv", "--csv")]
 # The result files the writer produced for the unit tests' fixed run (golden_test.cpp): the

@@ -244,8 +244,10 @@ def rank_test_p(base, other):
 
 def verdict(base, other):
     """The suite's verdict where the medians lie far apart (the crafted machines here):
-    faster or slower when the rank test rejects at 1 %, within noise without samples."""
-    if len(base) == 0 or len(other) == 0 or rank_test_p(base, other) >= 0.01:
+    faster or slower when the rank test rejects at 1 %; no test where a side has no samples."""
+    if len(base) == 0 or len(other) == 0:
+        return "no test"
+    if rank_test_p(base, other) >= 0.01:
         return "within noise"
     return "faster" if sorted(other)[len(other) // 2] < sorted(base)[len(base) // 2] else "slower"
 
@@ -410,8 +412,18 @@ def check_merge(a, work, files):
     # The verdict's rule as verdict() above applies it, in every output's note.
     rule = "Mann-Whitney test of the two results' runs rejects at the 1 % level"
     notes = [" ".join(text.split()) for text in (out, md, page)]
-    check(all(rule in text and "more than 2 % beyond 1" in text for text in notes),
+    check(all(rule in text and "wholly beyond the threshold from 1" in text for text in notes),
           "the console, Markdown and HTML say when a ratio's verdict is faster or slower")
+    # What each verdict rested on, as the CSV states it: its measure and that measure's
+    # threshold, in every output's note; and no measure that decided nothing.
+    thresholds = {"core cycles": "0.5 %", "processor time": "2 %", "wall time": "2 %"}
+    used = {r["tested_measure"] for r in rows if r["verdict"] not in ("", "no test")}
+    for measure, threshold in thresholds.items():
+        said = [measure + ", " + threshold in text.split("Measure and threshold of the verdicts:")[-1]
+                for text in notes]
+        check(all(s == (measure in used) for s in said),
+              "every output's note names %s, %s exactly where a verdict rested on it (%s)"
+              % (measure, threshold, sorted(used)))
     return out
 
 

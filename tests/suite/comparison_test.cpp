@@ -6,14 +6,19 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "comparison.h"
 #include "fixed_run.h"
 #include "merge.h"
+#include "merge_views.h"
 #include "result_file.h"
+#include "result_json.h"
 #include "run.h"
+#include "run_text.h"
+#include "system.h"
 #include "suite_run.h"
 
 namespace {
@@ -98,8 +103,8 @@ TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
     EXPECT_NEAR(c.programs[1].test.p, 2.0 / 252, 1e-12);
     EXPECT_NEAR(c.programs[1].test.low, 4.0 / 6.0, 1e-9);
     EXPECT_NEAR(c.programs[1].test.high, 4.2 / 5.0, 1e-9);
-    EXPECT_EQ(c.programs[1].note.find("bench-x87b-whole is 25.5 % faster than the base (99 % "
-                                      "interval 16.0-33.3 %"),
+    EXPECT_EQ(c.programs[1].note.find("bench-x87b-whole is 25.5 % faster than the base, on wall "
+                                      "time (99 % interval 16.0-33.3 %"),
               0u) << c.programs[1].note;
 
     // Processor time decides where both sides have it: x87b-whole's wall time is far below
@@ -140,17 +145,21 @@ TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
     same.programs[1].samples = FiveRuns(0.510, 0.511, 0.512);  // x87b unchanged: no warning
     EXPECT_TRUE(CompareWithSavedResult(slower, same).common_shift.empty());
 
-    // A base written before the runs were kept has only their summary: the ratio, but no
-    // test and so no verdict.
+    // A base written before the runs were kept has only their summary: no test, and the
+    // ratio of the medians it holds, in the note as in the figures.
     SavedResult old = base;
     for (SavedProgram& p : old.programs) p.samples.clear();
     const Comparison o = CompareWithSavedResult(report, old);
     ASSERT_EQ(o.programs.size(), 3u);
     for (const ComparedProgram& p : o.programs) {
-        EXPECT_EQ(p.verdict, "within noise") << p.program;
-        EXPECT_NE(p.note.find("the base holds no samples"), std::string::npos) << p.note;
+        EXPECT_EQ(p.verdict, "no test") << p.program;
+        EXPECT_EQ(p.decided, "no test (the saved result has no runs' samples)");
+        EXPECT_NE(p.note.find(": no test (the saved result has no runs' samples); ratio " +
+                              Format("%.3f", p.ns / p.base_ns) + " on wall time"),
+                  std::string::npos) << p.note;
+        EXPECT_NEAR(p.test.ratio, p.ns / p.base_ns, 1e-12);
     }
-    EXPECT_NEAR(o.programs[1].ns / o.programs[1].base_ns, 4.1 / 5.5, 1e-9);
+    EXPECT_NEAR(o.programs[1].test.ratio, 4.1 / 5.5, 1e-9);
 
     // The other way round: a program of this run that the base lacks.
     base.programs.erase(base.programs.begin());
@@ -356,6 +365,89 @@ TEST(SuiteComparison, CyclesWhereBothSidesHaveThemElseTime) {
     const ComparedProgram p = CompareProgram(base, run);
     EXPECT_NEAR(p.test.ratio, 394.4 / 400.4, 1e-12);
     EXPECT_STREQ(MeasureName(p.measure), "core cycles");
+}
+
+}  // namespace
+
+namespace {
+
+// The same K6-2 at 450 and at 300 MHz: x87a-detail takes 1.2 % fewer cycles per iteration
+// at 300 MHz and 48 % more ns. The note below the verdicts of --compare and of merge names
+// the measure and threshold that decided each one, for cycles on both sides, on one only,
+// on neither, and on one program but not the other.
+TEST(SuiteComparison, NoteNamesTheMeasureAndThresholdThatDecided) {
+    SavedResult fast, slow;
+    ASSERT_EQ(LoadResultFile((kInputs / "k6-after.json").string(), &fast), "");
+    ASSERT_EQ(LoadResultFile((kInputs / "k6-300mhz.json").string(), &slow), "");
+    const struct {
+        const char* what;
+        std::vector<std::string> programs;  // of the comparison
+        bool base_cycles, run_cycles;       // of its first program; the second keeps the base's
+        std::vector<std::string> verdicts;
+        std::vector<std::string> notes;     // what --compare says of the measure
+        const char* merged;                 // what merge says of M2
+    } cases[] = {
+        {"cycles on both sides", {"bench-x87a-detail"}, true, true, {"faster"},
+         {"measure and threshold of every verdict: core cycles, 0.5 %"}, "M2: core cycles, 0.5 %."},
+        {"cycles in the base only", {"bench-x87a-detail"}, true, false, {"slower"},
+         {"measure and threshold of every verdict: processor time, 2 % (core cycles on one side only)"},
+         "M2: processor time, 2 % (core cycles on one side only)."},
+        {"cycles in neither", {"bench-x87a-detail"}, false, false, {"slower"},
+         {"measure and threshold of every verdict: processor time, 2 % (no core cycles)"},
+         "M2: processor time, 2 % (no core cycles)."},
+        {"cycles on both sides of one program only", {"bench-x87a-detail", "bench-x87b-whole"}, false, true,
+         {"slower", "within noise"},
+         {"measure and threshold of each verdict:",
+          "  bench-x87a-detail: processor time, 2 % (core cycles on one side only);",
+          "  bench-x87b-whole: core cycles, 0.5 %."},
+         "M2: x87a-detail: processor time, 2 % (core cycles on one side only); x87b-whole: core cycles, 0.5 %."},
+    };
+    const std::filesystem::path folder = MakeTempFolder();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SavedResult base = fast, run = slow;
+        for (SavedResult* r : {&base, &run}) {
+            std::vector<SavedProgram> kept;
+            for (const std::string& name : c.programs) {
+                for (const SavedProgram& p : r->programs) {
+                    if (p.program == name) kept.push_back(p);
+                }
+            }
+            r->programs = kept;
+        }
+        if (!c.base_cycles) base.programs[0].cycle_samples.clear(), base.programs[0].cycles_per_iteration = 0;
+        if (!c.run_cycles) run.programs[0].cycle_samples.clear(), run.programs[0].cycles_per_iteration = 0;
+
+        const Comparison compare = CompareResults(base, run);
+        ASSERT_EQ(compare.programs.size(), c.verdicts.size());
+        for (size_t i = 0; i < c.verdicts.size(); ++i) EXPECT_EQ(compare.programs[i].verdict, c.verdicts[i]);
+        const std::vector<std::string> notes = ComparisonNotes(compare);
+        const auto first = std::find(notes.begin(), notes.end(), c.notes[0]);
+        ASSERT_NE(first, notes.end()) << notes.size() << " lines";
+        EXPECT_EQ(std::vector<std::string>(first, first + static_cast<long>(c.notes.size())), c.notes);
+
+        // merge of the same two results, written as a run writes them.
+        Report base_run = ReportFromResult(base), later_run = ReportFromResult(run);
+        base_run.machine.assembly = later_run.machine.assembly = true;  // comparable results
+        MergeOptions options;
+        for (const Report* r : {&base_run, &later_run}) {
+            options.files.push_back((folder / (std::to_string(options.files.size()) + ".json")).string());
+            std::ofstream(options.files.back(), std::ios::binary) << FormatJson(*r);
+        }
+        Merge merge;
+        ASSERT_EQ(BuildMerge(options, &merge), "");
+        for (const std::string& output : {FormatMergeTable(merge), FormatMergeOutput("--markdown", merge),
+                                          FormatMergeOutput("--html", merge)}) {
+            std::string flat;  // the console wraps its notes
+            for (char ch : output) {
+                if (ch == '\n') ch = ' ';
+                if (!(ch == ' ' && !flat.empty() && flat.back() == ' ')) flat += ch;
+            }
+            EXPECT_NE(flat.find(std::string("Measure and threshold of the verdicts: ") + c.merged),
+                      std::string::npos) << output;
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

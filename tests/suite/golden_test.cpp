@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "comparison.h"
 #include "machine.h"
 #include "merge.h"
+#include "merge_views.h"
 #include "options.h"
 #include "picture.h"
 #include "reporting.h"
@@ -76,7 +78,7 @@ Report FixedRun() {
     m.model = 8;
     m.stepping = 12;
     m.has_3dnow = false;
-    m.probe = "Has3DNow()";
+    m.probe = kProbeWords;
     m.assembly = true;
     m.os = "Windows 4.10 build 2222 A";
     m.compiler = "GCC 12-win32";
@@ -113,7 +115,7 @@ Report FixedRun() {
         ProgramResult c;
         c.kernel = k;
         c.region = 0;
-        c.reason = "processor has no 3DNow! (Has3DNow() says no)";
+        c.reason = "processor has no 3DNow! (" + m.probe + " says no)";  // as the runner says it
         r.programs.push_back(c);
     }
     r.differences.push_back({0, 0, 152, false, "", Picture()});
@@ -196,6 +198,116 @@ TEST(SuiteGolden, EveryFormatOfAComparison) {
     ExpectGolden("compare.json", FormatJson(r));
     ExpectGolden("compare.csv", FormatCsv(r));
     ExpectGolden("compare.html", FormatHtml(r, {}));
+}
+
+// A fixed run of all eight programs (both views of every kernel, the 3DNow! ones as on a
+// processor that has it) compared with a saved result that has four of them.
+Report EightProgramRun() {
+    SavedResult saved = Load("k6-after.json");
+    // The 3DNow! programs: x87a's runs of the same view, at a half and at 40 % of its time.
+    const std::vector<SavedProgram> x87 = saved.programs;
+    for (int k = 2; k < kKernelCount; ++k) {
+        for (const SavedProgram& p : x87) {
+            int kernel = -1, region = -1;
+            ProgramParts(p.program, &kernel, &region);
+            if (kernel != 0) continue;
+            SavedProgram q = p;
+            q.program = ProgramName(k, region);
+            const double share = k == 2 ? 0.5 : 0.4;
+            for (auto* samples : {&q.samples, &q.processor_samples, &q.cycle_samples})
+                for (double& v : *samples) v *= share;
+            q.cycles_per_iteration *= share;
+            saved.programs.push_back(q);
+        }
+    }
+    Report r = ReportFromResult(saved);
+    r.machine = FixedRun().machine;
+    r.machine.has_3dnow = true;
+    r.options = FixedRun().options;
+    r.differences.push_back({0, 0, 152, false, ""});
+    r.differences.push_back({1, 2, 3559, true, "drawn by the binary32 models"});
+    CompareKernels(&r);
+    r.options.compare = "k6-before.json";
+    r.comparison = CompareWithSavedResult(r, Load("k6-before.json"));
+    return r;
+}
+
+// What a reader of the outputs should not meet: a name from the code (kRegionWhole,
+// KernelX87APortable) or a call (Has3DNow()). Embedded pictures are left out: base64 may
+// hold anything.
+std::vector<std::string> CodeNames(std::string text) {
+    for (size_t at = text.find("base64,"); at != std::string::npos; at = text.find("base64,", at + 1))
+        text.erase(at, text.find('"', at) - at);
+    static const std::regex code("\\bk[A-Z]\\w+|Kernel[A-Z0-9]\\w*|\\w+\\(\\)");
+    std::vector<std::string> found;
+    for (std::sregex_iterator i(text.begin(), text.end(), code), end; i != end; ++i) found.push_back(i->str());
+    return found;
+}
+
+// Every output for people of a run of eight programs with a comparison, and of a merge of
+// two such runs, names programs, kernels and views as people type them, and holds no name
+// from the code.
+TEST(SuiteGolden, OutputsUseThePeoplesNames) {
+    Report r = EightProgramRun();
+    ASSERT_EQ(r.programs.size(), 8u);
+    ASSERT_EQ(r.kernel_comparisons.size(), 8u);  // four pairs on each view
+    for (ProgramResult& c : r.programs) c.picture = Picture(kPictureBytes, 7);
+    const struct {
+        const char* what;
+        std::string text;
+    } run[] = {{"console", FormatTable(r)},
+               {"Markdown", FormatMarkdown(r)},
+               {"HTML", FormatHtml(r, RunPictures(r))},
+               {"CSV", FormatCsv(r)}};
+    for (const auto& o : run) {
+        SCOPED_TRACE(o.what);
+        EXPECT_EQ(CodeNames(o.text), std::vector<std::string>());
+        for (int k = 0; k < kKernelCount; ++k) {
+            for (int g = 0; g < kRegionCount; ++g) EXPECT_NE(o.text.find(ProgramName(k, g)), std::string::npos);
+        }
+    }
+    // Each kernel comparison in the console names its kernels and view as --kernels and
+    // --regions take them.
+    for (const KernelComparison& k : r.kernel_comparisons) {
+        const std::string names = std::string(kKernelNames[k.kernel].short_name) + " .* " +
+                                  kKernelNames[k.base_kernel].short_name + " on the " +
+                                  kRegionNames[k.region].short_name + " view";
+        EXPECT_TRUE(std::regex_search(k.note, std::regex("^" + names))) << k.note;
+    }
+
+    // merge: the run and the same run with the 3DNow! programs 10 % slower.
+    const fs::path folder = MakeTempFolder();
+    MergeOptions options;
+    Report later = r;
+    later.options.label = "later";
+    for (ProgramResult& c : later.programs) {
+        if (!kKernelNames[c.kernel].is_3dnow) continue;
+        for (auto* samples : {&c.samples, &c.processor_samples, &c.cycle_samples})
+            for (double& v : *samples) v *= 1.1;
+    }
+    for (const Report* run_of : {&r, &later}) {
+        options.files.push_back((folder / (std::to_string(options.files.size()) + ".json")).string());
+        std::ofstream(options.files.back(), std::ios::binary) << FormatJson(*run_of);
+    }
+    Merge merge;
+    ASSERT_EQ(BuildMerge(options, &merge), "");
+    ASSERT_EQ(merge.programs.size(), 8u);
+    const struct {
+        const char* what;
+        std::string text;
+    } merged[] = {{"merge console", FormatMergeTable(merge)},
+                  {"merge Markdown", FormatMergeOutput("--markdown", merge)},
+                  {"merge HTML", FormatMergeOutput("--html", merge)},
+                  {"merge CSV", FormatMergeOutput("--csv", merge)}};
+    for (const auto& o : merged) {
+        SCOPED_TRACE(o.what);
+        EXPECT_EQ(CodeNames(o.text), std::vector<std::string>());
+        // Its tables name programs without "bench-"; its CSV in full.
+        for (const std::string& program : merge.programs)
+            EXPECT_NE(o.text.find(std::string(o.what) == "merge CSV" ? program : program.substr(6)), std::string::npos)
+                << program;
+    }
+    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -534,7 +534,7 @@ TEST(SuiteRun, RoundsFollowTheSeed) {
     const auto rounds = RoundsOf(first.err);
     ASSERT_EQ(rounds.size(), 4u) << first.err;
     const std::vector<std::string> items = {"bench-x87a-whole", "bench-x87b-whole",
-                                            "empty-kernel sweep, kRegionWhole"};
+                                            "empty-kernel sweep, whole"};
     for (const auto& round : rounds) {
         std::vector<std::string> sorted = round;
         std::sort(sorted.begin(), sorted.end());

@@ -70,12 +70,12 @@ TEST(SuiteKernels, PairVerdictsOnCraftedRuns) {
         bool processor_time;
         const char* note;  // the start of the note
     } expected[] = {
-        {0, 1, 0, "faster", false, "KernelX87B is 5.0 % faster than KernelX87A on kRegionDetail"},
-        {0, 3, 2, "faster", false, "Kernel3DNowPacked is 50.0 % faster than Kernel3DNowScalar on kRegionDetail"},
-        {0, 2, 0, "slower", false, "Kernel3DNowScalar is 10.0 % slower than KernelX87A on kRegionDetail"},
-        {0, 3, 0, "faster", false, "Kernel3DNowPacked is 45.0 % faster than KernelX87A on kRegionDetail"},
-        {1, 1, 0, "within noise", false, "KernelX87B and KernelX87A are within noise on kRegionWhole"},
-        {1, 2, 0, "within noise", true, "Kernel3DNowScalar and KernelX87A are within noise on kRegionWhole"},
+        {0, 1, 0, "faster", false, "x87b is 5.0 % faster than x87a on the detail view, on wall time"},
+        {0, 3, 2, "faster", false, "3dnow-packed is 50.0 % faster than 3dnow-scalar on the detail view, on wall time"},
+        {0, 2, 0, "slower", false, "3dnow-scalar is 10.0 % slower than x87a on the detail view, on wall time"},
+        {0, 3, 0, "faster", false, "3dnow-packed is 45.0 % faster than x87a on the detail view, on wall time"},
+        {1, 1, 0, "within noise", false, "x87b and x87a are within noise on the whole view: ratio 1.002 on wall time"},
+        {1, 2, 0, "within noise", true, "3dnow-scalar and x87a are within noise on the whole view: ratio 1.000 on processor time"},
     };
     ASSERT_EQ(report.kernel_comparisons.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {

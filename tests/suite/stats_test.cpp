@@ -261,24 +261,38 @@ TEST(SuiteStats, NoteInAFormPeopleCanQuote) {
     c.high = 0.989;
     c.p = 0.0079;
     c.verdict = "faster";
-    EXPECT_EQ(QuotableNote("KernelX87B", "KernelX87A", " on kRegionWhole", c),
-              "KernelX87B is 1.8 % faster than KernelX87A on kRegionWhole (99 % interval "
+    EXPECT_EQ(QuotableNote("x87b", "x87a", " on the whole view", "core cycles", c),
+              "x87b is 1.8 % faster than x87a on the whole view, on core cycles (99 % interval "
               "1.1-2.4 %, Mann-Whitney p = 0.0079)");
     c.ratio = 1.125;
     c.low = 1.004 + 0.0031;
     c.high = 1.2;
     c.verdict = "slower";
-    EXPECT_EQ(QuotableNote("bench-x87a-whole", "the base", "", c),
-              "bench-x87a-whole is 12.5 % slower than the base (99 % interval 0.71-20.0 %, "
-              "Mann-Whitney p = 0.0079)");
+    EXPECT_EQ(QuotableNote("bench-x87a-whole", "the base", "", "processor time", c),
+              "bench-x87a-whole is 12.5 % slower than the base, on processor time (99 % interval "
+              "0.71-20.0 %, Mann-Whitney p = 0.0079)");
     c.ratio = 0.999;
     c.low = 0.99;
     c.high = 1.01;
     c.p = 0.5;
     c.verdict = "within noise";
-    EXPECT_EQ(QuotableNote("KernelX87B", "KernelX87A", " on kRegionDetail", c),
-              "KernelX87B and KernelX87A are within noise on kRegionDetail: ratio 0.999 (99 % "
-              "interval 0.990-1.010, Mann-Whitney p = 0.5)");
+    c.reason = "the rank test does not reject at the 1 % level";
+    EXPECT_EQ(QuotableNote("x87b", "x87a", " on the detail view", "wall time", c),
+              "x87b and x87a are within noise on the detail view: ratio 0.999 on wall time (99 % "
+              "interval 0.990-1.010, Mann-Whitney p = 0.5); the rank test does not reject at the "
+              "1 % level");
+    // No interval: the reason, and the ratio of the medians all the same.
+    c.low = c.high = 0;
+    c.ratio = 19.25;
+    c.reason = "too few runs for a test at the 1 % level (3 and 3; 5 each at the least)";
+    EXPECT_EQ(QuotableNote("bench-x87a-whole", "the base", "", "core cycles", c),
+              "bench-x87a-whole against the base: within noise, too few runs for a test at the "
+              "1 % level (3 and 3; 5 each at the least); ratio 19.250 on core cycles");
+    c.verdict = "no test";
+    c.reason = "the saved result has no runs' samples";
+    EXPECT_EQ(QuotableNote("bench-x87a-whole", "the base", "", "wall time", c),
+              "bench-x87a-whole against the base: no test (the saved result has no runs' "
+              "samples); ratio 19.250 on wall time");
 }
 
 }  // namespace
