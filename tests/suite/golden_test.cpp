@@ -224,8 +224,9 @@ Report EightProgramRun() {
     r.machine = FixedRun().machine;
     r.machine.has_3dnow = true;
     r.options = FixedRun().options;
-    r.differences.push_back({0, 0, 152, false, ""});
-    r.differences.push_back({1, 2, 3559, true, "drawn by the binary32 models"});
+    r.record = FixedRun().record;
+    r.differences.push_back({0, 0, 152, false, "", Picture()});
+    r.differences.push_back({1, 2, 3559, true, "drawn by the binary32 models", Picture()});
     CompareKernels(&r);
     r.options.compare = "k6-before.json";
     r.comparison = CompareWithSavedResult(r, Load("k6-before.json"));
