@@ -1,6 +1,7 @@
 // The HTML report: one self-contained page (styles inline, pictures as data URIs, charts as
-// inline SVG, no script) with the machine, the settings, the table, a bar chart of ns and
-// ticks per iteration, the pictures and, when asked for, the comparison with a saved result.
+// inline SVG, no script) with the run's document (the machine, the settings, the table,
+// the notes and, when asked for, the comparison with a saved result), charts of the
+// figures per iteration, and the pictures.
 #include <algorithm>
 #include <cstdint>
 
@@ -22,12 +23,6 @@ static std::string Base64(const std::string& bytes) {
         for (size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
     }
     return out;
-}
-
-static std::string Lines(const std::vector<std::string>& lines) {
-    std::string out = "<p>";
-    for (size_t i = 0; i < lines.size(); ++i) out += (i ? "<br>\n" : "") + Escaped(lines[i]);
-    return out + "</p>\n";
 }
 
 struct Bar {
@@ -86,23 +81,7 @@ std::string FormatHtml(const Report& r, const std::vector<NamedPng>& pictures) {
         "bench-suite: " + RunLabel(r),
         ".bar { fill: #3b6fb6; } .base { fill: #aaa; } .range { stroke: #c0392b; stroke-width: 1.5; fill: none; }\n"
         "figure { display: inline-block; margin: 0 1em 1em 0; } figcaption { font-size: 0.9em; }\n");
-    out += "<h2>Machine and settings</h2>\n" + Lines(HeaderLines(r));
-
-    out += "<h2>Results</h2>\n";
-    out += HtmlTable(std::vector<std::string>(kColumns, kColumns + kColumnCount),
-                     ResultRows(r, "\u2013"), 0);
-    out += Lines(NoteLines(r));
-    const auto kernel_lines = KernelComparisonLines(r);
-    if (!kernel_lines.empty()) {
-        out += "<h3>" + Escaped(kKernelComparisonTitle) + "</h3>\n<ul>\n";
-        for (const auto& line : kernel_lines) out += "<li>" + Escaped(line) + "</li>\n";
-        out += "</ul>\n" + Lines(KernelVerdictNotes(r));
-    }
-    const auto differences = DifferenceRows(r);
-    if (!differences.empty()) {
-        out += "<h3>" + Escaped(kDifferenceTitle) + "</h3>\n";
-        out += HtmlTable({"region", "kernels", "pixels", "note"}, differences, 0);
-    }
+    out += HtmlDocument(RunDocument(r, "\u2013"));
 
     const Comparison& c = r.comparison;
     std::vector<Bar> ns, ticks, cycles;
@@ -140,14 +119,6 @@ std::string FormatHtml(const Report& r, const std::vector<NamedPng>& pictures) {
         out += BarChart("nanoseconds per iteration (shorter is faster; red: the range of the runs)", ns, c.given);
         if (any_cycles) out += BarChart("core clock cycles per iteration", cycles, c.given);
         out += BarChart("time-stamp counter ticks per iteration", ticks, c.given);
-    }
-
-    if (c.given) {
-        out += "<h2>Comparison with a saved result</h2>\n" + Lines(ComparisonLines(c));
-        out += HtmlTable(std::vector<std::string>(kComparisonColumns,
-                                                  kComparisonColumns + kComparisonColumnCount),
-                         ComparisonRows(c, "\u2013"), 0);
-        out += Lines(ComparisonNotes(c));
     }
 
     if (!pictures.empty()) {

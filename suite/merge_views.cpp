@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "catalogue.h"
+#include "document.h"
 #include "report_blocks.h"
 #include "stats.h"
 #include "system.h"
@@ -176,8 +177,32 @@ void CellFigure(const Cell& c, PerIteration what, double* value, double* low, do
     *high = what == kCycles ? c.cycles_max : what == kTicks ? c.ticks_max : c.ns_max;
 }
 
-// Console: programs as rows, machines as columns (M1, M2, ...): eight machines fit in 100
-// columns. A set-apart machine's column and a set-apart figure are in parentheses.
+// The console's machines per table: six columns of figures, verdicts or spreads (each at
+// most eight characters wide) beside the program's name fit 80 columns.
+constexpr size_t kMachinesPerConsoleTable = 6;
+
+// Rows whose first cell names the row and whose other cells are one machine's each, as
+// tables of at most kMachinesPerConsoleTable machines, one under the other.
+std::string MachineColumns(const std::vector<std::vector<std::string>>& rows) {
+    size_t machines = 0;
+    for (const auto& row : rows) machines = std::max(machines, row.size() - 1);
+    std::string out;
+    for (size_t first = 0; first < machines || first == 0; first += kMachinesPerConsoleTable) {
+        std::vector<std::vector<std::string>> part;
+        for (const auto& row : rows) {
+            std::vector<std::string> cells = {row[0]};
+            for (size_t i = first; i < first + kMachinesPerConsoleTable && i + 1 < row.size(); ++i)
+                cells.push_back(row[i + 1]);
+            part.push_back(cells);
+        }
+        out += (first == 0 ? "" : "\n") + AlignedColumns(part, "l");
+        if (machines == 0) break;
+    }
+    return out;
+}
+
+// Console: programs as rows, machines as columns (M1, M2, ...), six machines to a table.
+// A set-apart machine's column and a set-apart figure are in parentheses.
 std::string ConsoleFigures(const Merge& merge, PerIteration what) {
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> header = {"program"};
@@ -198,7 +223,7 @@ std::string ConsoleFigures(const Merge& merge, PerIteration what) {
         rows.push_back(figures);
         rows.push_back(spreads);
     }
-    return AlignedColumns(rows, "l");
+    return MachineColumns(rows);
 }
 
 std::string ShortVerdict(const std::string& verdict) {
@@ -520,7 +545,7 @@ const MergeFormat kMergeFormats[] = {
 
 // The console table; FormatMergeTable passes it through ConsoleText.
 std::string ConsoleMergeTable(const Merge& merge) {
-    const size_t width = 100;
+    const size_t width = kConsoleWidth;
     int comparable = 0;
     for (const MergedMachine& m : merge.machines) comparable += m.apart.empty();
     std::string out = std::string("bench-suite ") + kSuiteVersion +
@@ -562,7 +587,7 @@ std::string ConsoleMergeTable(const Merge& merge) {
             if (any) rows.push_back(row);
         }
     }
-    out += AlignedColumns(rows, "l") + Wrapped(kSpeedUpNote, width);
+    out += MachineColumns(rows) + Wrapped(kSpeedUpNote, width);
 
     out += "\nagainst the base " + merge.machines[merge.base].name +
            ": ns per iteration, machine / base, and the verdict\n";
@@ -592,7 +617,7 @@ std::string ConsoleMergeTable(const Merge& merge) {
         rows.push_back(verdicts);
         if (any_tested) rows.push_back(tested);
     }
-    out += AlignedColumns(rows, "l") + Wrapped(RatioNote(merge) + " noise: within noise. In parentheses "
+    out += MachineColumns(rows) + Wrapped(RatioNote(merge) + " noise: within noise. In parentheses "
                                         "under a verdict on core cycles or processor time, the ratio of that "
                                         "measure, on which the verdict rests. Programs "
                                         "without a ratio (not on the base, or set apart) are left out.", width);

@@ -44,6 +44,8 @@ const char* UsageText() {
            "  --order ORDER     interleaved (default): the timed runs in rounds, each round\n"
            "                    every program once in a shuffled order; sequential: every\n"
            "                    run of one program before the next\n"
+           "  --wide            the console table with every column and the whole legend,\n"
+           "                    wider than 80 columns (the files always hold everything)\n"
            "  --help            show this text\n"
            "  --version         show the version\n"
            "\n"
@@ -70,7 +72,7 @@ const char* UsageText() {
 
 // The options of a run besides its output files (Options::outputs): those that stand
 // alone and those that take a value. tests/windows/check-suite.py reads both lists.
-static const char* const kFlags[] = {"--help", "--no-reference", "--version"};
+static const char* const kFlags[] = {"--help", "--no-reference", "--version", "--wide"};
 static const char* const kValued[] = {"--runs",    "--warmup", "--kernels", "--regions", "--images",
                                       "--compare", "--label",  "--seed",    "--order",
                                       "--time-limit"};
@@ -153,6 +155,8 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
                 options->no_reference = true;
             } else if (arg == "--version") {
                 options->version = true;
+            } else if (arg == "--wide") {
+                options->wide = true;
             } else {
                 options->help = true;
             }

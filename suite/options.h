@@ -40,6 +40,7 @@ struct Options {
     bool help = false;
     bool no_reference = false;  // count on the kernels' own runs, draw no reference
     bool version = false;
+    bool wide = false;  // the console table with every column and note (--wide)
 };
 
 // A program the options select: a kernel on a region.

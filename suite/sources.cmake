@@ -20,6 +20,7 @@ set(BENCH_SUITE_SOURCES
   run_command.cpp    # the run as a command: its phases from the command line to the outputs
   core_clock.cpp     # the core clock from the chain of dependent adds
   report_blocks.cpp  # reporting: the blocks every output is made of
+  document.cpp       #   a report's parts and their console, Markdown and HTML renderers
   table.cpp          #   a run: console and Markdown
   run_outputs.cpp    #   a run: each output option's format
   html.cpp           #   HTML

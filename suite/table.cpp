@@ -1,6 +1,6 @@
-// The run's table: the lines above it, its rows and notes, the kernels against each
-// other, the pixel differences and the comparison with a saved result, for the console
-// and for Markdown.
+// The run's document: the lines above the table, the programs' table built from one
+// column list, its legend and notes, the kernels against each other, the pixel
+// differences and the comparison with a saved result; the console and Markdown render it.
 #include "run_text.h"
 #include "reporting.h"
 #include "system.h"
@@ -43,38 +43,90 @@ std::vector<std::string> HeaderLines(const Report& r) {
     return lines;
 }
 
-const char* const kColumns[kColumnCount] = {"program", "median s", "+/-MAD", "min s", "max s",
-                                            "iterations", "ns/iter", "ticks/iter", "cycles/iter", "speed",
-                                            "outside", "picture"};
+namespace {
 
-// One row of cells per case; an unavailable kernel gets its reason in the second cell.
-// `none` stands where a figure does not exist (no time-stamp counter).
-Rows ResultRows(const Report& r, const char* none) {
-    std::vector<std::vector<std::string>> rows;
+// A column of the programs' table: its header, alignment, where it shows and its cell.
+// `none` stands where a figure does not exist.
+struct ProgramColumn {
+    const char* header;
+    char align;
+    Reach reach;
+    std::string (*cell)(const Report& r, const ProgramResult& c, const char* none);
+};
+
+std::string CyclesCell(const Report&, const ProgramResult& c, const char* none) {
+    return Figure(c.cycles_per_iteration, "%.3f", none);
+}
+std::string NsCell(const Report&, const ProgramResult& c, const char*) { return Format("%.3f", c.ns_per_iteration); }
+std::string MadCell(const Report&, const ProgramResult& c, const char*) {
+    return Format("%.1f%%%s", 100 * c.seconds.relative_mad, UnstableReason(c).empty() ? "" : " !");
+}
+std::string SpeedCell(const Report&, const ProgramResult& c, const char*) { return Format("%.3f", c.relative_speed); }
+std::string PictureCell(const Report&, const ProgramResult& c, const char*) {
+    return !c.compared ? "not compared" : c.matches_reference ? "matches" : "DIFFERS";
+}
+std::string MedianCell(const Report&, const ProgramResult& c, const char*) { return Format("%.4f", c.seconds.median); }
+std::string MinCell(const Report&, const ProgramResult& c, const char*) { return Format("%.4f", c.seconds.min); }
+std::string MaxCell(const Report&, const ProgramResult& c, const char*) { return Format("%.4f", c.seconds.max); }
+std::string IterationsCell(const Report&, const ProgramResult& c, const char*) { return std::to_string(c.iterations); }
+std::string TicksCell(const Report&, const ProgramResult& c, const char* none) {
+    return Figure(c.ticks_per_iteration, "%.3f", none);
+}
+std::string OutsideCell(const Report& r, const ProgramResult& c, const char* none) {
+    return r.region_measured[c.region] ? Format("%.3f%%", 100.0 * c.outside_share) : std::string(none);
+}
+
+// The figures people compare first: on the console at 80 columns, these alone.
+const ProgramColumn kProgramColumns[] = {
+    {"cycles/iter", 'r', kEverywhere, CyclesCell},
+    {"ns/iter", 'r', kEverywhere, NsCell},
+    {"+/-MAD", 'r', kEverywhere, MadCell},
+    {"speed", 'r', kEverywhere, SpeedCell},
+    {"picture", 'l', kEverywhere, PictureCell},
+    {"median s", 'r', kInFiles, MedianCell},
+    {"min s", 'r', kInFiles, MinCell},
+    {"max s", 'r', kInFiles, MaxCell},
+    {"iterations", 'r', kInFiles, IterationsCell},
+    {"ticks/iter", 'r', kInFiles, TicksCell},
+    {"outside", 'r', kInFiles, OutsideCell},
+};
+
+}  // namespace
+
+DocTable ResultTable(const Report& r, const char* none) {
+    DocTable t;
+    t.columns.push_back({"program", 'l', kEverywhere});
+    for (const ProgramColumn& column : kProgramColumns)
+        t.columns.push_back({column.header, column.align, column.reach});
     for (const ProgramResult& c : r.programs) {
         std::vector<std::string> row = {ProgramName(c.kernel, c.region)};
         if (!c.available) {
             row.push_back("unavailable: " + c.reason);
         } else {
-            row.push_back(Format("%.4f", c.seconds.median));
-            row.push_back(Format("%.1f%%%s", 100 * c.seconds.relative_mad,
-                                 UnstableReason(c).empty() ? "" : " !"));
-            row.push_back(Format("%.4f", c.seconds.min));
-            row.push_back(Format("%.4f", c.seconds.max));
-            row.push_back(std::to_string(c.iterations));
-            row.push_back(Format("%.3f", c.ns_per_iteration));
-            row.push_back(c.ticks_per_iteration > 0 ? Format("%.3f", c.ticks_per_iteration) : none);
-            row.push_back(c.cycles_per_iteration > 0 ? Format("%.3f", c.cycles_per_iteration) : none);
-            row.push_back(Format("%.3f", c.relative_speed));
-            row.push_back(r.region_measured[c.region] ? Format("%.3f%%", 100.0 * c.outside_share) : none);
-            row.push_back(!c.compared ? "not compared" : c.matches_reference ? "matches" : "DIFFERS");
+            for (const ProgramColumn& column : kProgramColumns) row.push_back(column.cell(r, c, none));
         }
-        rows.push_back(row);
+        t.rows.push_back(row);
     }
-    return rows;
+    return t;
 }
 
-// What the columns mean, and the empty-kernel sweep the outside share comes from.
+std::vector<std::string> LegendLines() {
+    return {"cycles/iter: core clock cycles per iteration, the figure to compare between "
+            "processors; +/-MAD: the runs' spread (! unstable); speed: the fastest on the view / "
+            "this one. Every column and note: --wide, the files, docs/suite.md."};
+}
+
+std::vector<std::string> UnstableLines(const Report& r) {
+    std::vector<std::string> lines;
+    for (const ProgramResult& c : r.programs) {
+        if (!c.available) continue;
+        const std::string reason = UnstableReason(c);
+        if (!reason.empty()) lines.push_back("unstable: " + ProgramName(c.kernel, c.region) + ": " + reason);
+    }
+    return lines;
+}
+
+// What every column means, and the empty-kernel sweep the outside share comes from.
 std::vector<std::string> NoteLines(const Report& r) {
     std::vector<std::string> lines = {
         "speed: the fastest median on the region / this median; outside: share of the render",
@@ -91,11 +143,6 @@ std::vector<std::string> NoteLines(const Report& r) {
         Format("+/-MAD: the median absolute deviation of the runs, relative to the median; ! marks"),
         Format("an unstable program (above %.0f %%). Outliers lie beyond %.0f scaled MADs of the median.",
                100 * kUnstableRelativeMad, kOutlierScaledMads)};
-    for (const ProgramResult& c : r.programs) {
-        if (!c.available) continue;
-        const std::string reason = UnstableReason(c);
-        if (!reason.empty()) lines.push_back("unstable: " + ProgramName(c.kernel, c.region) + ": " + reason);
-    }
     std::string nothing = Format("empty-kernel sweep, median of %d runs:", r.record.empty_sweep_runs);
     const char* separator = " ";
     for (int g = 0; g < kRegionCount; ++g) {
@@ -107,27 +154,20 @@ std::vector<std::string> NoteLines(const Report& r) {
     return lines;
 }
 
-const char* const kDifferenceTitle = "pixels that differ between the kernels of one precision:";
-
-// Region, pair, pixel count and note, per compared pair.
-std::vector<std::vector<std::string>> DifferenceRows(const Report& r) {
-    std::vector<std::vector<std::string>> rows;
+DocTable DifferenceTable(const Report& r) {
+    DocTable t;
+    t.columns = {{"view", 'l', kEverywhere}, {"kernels", 'l', kEverywhere}, {"pixels", 'r', kEverywhere},
+                 {"note", 'l', kEverywhere}};
     for (const PairDifference& d : r.differences) {
-        rows.push_back({kRegionNames[d.region].short_name,
-                        std::string(kKernelNames[d.first_kernel].short_name) + " vs " +
-                            kKernelNames[d.first_kernel + 1].short_name,
-                        std::to_string(d.pixels), d.note});
+        t.rows.push_back({kRegionNames[d.region].short_name,
+                          std::string(kKernelNames[d.first_kernel].short_name) + " vs " +
+                              kKernelNames[d.first_kernel + 1].short_name,
+                          std::to_string(d.pixels), d.note});
     }
-    return rows;
+    return t;
 }
 
-const char* const kComparisonColumns[kComparisonColumnCount] = {
-    "program", "base ns/iter", "ns/iter", "ratio", "tested: ratio (99 % interval)", "p",
-    "base ticks/iter", "ticks/iter", "ratio", "base cycles/iter", "cycles/iter", "ratio", "verdict"};
-
 const char* const kKernelRatio = "the first kernel's / the second's, in the measure tested";
-const char* const kKernelComparisonTitle =
-    "kernels against each other on the same region (per picture):";
 
 std::vector<std::string> KernelComparisonLines(const Report& r) {
     std::vector<std::string> lines;
@@ -147,10 +187,10 @@ static std::string Ratio(double current, double base, const char* none) {
     return current > 0 && base > 0 ? Format("%.3f", current / base) : std::string(none);
 }
 
-// What the ratios, intervals and verdicts mean: `thresholds` says which threshold goes with
-// which measure, `decided` what each verdict here rested on, per name (DecisionLines).
-static std::vector<std::string> VerdictNotes(const std::string& ratio, const std::vector<std::string>& thresholds,
-                                             const std::vector<std::pair<std::string, std::string>>& decided) {
+// What the ratios, intervals and verdicts mean in general: `thresholds` says which
+// threshold goes with which measure.
+static std::vector<std::string> VerdictExplanation(const std::string& ratio,
+                                                   const std::vector<std::string>& thresholds) {
     std::vector<std::string> lines = {"ratio: " + ratio + ", of the medians; " +
                 Format("%g %%", 100 * (1 - kTestLevel)) +
                 " interval: the Hodges-Lehmann interval of the ratio; p: the",
@@ -161,34 +201,56 @@ static std::vector<std::string> VerdictNotes(const std::string& ratio, const std
             "else their processor time where both measured it (it leaves out the time other",
             "processes held the processor), else their wall time."};
     lines.insert(lines.end(), thresholds.begin(), thresholds.end());
+    return lines;
+}
+
+// The general explanation, then what each verdict here rested on, per name (DecisionLines).
+static std::vector<std::string> VerdictNotes(const std::vector<std::string>& explanation,
+                                             const std::vector<std::pair<std::string, std::string>>& decided) {
+    std::vector<std::string> lines = explanation;
     for (const std::string& line : DecisionLines(decided)) lines.push_back(line);
     return lines;
 }
 
-std::vector<std::string> KernelVerdictNotes(const Report& r) {
+static std::vector<std::pair<std::string, std::string>> KernelDecisions(const Report& r) {
     std::vector<std::pair<std::string, std::string>> decided;
     for (const KernelComparison& k : r.kernel_comparisons)
         decided.push_back({std::string(kKernelNames[k.kernel].short_name) + " against " +
                                kKernelNames[k.base_kernel].short_name + " on the " +
                                kRegionNames[k.region].short_name + " view",
                            k.decided});
-    return VerdictNotes(kKernelRatio,
-                        {Format("The threshold is %g %%: the kernels are timed round by round in the same "
-                                "process.", 100 * kPracticalThreshold)},
-                        decided);
+    return decided;
+}
+
+static std::vector<std::string> KernelVerdictExplanation() {
+    return VerdictExplanation(kKernelRatio,
+                              {Format("The threshold is %g %%: the kernels are timed round by round in the "
+                                      "same process.", 100 * kPracticalThreshold)});
+}
+
+std::vector<std::string> KernelVerdictNotes(const Report& r) {
+    return VerdictNotes(KernelVerdictExplanation(), KernelDecisions(r));
+}
+
+static std::vector<std::pair<std::string, std::string>> ComparisonDecisions(const Comparison& c) {
+    std::vector<std::pair<std::string, std::string>> decided;
+    for (const ComparedProgram& p : c.programs) decided.push_back({p.program, p.decided});
+    return decided;
 }
 
 // Between runs the measure changes the threshold: core cycles where both sides have them.
+static std::vector<std::string> BetweenRunsExplanation() {
+    return VerdictExplanation(
+        "this run / the base (below 1: this run is faster)",
+        {Format("Between runs the threshold is %g %% on core cycles (the clock measured with each run",
+                100 * kBetweenRunsCyclesThreshold),
+         Format("takes out most of the machine's change of speed between runs) and %g %% on time;",
+                100 * kBetweenRunsThreshold),
+         "no test where a result holds no runs' samples."});
+}
+
 static std::vector<std::string> BetweenRunsNotes(const Comparison& c) {
-    std::vector<std::pair<std::string, std::string>> decided;
-    for (const ComparedProgram& p : c.programs) decided.push_back({p.program, p.decided});
-    return VerdictNotes("this run / the base (below 1: this run is faster)",
-                        {Format("Between runs the threshold is %g %% on core cycles (the clock measured with each run",
-                                100 * kBetweenRunsCyclesThreshold),
-                         Format("takes out most of the machine's change of speed between runs) and %g %% on time;",
-                                100 * kBetweenRunsThreshold),
-                         "no test where a result holds no runs' samples."},
-                        decided);
+    return VerdictNotes(BetweenRunsExplanation(), ComparisonDecisions(c));
 }
 
 std::vector<std::string> ComparisonLines(const Comparison& c) {
@@ -201,26 +263,34 @@ std::vector<std::string> ComparisonLines(const Comparison& c) {
     return lines;
 }
 
-std::vector<std::vector<std::string>> ComparisonRows(const Comparison& c, const char* none) {
-    std::vector<std::vector<std::string>> rows;
+DocTable ComparisonTable(const Comparison& c, const char* none) {
+    DocTable t;
+    t.columns = {{"program", 'l', kEverywhere},        {"tested: ratio (99 % interval)", 'l', kEverywhere},
+                 {"p", 'r', kEverywhere},              {"verdict", 'l', kEverywhere},
+                 {"base ns/iter", 'r', kInFiles},      {"ns/iter", 'r', kInFiles},
+                 {"ratio", 'r', kInFiles},             {"base ticks/iter", 'r', kInFiles},
+                 {"ticks/iter", 'r', kInFiles},        {"ratio", 'r', kInFiles},
+                 {"base cycles/iter", 'r', kInFiles},  {"cycles/iter", 'r', kInFiles},
+                 {"ratio", 'r', kInFiles}};
     for (const ComparedProgram& p : c.programs) {
-        rows.push_back({p.program, Figure(p.base_ns, "%.3f", none), Figure(p.ns, "%.3f", none),
-                        Ratio(p.ns, p.base_ns, none), Tested(p.test, p.measure, none),
-                        p.test.count > 0 && p.test.base_count > 0 ? Format("%.2g", p.test.p)
-                                                                  : std::string(none),
-                        Figure(p.base_ticks, "%.3f", none),
-                        Figure(p.ticks, "%.3f", none), Ratio(p.ticks, p.base_ticks, none),
-                        Figure(p.base_cycles, "%.3f", none), Figure(p.cycles, "%.3f", none),
-                        Ratio(p.cycles, p.base_cycles, none), p.verdict});
+        t.rows.push_back({p.program, Tested(p.test, p.measure, none),
+                          p.test.count > 0 && p.test.base_count > 0 ? Format("%.2g", p.test.p) : std::string(none),
+                          p.verdict, Figure(p.base_ns, "%.3f", none), Figure(p.ns, "%.3f", none),
+                          Ratio(p.ns, p.base_ns, none), Figure(p.base_ticks, "%.3f", none),
+                          Figure(p.ticks, "%.3f", none), Ratio(p.ticks, p.base_ticks, none),
+                          Figure(p.base_cycles, "%.3f", none), Figure(p.cycles, "%.3f", none),
+                          Ratio(p.cycles, p.base_cycles, none)});
     }
-    return rows;
+    return t;
 }
 
-std::vector<std::string> ComparisonNotes(const Comparison& c) {
-    std::vector<std::string> lines = BetweenRunsNotes(c);
-    lines.push_back("tested: the measure the test used (core cycles, processor or wall time per iteration), its "
-                    "ratio and the interval");
-    for (const ComparedProgram& p : c.programs) lines.push_back(p.note);
+static const char kTestedLegend[] =
+    "tested: the measure the test used (core cycles, processor or wall time per iteration), its "
+    "ratio and the interval";
+
+// What else the comparison found: a shift of every program alike, programs on one side only.
+static std::vector<std::string> ComparisonFindings(const Comparison& c) {
+    std::vector<std::string> lines;
     auto list = [](const std::vector<std::string>& names) {
         std::string text;
         for (const auto& n : names) text += (text.empty() ? "" : ", ") + ShownField(n);
@@ -232,87 +302,50 @@ std::vector<std::string> ComparisonNotes(const Comparison& c) {
     return lines;
 }
 
-// The kernels against each other, one line each, with what the figures mean.
-static std::string KernelComparisonText(const Report& r) {
-    const auto lines = KernelComparisonLines(r);
-    if (lines.empty()) return "";
-    std::string out = std::string("\n") + kKernelComparisonTitle + "\n";
-    for (const auto& line : lines) out += "  " + line + "\n";
-    for (const auto& line : KernelVerdictNotes(r)) out += line + "\n";
-    return out;
+std::vector<std::string> ComparisonNotes(const Comparison& c) {
+    std::vector<std::string> lines = BetweenRunsNotes(c);
+    lines.push_back(kTestedLegend);
+    for (const ComparedProgram& p : c.programs) lines.push_back(p.note);
+    for (const std::string& line : ComparisonFindings(c)) lines.push_back(line);
+    return lines;
 }
 
-// The figures' columns right-aligned; the program and the picture's verdict left-aligned.
-static const char kColumnAlign[] = "lrrrrrrrrrrl";
-static const char kComparisonAlign[] = "lrrrrrrrrrrrl";
-static_assert(sizeof kColumnAlign == kColumnCount + 1, "one alignment per column");
-static_assert(sizeof kComparisonAlign == kComparisonColumnCount + 1, "one alignment per column");
+// ---- The run's document ----
 
-// The console table through ConsoleText: no control byte but its line ends.
-static std::string ConsoleTable(const Report& r) {
-    std::string out;
-    for (const auto& line : HeaderLines(r)) out += line + "\n";
-    out += "\n";
-    Rows rows = ResultRows(r, "-");
-    rows.insert(rows.begin(), std::vector<std::string>(kColumns, kColumns + kColumnCount));
-    out += AlignedColumns(rows, kColumnAlign);
-    out += "\n";
-    for (const auto& line : NoteLines(r)) out += line + "\n";
-    out += KernelComparisonText(r);
-    const auto differences = DifferenceRows(r);
-    if (differences.empty()) return out + FormatComparisonTable(r);
-    out += std::string("\n") + kDifferenceTitle + "\n";
-    // Indented by an empty first column; the note in parentheses where there is one.
-    Rows indented;
-    for (const auto& row : differences)
-        indented.push_back({"", row[0], row[1], row[2], row[3].empty() ? "" : "(" + row[3] + ")"});
-    return out + AlignedColumns(indented, "lllrl") + FormatComparisonTable(r);
-}
-
-std::string FormatTable(const Report& r) { return ConsoleText(ConsoleTable(r)); }
-
-std::string FormatComparisonTable(const Report& r) {
-    const Comparison& c = r.comparison;
-    if (!c.given) return "";
-    std::string out = "\n";
-    for (const auto& line : ComparisonLines(c)) out += line + "\n";
-    auto rows = ComparisonRows(c, "-");
-    rows.insert(rows.begin(), std::vector<std::string>(kComparisonColumns,
-                                                       kComparisonColumns + kComparisonColumnCount));
-    out += AlignedColumns(rows, kComparisonAlign);
-    for (const auto& line : ComparisonNotes(c)) out += line + "\n";
-    return out;
-}
-
-std::string FormatMarkdown(const Report& r) {
-    std::string out;
-    for (const auto& line : HeaderLines(r)) out += MarkdownCell(line) + "  \n";
-    Rows rows = ResultRows(r, "\u2013");
-    for (auto& row : rows) row.resize(kColumnCount);
-    out += "\n" + MarkdownTable(std::vector<std::string>(kColumns, kColumns + kColumnCount), rows,
-                                kColumnAlign);
-    out += "\n";
-    for (const auto& line : NoteLines(r)) out += MarkdownCell(line) + "\n";
-    const auto kernel_lines = KernelComparisonLines(r);
-    if (!kernel_lines.empty()) {
-        out += std::string("\n") + kKernelComparisonTitle + "\n\n";
-        for (const auto& line : kernel_lines) out += "- " + MarkdownCell(line) + "\n";
-        out += "\n";
-        for (const auto& line : KernelVerdictNotes(r)) out += MarkdownCell(line) + "\n";
+Document RunDocument(const Report& r, const char* none) {
+    Document doc;
+    AddLines(&doc, HeaderLines(r));
+    AddTable(&doc, ResultTable(r, none));
+    AddLines(&doc, LegendLines(), kOnConsole);
+    AddLines(&doc, UnstableLines(r));
+    AddLines(&doc, NoteLines(r), kInFiles);
+    if (!r.kernel_comparisons.empty()) {
+        AddHeading(&doc, "kernels against each other on the same view (per picture):");
+        AddList(&doc, KernelComparisonLines(r));
+        AddLines(&doc, KernelVerdictExplanation(), kInFiles);
+        AddLines(&doc, DecisionLines(KernelDecisions(r)));
     }
-    const auto differences = DifferenceRows(r);
-    if (!differences.empty()) {
-        out += std::string("\n") + kDifferenceTitle + "\n\n" +
-               MarkdownTable({"region", "kernels", "pixels", "note"}, differences, "llrl");
+    if (!r.differences.empty()) {
+        AddHeading(&doc, "pixels that differ between the kernels of one precision:");
+        AddTable(&doc, DifferenceTable(r));
     }
     const Comparison& c = r.comparison;
-    if (!c.given) return out;
-    out += "\n";
-    for (const auto& line : ComparisonLines(c)) out += MarkdownCell(line) + "\n";
-    out += "\n" + MarkdownTable(std::vector<std::string>(kComparisonColumns,
-                                                         kComparisonColumns + kComparisonColumnCount),
-                                ComparisonRows(c, "\u2013"), kComparisonAlign);
-    out += "\n";
-    for (const auto& line : ComparisonNotes(c)) out += MarkdownCell(line) + "\n";
-    return out;
+    if (c.given) {
+        const std::vector<std::string> lines = ComparisonLines(c);
+        AddHeading(&doc, lines[0]);
+        AddLines(&doc, std::vector<std::string>(lines.begin() + 1, lines.end()));
+        AddTable(&doc, ComparisonTable(c, none));
+        AddLines(&doc, BetweenRunsExplanation(), kInFiles);
+        AddLines(&doc, {kTestedLegend}, kInFiles);
+        AddLines(&doc, DecisionLines(ComparisonDecisions(c)));
+        std::vector<std::string> notes;
+        for (const ComparedProgram& p : c.programs) notes.push_back(p.note);
+        AddList(&doc, notes);
+        AddLines(&doc, ComparisonFindings(c));
+    }
+    return doc;
 }
+
+std::string FormatTable(const Report& r) { return ConsoleDocument(RunDocument(r, "-"), r.options.wide); }
+
+std::string FormatMarkdown(const Report& r) { return MarkdownDocument(RunDocument(r, "\u2013")); }

@@ -1,0 +1,243 @@
+// The report's parts and their three renderers.
+#include "document.h"
+
+#include <algorithm>
+
+#include "system.h"
+
+void AddHeading(Document* doc, const std::string& heading, Reach reach) {
+    DocPart part;
+    part.kind = kPartHeading;
+    part.reach = reach;
+    part.lines = {heading};
+    doc->parts.push_back(part);
+}
+
+void AddLines(Document* doc, const std::vector<std::string>& lines, Reach reach) {
+    if (lines.empty()) return;
+    DocPart part;
+    part.kind = kPartLines;
+    part.reach = reach;
+    part.lines = lines;
+    doc->parts.push_back(part);
+}
+
+void AddList(Document* doc, const std::vector<std::string>& items, Reach reach) {
+    if (items.empty()) return;
+    DocPart part;
+    part.kind = kPartList;
+    part.reach = reach;
+    part.lines = items;
+    doc->parts.push_back(part);
+}
+
+void AddTable(Document* doc, const DocTable& table, Reach reach) {
+    DocPart part;
+    part.kind = kPartTable;
+    part.reach = reach;
+    part.table = table;
+    doc->parts.push_back(part);
+}
+
+size_t ConsoleColumns(const std::string& text) {
+    size_t columns = 0;
+    for (unsigned char c : text) columns += (c & 0xC0) != 0x80;
+    return columns;
+}
+
+// ---- Console ----
+
+namespace {
+
+std::string Spaces(size_t n) { return std::string(n, ' '); }
+
+// `text` wrapped into lines of at most `width` columns after `start` columns already used
+// on the first line; the lines after it are indented by `start`.
+std::string WrappedFrom(const std::string& text, size_t start, size_t width) {
+    const size_t room = width > start + 20 ? width - start : 20;
+    std::string wrapped = Wrapped(text, room);
+    std::string out;
+    size_t at = 0;
+    bool first = true;
+    while (at < wrapped.size()) {
+        const size_t end = wrapped.find('\n', at);
+        out += (first ? "" : Spaces(start)) + wrapped.substr(at, end - at) + "\n";
+        first = false;
+        at = end + 1;
+    }
+    return out;
+}
+
+// The table's columns two spaces apart, each as wide as its widest cell; a row shorter than
+// the columns takes no part in the widths after its first cell. Within `width` (0: no
+// limit) the last cell of a row, or the text that spans the rest, wraps under itself.
+std::string ConsoleTable(const DocTable& table, bool wide, size_t width) {
+    std::vector<size_t> shown;
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        if (wide || table.columns[i].reach == kEverywhere) shown.push_back(i);
+    }
+    Rows rows = {{}};
+    for (size_t i : shown) rows[0].push_back(table.columns[i].header);
+    for (const auto& row : table.rows) {
+        std::vector<std::string> cells;
+        if (row.size() < table.columns.size()) {
+            cells = row;  // a name and the text that spans the rest
+        } else {
+            for (size_t i : shown) cells.push_back(row[i]);
+        }
+        rows.push_back(cells);
+    }
+    std::vector<size_t> column_width(shown.size(), 0);
+    for (const auto& row : rows) {
+        const size_t counted = row.size() == shown.size() ? row.size() : std::min<size_t>(1, row.size());
+        for (size_t i = 0; i < counted; ++i)
+            column_width[i] = std::max(column_width[i], ConsoleColumns(row[i]));
+    }
+    std::string out;
+    for (const auto& row : rows) {
+        std::string line;
+        size_t used = 0;
+        for (size_t i = 0; i < row.size(); ++i) {
+            const bool full = row.size() == shown.size();
+            const bool last = i + 1 == row.size();
+            if (i > 0) {
+                line += "  ";
+                used += 2;
+            }
+            const size_t w = ConsoleColumns(row[i]);
+            const size_t pad = full || i == 0 ? column_width[i] - std::min(column_width[i], w) : 0;
+            const char align = full ? table.columns[shown[i]].align : 'l';
+            if (last && width > 0 && used + w > width) {
+                // The last cell wraps under itself.
+                line += WrappedFrom(row[i], used, width);
+                used = 0;
+                break;
+            }
+            line += align == 'l' ? row[i] + Spaces(pad) : Spaces(pad) + row[i];
+            used += pad + w;
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        if (line.empty() || line.back() != '\n') line += "\n";
+        out += line;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ConsoleDocument(const Document& doc, bool wide) {
+    const size_t width = wide ? 0 : kConsoleWidth;
+    std::string out;
+    bool first = true;
+    PartKind previous = kPartLines;
+    for (const DocPart& part : doc.parts) {
+        if (wide ? part.reach == kOnConsole : part.reach == kInFiles) continue;
+        switch (part.kind) {
+            case kPartHeading:
+                out += (first ? "" : "\n") + (wide ? part.lines[0] + "\n" : Wrapped(part.lines[0], width, 2));
+                break;
+            case kPartLines:
+                for (const std::string& line : part.lines) {
+                    // A line's own indent is kept, and its continuation indented further.
+                    const size_t indent = line.find_first_not_of(' ') == std::string::npos ? 0 : line.find_first_not_of(' ');
+                    out += wide ? line + "\n" : Wrapped(line, width, indent + 2, std::string(indent, ' '));
+                }
+                break;
+            case kPartList:
+                for (const std::string& item : part.lines)
+                    out += wide ? "  " + item + "\n" : Wrapped(item, width, 4, "  ");
+                break;
+            case kPartTable:
+                out += (first || previous == kPartHeading ? "" : "\n") + ConsoleTable(part.table, wide, width);
+                break;
+        }
+        first = false;
+        previous = part.kind;
+    }
+    return ConsoleText(out);
+}
+
+// ---- Markdown ----
+
+std::string MarkdownDocument(const Document& doc) {
+    std::string out;
+    for (const DocPart& part : doc.parts) {
+        if (part.reach == kOnConsole) continue;
+        switch (part.kind) {
+            case kPartHeading:
+                out += "\n### " + MarkdownCell(part.lines[0]) + "\n\n";
+                break;
+            case kPartLines:
+                for (size_t i = 0; i < part.lines.size(); ++i)
+                    out += MarkdownCell(part.lines[i]) + (i + 1 < part.lines.size() ? "  \n" : "\n");
+                out += "\n";
+                break;
+            case kPartList:
+                for (const std::string& item : part.lines) out += "- " + MarkdownCell(item) + "\n";
+                out += "\n";
+                break;
+            case kPartTable: {
+                std::vector<std::string> header;
+                std::string align;
+                for (const DocColumn& c : part.table.columns) {
+                    header.push_back(c.header);
+                    align += c.align;
+                }
+                Rows rows = part.table.rows;
+                for (auto& row : rows) row.resize(header.size());
+                out += MarkdownTable(header, rows, align) + "\n";
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+// ---- HTML ----
+
+std::string HtmlDocument(const Document& doc) {
+    std::string out;
+    for (const DocPart& part : doc.parts) {
+        if (part.reach == kOnConsole) continue;
+        switch (part.kind) {
+            case kPartHeading:
+                out += "<h3>" + Escaped(part.lines[0]) + "</h3>\n";
+                break;
+            case kPartLines: {
+                out += "<p>";
+                for (size_t i = 0; i < part.lines.size(); ++i)
+                    out += (i ? "<br>\n" : "") + Escaped(part.lines[i]);
+                out += "</p>\n";
+                break;
+            }
+            case kPartList:
+                out += "<ul>\n";
+                for (const std::string& item : part.lines) out += "<li>" + Escaped(item) + "</li>\n";
+                out += "</ul>\n";
+                break;
+            case kPartTable: {
+                const DocTable& t = part.table;
+                out += "<table>\n<tr>";
+                for (const DocColumn& c : t.columns) out += "<th>" + Escaped(c.header) + "</th>";
+                out += "</tr>\n";
+                for (const auto& row : t.rows) {
+                    out += "<tr>";
+                    // An unavailable program's reason spans the figures.
+                    const size_t span = t.columns.size() - std::min(t.columns.size(), row.size()) + 1;
+                    for (size_t i = 0; i < row.size(); ++i) {
+                        const bool figure = i < t.columns.size() && t.columns[i].align == 'r' && !row[i].empty() &&
+                                            ((row[i][0] >= '0' && row[i][0] <= '9') || row[i][0] == '(');
+                        out += span > 1 && i + 1 == row.size()
+                                   ? Format("<td colspan=\"%d\">", static_cast<int>(span))
+                                   : std::string(figure ? "<td class=\"n\">" : "<td>");
+                        out += Escaped(row[i]) + "</td>";
+                    }
+                    out += "</tr>\n";
+                }
+                out += "</table>\n";
+                break;
+            }
+        }
+    }
+    return out;
+}

@@ -1,0 +1,65 @@
+// A report as a command builds it once from its results: headings, lines of text, lists
+// and tables. The renderers give it each output's syntax: the console (80 columns, or the
+// wide view), Markdown and HTML. What people read is decided here once, so that the
+// outputs cannot drift apart.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "report_blocks.h"
+
+// A console line holds at most this many columns (the MS-DOS prompt, a Linux text console).
+constexpr size_t kConsoleWidth = 80;
+
+// Where a part of the report shows.
+enum Reach {
+    kEverywhere,  // the console, Markdown and HTML
+    kInFiles,     // Markdown and HTML, and the console's wide view (--wide)
+    kOnConsole,   // the console at 80 columns alone (what points to the rest)
+};
+
+// A column of a table: its header, its alignment ('l' left, 'r' right) and where it shows.
+struct DocColumn {
+    std::string header;
+    char align = 'r';
+    Reach reach = kEverywhere;
+};
+
+// A table. A row shorter than the columns holds its first cell and then one text that
+// spans the rest (an unavailable program's reason).
+struct DocTable {
+    std::vector<DocColumn> columns;
+    Rows rows;
+};
+
+enum PartKind { kPartHeading, kPartLines, kPartList, kPartTable };
+struct DocPart {
+    PartKind kind = kPartLines;
+    Reach reach = kEverywhere;
+    std::vector<std::string> lines;  // the heading, the lines of text, or the list's items
+    DocTable table;
+};
+
+struct Document {
+    std::vector<DocPart> parts;
+};
+
+void AddHeading(Document* doc, const std::string& heading, Reach reach = kEverywhere);
+void AddLines(Document* doc, const std::vector<std::string>& lines, Reach reach = kEverywhere);
+void AddList(Document* doc, const std::vector<std::string>& items, Reach reach = kEverywhere);
+void AddTable(Document* doc, const DocTable& table, Reach reach = kEverywhere);
+
+// The columns a text takes on a console: its characters (UTF-8 sequences count once).
+size_t ConsoleColumns(const std::string& text);
+
+// The console: at kConsoleWidth columns, the parts and columns for everywhere, every line
+// of text wrapped; or `wide`, everything, unwrapped. Through ConsoleText: no control byte
+// but its line ends.
+std::string ConsoleDocument(const Document& doc, bool wide);
+// Markdown: every part, headings as "###", lines as paragraphs, lists, tables.
+std::string MarkdownDocument(const Document& doc);
+// The HTML of every part, for a page's body: headings as <h3>, lines as paragraphs, lists,
+// tables (cells that start with a digit or '(' right-aligned in right-aligned columns).
+std::string HtmlDocument(const Document& doc);
