@@ -227,9 +227,26 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     return "";
 }
 
+// The longest name of a picture --images writes: "3dnow-packed-detail.png" (a kernel
+// and a region) or "3dnow-diff-detail.png" (the pixels two kernels differ in).
+static std::string LongestImageName() {
+    std::string longest;
+    for (int k = 0; k < kKernelCount; ++k) {
+        for (int g = 0; g < kRegionCount; ++g) {
+            const std::string name = std::string(kKernelNames[k].short_name) + "-" +
+                                     kRegionNames[g].short_name + ".png";
+            if (name.size() > longest.size()) longest = name;
+            const std::string diff = std::string("3dnow-diff-") + kRegionNames[g].short_name + ".png";
+            if (diff.size() > longest.size()) longest = diff;
+        }
+    }
+    return longest;
+}
+
 std::string CheckOutputs(const Options& options) {
     std::string error = CheckOutputs(options.outputs);
-    if (error.empty() && !options.images.empty()) error = CheckOutputFolder(options.images, "--images");
+    if (error.empty() && !options.images.empty())
+        error = CheckOutputFolder(options.images, "--images", LongestImageName());
     return error;
 }
 

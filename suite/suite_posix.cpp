@@ -104,17 +104,22 @@ void StopAsInterrupted() {
 
 bool ErrorIsTerminal() { return isatty(2) == 1; }
 
-std::string TryCreateFileIn(const std::string& folder) {
-    const std::string probe = folder + "/.bench-suite-probe-" + std::to_string(getpid());
-    SetTemporaryFile(probe);
-    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+std::string TemporaryFileName(const std::string& file) {
+    return file + ".tmp-" + std::to_string(getpid());
+}
+
+std::string TryCreateFile(const std::string& path) {
+    SetTemporaryFile(path);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     const int error = errno;
     if (fd >= 0) {
         close(fd);
-        unlink(probe.c_str());
+        unlink(path.c_str());
     }
     SetTemporaryFile("");
-    return fd < 0 ? std::strerror(error) : "";
+    // A file of that name left by an earlier process with this number: the write replaces
+    // it all the same (O_TRUNC), so the name is fine.
+    return fd < 0 && error != EEXIST ? std::strerror(error) : "";
 }
 
 std::string CreateFolder(const std::string& folder) {
@@ -289,7 +294,7 @@ static std::string WriteInto(const std::string& path, const OutputTarget& target
 // power cut. A replaced file keeps its permission bits.
 static std::string Replace(const std::string& path, const std::string& file,
                            const std::string& contents) {
-    const std::string temp = file + ".tmp-" + std::to_string(getpid());
+    const std::string temp = TemporaryFileName(file);
     struct stat old;
     const bool existed = stat(file.c_str(), &old) == 0;
     SetTemporaryFile(temp);

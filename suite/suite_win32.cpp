@@ -74,12 +74,6 @@ PathKind KindOfPath(const std::string& path) {
 
 bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
-static std::string Joined(const std::string& folder, const std::string& name) {
-    if (!folder.empty() && !IsPathSeparator(folder.back()) && folder.back() != ':')
-        return folder + "\\" + name;
-    return folder + name;
-}
-
 // The reasons the suite meets most, in English whatever the system's language (its own
 // messages would not be plain ASCII on every Windows); the number for any other.
 static std::string ErrorText(DWORD error) {
@@ -94,6 +88,7 @@ static std::string ErrorText(DWORD error) {
         case ERROR_FILE_EXISTS:
         case ERROR_ALREADY_EXISTS: return "a file of that name exists";
         case ERROR_INVALID_NAME: return "invalid name";
+        case ERROR_FILENAME_EXCED_RANGE: return "file name too long";
         default: return "Windows error " + std::to_string(error);
     }
 }
@@ -144,15 +139,16 @@ bool ErrorIsTerminal() {
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
-std::string TryCreateFileIn(const std::string& folder) {
-    const std::string probe = Joined(folder, ".bench-suite-probe-" + ProcessNumber());
-    Remember(g_temporary_file, probe);
-    const HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW,
+std::string TemporaryFileName(const std::string& file) { return file + ".tmp-" + ProcessNumber(); }
+
+std::string TryCreateFile(const std::string& path) {
+    Remember(g_temporary_file, path);
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, NULL);
     const DWORD error = GetLastError();
     if (file != INVALID_HANDLE_VALUE) {
         CloseHandle(file);
-        DeleteFileA(probe.c_str());
+        DeleteFileA(path.c_str());
     }
     Remember(g_temporary_file, "");
     return file == INVALID_HANDLE_VALUE ? ErrorText(error) : "";
@@ -330,7 +326,7 @@ static std::string WriteInto(const std::string& path, const OutputTarget& target
 // For a moment between the two renames the name shows nothing; a program stopped there
 // leaves the old contents under the backup name and the new ones under the temporary name.
 static std::string ReplaceWhole(const std::string& path, const std::string& contents) {
-    const std::string temp = path + ".tmp-" + ProcessNumber();
+    const std::string temp = TemporaryFileName(path);
     const std::string backup = path + ".old-" + ProcessNumber();
     Remember(g_temporary_file, temp);
     std::string error = WriteWholeFile(temp, contents);

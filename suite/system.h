@@ -25,8 +25,13 @@ extern const char* const kProcessorClockName;
 enum PathKind { kPathMissing, kPathFile, kPathFolder };
 PathKind KindOfPath(const std::string& path);
 bool IsPathSeparator(char c);
-// Creates a new file in `folder` and removes it again. Returns "" or the system's reason.
-std::string TryCreateFileIn(const std::string& folder);
+// The name WriteFileAtomically first writes a replacement of `file` under, beside it:
+// "results.json.tmp-4711". (On Windows the old file's backup name is as long.)
+std::string TemporaryFileName(const std::string& file);
+// Creates the file `path`, which must not exist, and removes it again: the one sure test
+// that a file of that name can be made there (the folder is writable, the name is not
+// too long for the file system). Returns "" or the system's reason.
+std::string TryCreateFile(const std::string& path);
 // Creates the folder; one that exists already is fine. Returns "" or the system's reason.
 std::string CreateFolder(const std::string& folder);
 
