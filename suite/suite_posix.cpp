@@ -68,10 +68,31 @@ static void SetTemporaryFile(const std::string& path) {
 
 // 1 once the first Ctrl-C only asks the run to stop; 2 once it has asked.
 static volatile sig_atomic_t g_interrupt_state = 0;
+// Whether standard error was a terminal when the first Ctrl-C began to be awaited: the
+// handler may not ask (isatty is not async-signal-safe).
+static volatile sig_atomic_t g_error_on_terminal = 0;
+
+// Writes a text from the signal handler: write(2) is async-signal-safe, stdio is not.
+static void WriteFromHandler(const char* text) {
+    size_t size = 0;
+    while (text[size]) ++size;
+    while (size > 0) {
+        const ssize_t n = write(STDERR_FILENO, text, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text += n;
+        size -= static_cast<size_t>(n);
+    }
+}
 
 extern "C" void RemoveTemporaryFileAndStop(int signal_number) {
     if (signal_number == SIGINT && g_interrupt_state == 1) {
         g_interrupt_state = 2;
+        const int saved_errno = errno;  // the interrupted code may be about to read it
+        if (g_error_on_terminal) WriteFromHandler("\n");
+        WriteFromHandler(kStopAfterRenderNote);
+        WriteFromHandler("\n");
+        errno = saved_errno;
         return;
     }
     if (g_temporary_file[0]) unlink(g_temporary_file);
@@ -91,6 +112,7 @@ void RemoveTemporaryFileOnInterrupt() {
 }
 
 void FinishRenderOnInterrupt(bool on) {
+    if (on) g_error_on_terminal = isatty(STDERR_FILENO) == 1;
     if (g_interrupt_state == (on ? 0 : 1)) g_interrupt_state = on ? 1 : 0;
 }
 

@@ -108,10 +108,23 @@ static void Remember(char* buffer, const std::string& path) {
 // 1 once the first Ctrl-C or Ctrl-Break only asks the run to stop; 2 once it has asked.
 static volatile LONG g_interrupt_state = 0;
 
+// Writes a text from the console's handler thread, straight to the standard error handle
+// (WriteFile: the C runtime's streams are not for two threads at once).
+static void WriteFromHandler(const char* text) {
+    const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+    if (handle == NULL || handle == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(handle, text, static_cast<DWORD>(std::strlen(text)), &written, NULL);
+}
+
 static BOOL WINAPI RemoveTemporaryFileAndStop(DWORD event) {
     const bool interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
     if (interrupt && g_interrupt_state == 1) {
         g_interrupt_state = 2;
+        // Said at once, on a line of its own where a status line is being rewritten.
+        if (ErrorIsTerminal()) WriteFromHandler("\r\n");
+        WriteFromHandler(kStopAfterRenderNote);
+        WriteFromHandler("\r\n");
         return TRUE;  // handled: the run stops after the render under way
     }
     if (g_temporary_file[0]) DeleteFileA(g_temporary_file);

@@ -50,8 +50,13 @@ void RemoveTemporaryFileOnInterrupt();
 // While `on`, the first Ctrl-C (Ctrl-C or Ctrl-Break on Windows) only asks the run to stop
 // (InterruptRequested), so that the render under way finishes and what was measured is
 // written; the second, or any once it is off again, ends the program as
-// RemoveTemporaryFileOnInterrupt does.
+// RemoveTemporaryFileOnInterrupt does. The first is acknowledged at once, by the handler
+// itself, with kStopAfterRenderNote on standard error: a render can take minutes on an
+// old machine, and a Ctrl-C that seems unheard gets pressed again.
 void FinishRenderOnInterrupt(bool on);
+// The acknowledgement, after a line end on a terminal: the status line being rewritten
+// there (with the "^C" the terminal echoes) stays, and the note starts a line of its own.
+constexpr char kStopAfterRenderNote[] = "bench-suite: stopping after this render; Ctrl-C again to stop now";
 bool InterruptRequested();
 // Ends the program as the interrupt would have: the status a shell shows for Ctrl-C.
 void StopAsInterrupted();

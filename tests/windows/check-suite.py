@@ -21,7 +21,8 @@ bad input: exit code 2, the reason on standard error, nothing on standard output
            written.
 Ctrl-C:    Wine turns SIGINT into the console's Ctrl-C event for the program's handler. The
            first, sent once the third round of five is under way: the render under way
-           finishes, exit code 4, and the round the program says it stopped in (the third
+           finishes, its console handler says so at once on a line of its own, exit code
+           4, and the round the program says it stopped in (the third
            or a later one: Wine takes up to a second to pass the event on under load) is
            the one the outputs agree on: the JSON holds the rounds before it and is marked
            interrupted, and so is the Markdown. A second one 0.3 s after the first, in a
@@ -396,9 +397,14 @@ def emulated_run(a, counts, hashes):
     return 1 if failures else 0
 
 
+NOTE = b"bench-suite: stopping after this render; Ctrl-C again to stop now"
+
+
 def run_and_interrupt(a, args, cwd, trigger, count):
     """Runs the program under Wine (its prefix's settings, as wine-run.sh) and sends Wine's
-    process SIGINT `count` times, a moment apart, once standard error holds `trigger`."""
+    process SIGINT `count` times, a moment apart, once standard error holds `trigger`.
+    Returns the exit status, standard error, and the seconds from the first signal to the
+    console handler's acknowledgement (None without one)."""
     env = dict(os.environ)
     with open(os.path.join(a.prefix, "env")) as f:
         for line in f:
@@ -408,11 +414,13 @@ def run_and_interrupt(a, args, cwd, trigger, count):
     env.pop("DISPLAY", None)
     p = subprocess.Popen(["wine", a.program] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    err, sent = b"", False
+    err, sent, delay = b"", None, None
     for line in iter(p.stderr.readline, b""):
         err += line
-        if not sent and trigger.encode() in line:
-            sent = True
+        if sent is not None and delay is None and NOTE in line:
+            delay = time.monotonic() - sent
+        if sent is None and trigger.encode() in line:
+            sent = time.monotonic()
             for i in range(count):
                 if i:
                     time.sleep(0.3)
@@ -422,8 +430,8 @@ def run_and_interrupt(a, args, cwd, trigger, count):
     except subprocess.TimeoutExpired:
         p.kill()
         p.wait()
-    check(sent, "Ctrl-C: the run reached %s" % trigger)
-    return p.returncode, err.decode("ascii", errors="replace")
+    check(sent is not None, "Ctrl-C: the run reached %s" % trigger)
+    return p.returncode, err.decode("ascii", errors="replace"), delay
 
 
 def interrupts(a):
@@ -432,8 +440,17 @@ def interrupts(a):
     work = os.path.join(a.work, "interrupt")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    status, err = run_and_interrupt(a, args, work, "[round 3/5]", 1)
+    status, err, delay = run_and_interrupt(a, args, work, "[round 3/5]", 1)
     check(status == 4, "Ctrl-C in the third round: exit code 4 (%d): %s" % (status, err[-300:]))
+    # The console handler says at once that the run stops after the render under way: one
+    # line of its own, before the run's own word on the interruption.
+    note = NOTE.decode() + "\r\n"
+    check(err.count(note) == 1 and err.find(note) < err.find("interrupted in round") and
+          err[err.find(note) - 1] == "\n",
+          "Ctrl-C in the third round: acknowledged on a line of its own before the render "
+          "ended: %s" % err[-400:])
+    if delay is not None:
+        print("note: the acknowledgement came %.1f ms after SIGINT" % (1000 * delay))
     said = re.search(r"interrupted in round (\d+) of 5: the outputs hold the (\d+) rounds done", err)
     stopped = int(said.group(1)) if said else 0
     check(bool(said) and 3 <= stopped <= 5 and int(said.group(2)) == stopped - 1,
@@ -455,7 +472,7 @@ def interrupts(a):
     os.makedirs(work)
     # In a detail render the second Ctrl-C comes long before the render could end.
     detail = ["detail" if x == "whole" else x for x in args]
-    status, err = run_and_interrupt(a, detail + ["--order", "sequential"], work, "[round 2/5]", 2)
+    status, err, _ = run_and_interrupt(a, detail + ["--order", "sequential"], work, "[round 2/5]", 2)
     check(status == 0x3A, "Ctrl-C twice: the Ctrl-C status (%d): %s" % (status, err[-300:]))
     check(os.listdir(work) == [], "Ctrl-C twice: nothing written, no temporary file: %s"
           % os.listdir(work))
