@@ -16,6 +16,7 @@ set(BENCH_SUITE_SOURCES
   run.cpp            # the run's data: schedule, kernel comparisons, the run as a result
   progress.cpp       # progress, the time left and the time budget
   core_clock.cpp     # the core clock from the chain of dependent adds
+  unicode_text.cpp   # text as UTF-8: characters, control characters, display width
   report_blocks.cpp  # reporting: the blocks every output is made of
   table.cpp          #   a run: console and Markdown
   run_outputs.cpp    #   a run: each output option's format

@@ -33,6 +33,8 @@ void WriteOutput(const std::string& text) {
 
 void WriteError(const std::string& text) { std::fputs(text.c_str(), stderr); }
 
+std::string CommandLineText(const std::string& argument) { return argument; }
+
 const char* const kClockName = "steady_clock";
 
 double ClockSeconds() {

@@ -1,11 +1,14 @@
 // The suite on 32-bit Windows, from Windows 98 on: the system C runtime's formatter
-// (msvcrt.dll), the console handles, QueryPerformanceCounter, and the file system through
-// KERNEL32's ANSI calls that Windows 98 has.
+// (msvcrt.dll), the console handles and code pages, QueryPerformanceCounter, and the file
+// system through KERNEL32's ANSI calls that Windows 98 has. The rest of the suite sees
+// text in UTF-8: the label from the command line is converted from the code page it came
+// in, and console output to the console's code page.
 #include <windows.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "system.h"
 
@@ -21,13 +24,74 @@ std::string Format(const char* format, ...) {
     return buffer;
 }
 
-// Console text with the line ends Windows programs write: CR LF.
+static bool IsAscii(const std::string& text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+// Text from one code page to another through UTF-16 (MultiByteToWideChar and
+// WideCharToMultiByte, which Windows 98 has, CP_UTF8 included). A character the target
+// lacks becomes '?'. False where the system cannot convert.
+static bool Converted(const std::string& text, UINT from, UINT to, std::string* out) {
+    if (text.empty()) return true;
+    const int wide = MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), NULL, 0);
+    if (wide <= 0) return false;
+    std::vector<wchar_t> buffer(static_cast<size_t>(wide));
+    MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), buffer.data(), wide);
+    // UTF-8 takes no replacement character: every character has its bytes.
+    const char* const replacement = to == CP_UTF8 ? NULL : "?";
+    const int bytes = WideCharToMultiByte(to, 0, buffer.data(), wide, NULL, 0, replacement, NULL);
+    if (bytes <= 0) return false;
+    out->assign(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(to, 0, buffer.data(), wide, &(*out)[0], bytes, replacement, NULL);
+    return true;
+}
+
+// Windows NT makes the ANSI command line from its UTF-16 one with the ANSI code page;
+// Windows 95, 98 and ME keep the bytes as typed into the console, in its input code page.
+static UINT CommandLineCodePage() {
+    OSVERSIONINFOA v;
+    std::memset(&v, 0, sizeof v);
+    v.dwOSVersionInfoSize = sizeof v;
+    if (GetVersionExA(&v) && v.dwPlatformId == VER_PLATFORM_WIN32_NT) return CP_ACP;
+    const UINT console = GetConsoleCP();
+    return console != 0 ? console : CP_ACP;
+}
+
+std::string CommandLineText(const std::string& argument) {
+    std::string text;
+    if (IsAscii(argument) || !Converted(argument, CommandLineCodePage(), CP_UTF8, &text)) return argument;
+    return text;
+}
+
+// UTF-8 text as the console shows it: in its output code page, '?' for a character the
+// code page lacks. Where even that fails, ASCII with '?' for each other character.
+static std::string ConsoleBytes(const std::string& text) {
+    const UINT page = GetConsoleOutputCP();
+    std::string out;
+    if (IsAscii(text) || page == CP_UTF8) return text;
+    if (page != 0 && Converted(text, CP_UTF8, page, &out)) return out;
+    out.clear();
+    for (char c : text) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x80) out += c;
+        else if ((b & 0xC0) != 0x80) out += '?';
+    }
+    return out;
+}
+
+// Text with the line ends Windows programs write, CR LF; to a console in its code page,
+// to a file or a pipe in UTF-8.
 static void WriteHandle(DWORD which, const std::string& text) {
     const HANDLE handle = GetStdHandle(which);
     if (handle == NULL || handle == INVALID_HANDLE_VALUE) return;
+    DWORD mode = 0;
+    const std::string shown = GetConsoleMode(handle, &mode) ? ConsoleBytes(text) : text;
     std::string out;
-    out.reserve(text.size() + text.size() / 32);
-    for (char c : text) {
+    out.reserve(shown.size() + shown.size() / 32);
+    for (char c : shown) {
         if (c == '\n') out += '\r';
         out += c;
     }

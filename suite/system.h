@@ -9,9 +9,15 @@
 // printf-style text with the C library's formatter. The suite's formats (%d, %s, %.Nf,
 // %.9g, %04x) read alike on every system; 64-bit integers go through std::to_string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Standard output and standard error, as plain ASCII text with '\n' line ends.
+// Standard output and standard error: UTF-8 text with '\n' line ends. On Windows a
+// console gets it in its output code page (a character it lacks as '?'), a file or a
+// pipe as UTF-8.
 void WriteOutput(const std::string& text);
 void WriteError(const std::string& text);
+// Text from the command line as UTF-8. POSIX systems pass the arguments' bytes as they
+// are (the suite then requires UTF-8); on Windows they come in the system's code page and
+// are converted.
+std::string CommandLineText(const std::string& argument);
 
 // A monotonic clock, in seconds from an arbitrary start, and its name for the outputs.
 double ClockSeconds();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue.h"
 #include "json_reader.h"
 #include "suite_run.h"
 
@@ -67,6 +68,45 @@ TEST(SuiteTextFiles, ResultWithAByteOrderMarkIsRead) {
             << r.err;
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
+    fs::remove_all(folder);
+}
+
+// A label in any language, given on the command line, heads every output as it was typed:
+// exactly in the JSON, and in UTF-8 in the console, Markdown, HTML and CSV (quoted there
+// for its comma). merge shows it from the file.
+TEST(SuiteTextFiles, LabelInAnyLanguageInEveryOutput) {
+    const fs::path folder = MakeTempFolder();
+    const fs::path json = folder / "r.json", markdown = folder / "t.md", html = folder / "r.html",
+                   csv = folder / "r.csv";
+    // 台所の K6-2, Кухня, Café with a combining accent.
+    const std::string label =
+        "\xe5\x8f\xb0\xe6\x89\x80\xe3\x81\xae K6-2, \xd0\x9a\xd1\x83\xd1\x85\xd0\xbd\xd1\x8f, Cafe\xcc\x81";
+    RunResult run = RunQuick({"--label", label, "--json", json.string(), "--markdown",
+                              markdown.string(), "--html", html.string(), "--csv", csv.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string title = "bench-suite " + std::string(kSuiteVersion) + ": " + label;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), title);
+    const std::string md = ReadFile(markdown);
+    EXPECT_EQ(md.substr(0, md.find("  \n")), title);
+    EXPECT_NE(ReadFile(html).find("<title>bench-suite: " + label + "</title>"), std::string::npos);
+    bool ok = false;
+    const Json doc = JsonParse(ReadFile(json), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(doc["machine"]["label"].text, label);
+    const std::string lines = ReadFile(csv);
+    const size_t row = lines.find("\r\n") + 2;
+    EXPECT_EQ(lines.compare(row, label.size() + 3, "\"" + label + "\","), 0) << lines;
+
+    fs::copy_file(json, folder / "r2.json");
+    run = RunSuite({"merge", json.string(), (folder / "r2.json").string()});
+#if defined(BENCH_PORTABLE_KERNELS)
+    EXPECT_EQ(run.status, 2) << run.err;  // two portable results: none comparable
+#else
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Two results under one label keep it, with their file names added.
+    EXPECT_NE(run.out.find("M1   " + label + " (" + json.string() + ") (the base)"), std::string::npos)
+        << run.out;
+#endif
     fs::remove_all(folder);
 }
 
