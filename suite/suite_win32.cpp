@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "system.h"
+#include "unicode_text.h"
 
 std::string Format(const char* format, ...) {
     // msvcrt.dll's own formatter: mingw-w64's replacement uses instructions newer than the
@@ -31,21 +32,19 @@ static bool IsAscii(const std::string& text) {
     return true;
 }
 
-// Text from one code page to another through UTF-16 (MultiByteToWideChar and
-// WideCharToMultiByte, which Windows 98 has, CP_UTF8 included). A character the target
-// lacks becomes '?'. False where the system cannot convert.
-static bool Converted(const std::string& text, UINT from, UINT to, std::string* out) {
+// Text in a code page as UTF-8, through UTF-16 (MultiByteToWideChar and
+// WideCharToMultiByte, which Windows 98 has, CP_UTF8 included). False where the system
+// cannot convert.
+static bool ToUtf8(const std::string& text, UINT from, std::string* out) {
     if (text.empty()) return true;
     const int wide = MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), NULL, 0);
     if (wide <= 0) return false;
     std::vector<wchar_t> buffer(static_cast<size_t>(wide));
     MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), buffer.data(), wide);
-    // UTF-8 takes no replacement character: every character has its bytes.
-    const char* const replacement = to == CP_UTF8 ? NULL : "?";
-    const int bytes = WideCharToMultiByte(to, 0, buffer.data(), wide, NULL, 0, replacement, NULL);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, buffer.data(), wide, NULL, 0, NULL, NULL);
     if (bytes <= 0) return false;
     out->assign(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(to, 0, buffer.data(), wide, &(*out)[0], bytes, replacement, NULL);
+    WideCharToMultiByte(CP_UTF8, 0, buffer.data(), wide, &(*out)[0], bytes, NULL, NULL);
     return true;
 }
 
@@ -62,22 +61,46 @@ static UINT CommandLineCodePage() {
 
 std::string CommandLineText(const std::string& argument) {
     std::string text;
-    if (IsAscii(argument) || !Converted(argument, CommandLineCodePage(), CP_UTF8, &text)) return argument;
+    if (IsAscii(argument) || !ToUtf8(argument, CommandLineCodePage(), &text)) return argument;
     return text;
 }
 
-// UTF-8 text as the console shows it: in its output code page, '?' for a character the
-// code page lacks. Where even that fails, ASCII with '?' for each other character.
+// UTF-8 text as the console shows it: in its output code page, character by character.
+// A character the code page lacks becomes '?', as many as the columns it would take, so
+// that the table's columns, laid out by display width, stay aligned: "??" for a Japanese
+// character on a Western console.
 static std::string ConsoleBytes(const std::string& text) {
     const UINT page = GetConsoleOutputCP();
-    std::string out;
     if (IsAscii(text) || page == CP_UTF8) return text;
-    if (page != 0 && Converted(text, CP_UTF8, page, &out)) return out;
-    out.clear();
-    for (char c : text) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if (b < 0x80) out += c;
-        else if ((b & 0xC0) != 0x80) out += '?';
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        uint32_t ch = 0;
+        const size_t length = Utf8Sequence(text, at, &ch);
+        if (length <= 1) {  // ASCII, the same in every console code page; or a stray byte
+            out += length == 1 ? text[at] : '?';
+            ++at;
+            continue;
+        }
+        // The character in UTF-16: one unit, or a surrogate pair beyond U+FFFF.
+        wchar_t wide[2] = {static_cast<wchar_t>(ch), 0};
+        int units = 1;
+        if (ch >= 0x10000) {
+            wide[0] = static_cast<wchar_t>(0xD800 + ((ch - 0x10000) >> 10));
+            wide[1] = static_cast<wchar_t>(0xDC00 + ((ch - 0x10000) & 0x3FF));
+            units = 2;
+        }
+        char bytes[8];
+        BOOL defaulted = FALSE;
+        const int n = page == 0 ? 0
+                                : WideCharToMultiByte(page, 0, wide, units, bytes, sizeof bytes, "?",
+                                                      &defaulted);
+        if (n > 0 && !defaulted) {
+            out.append(bytes, static_cast<size_t>(n));
+        } else {
+            const int width = CharacterWidth(ch);
+            out.append(static_cast<size_t>(width > 0 ? width : 1), '?');
+        }
+        at += length;
     }
     return out;
 }

@@ -30,6 +30,9 @@ Ctrl-C:    Wine turns SIGINT into the console's Ctrl-C event for the program's h
            (0xC000013A, of which Wine passes on the low byte) and nothing is written.
 status:    standard error on a pseudo-terminal, which Wine's console then serves: the
            status line rewritten in place with a carriage return; on a pipe, plain lines.
+labels:    a label in kanji and Cyrillic from the command line (code page 932) in the
+           JSON, the CSV and the table in UTF-8; merge of a label with an emoji: UTF-8 on a
+           pipe, the console's code page on a console, '??' for the emoji.
 emulated:  (--emulated MODEL) the program's process on an emulated processor with 3DNow!
            (emulated-run.sh): both 3DNow! kernels on the whole region, without references
            (the binary32 models would take most of the emulated time, and the pinned bytes
@@ -518,6 +521,67 @@ def status_line(a):
     shutil.rmtree(work)
 
 
+def labels(a):
+    """A label in another script: given on the command line in the prefix's ANSI code page
+    (Japanese, 932, which has both kanji and Cyrillic), it reaches the JSON and the CSV in
+    UTF-8 exactly, and the table on a pipe too. merge of a file whose label also holds a
+    character code page 932 lacks (an emoji, two columns wide): on a pipe the label as it
+    is; on a console (a pseudo-terminal, which Wine's console serves and turns back into
+    UTF-8) the rest of it, and '??' for the emoji, keeping the two columns."""
+    import pty
+    work = os.path.join(a.work, "labels")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    label = "\u53f0\u6240 \u041a\u0443\u0445\u043d\u044f"  # 台所 Кухня
+    status, out, err = run_suite(a, ["--kernels", "x87a", "--regions", "detail", "--runs", "1",
+                                     "--warmup", "0", "--label", label, "--json", "r.json",
+                                     "--csv", "r.csv"], work)
+    check(status == 0, "label in kanji and Cyrillic: exit code 0 (%d): %r" % (status, err[-300:]))
+    try:
+        with open(os.path.join(work, "r.json"), encoding="utf-8") as f:
+            saved = json.load(f)["machine"]["label"]
+        with open(os.path.join(work, "r.csv"), "rb") as f:
+            row = f.read().split(b"\r\n")[1]
+    except (OSError, ValueError, IndexError) as e:
+        saved, row = str(e), b""
+    check(saved == label, "label from the command line: the JSON holds it in UTF-8: %r" % saved)
+    check(row.startswith(label.encode() + b","), "label: the CSV holds it in UTF-8: %r" % row[:60])
+    check(out.split(b"\r\n")[0].endswith(b": " + label.encode()),
+          "label: the table on a pipe heads with it in UTF-8: %r" % out[:80])
+
+    with open(os.path.join(a.suite_source, "..", "tests", "suite", "golden", "inputs",
+                           "k6-before.json"), encoding="utf-8") as f:
+        result = json.load(f)
+    result["machine"]["label"] = label + " \U0001F600"
+    with open(os.path.join(work, "smile.json"), "w", encoding="utf-8") as f:
+        json.dump(result, f, ensure_ascii=False)
+    other = os.path.join(a.suite_source, "..", "tests", "suite", "golden", "inputs", "k6-after.json")
+    merge = ["merge", "smile.json", os.path.abspath(other)]
+    status, out, err = run_suite(a, merge, work)
+    check(status == 0 and ("M1   %s \U0001F600 (the base)" % label).encode() in out,
+          "label in merge on a pipe: UTF-8 as the file holds it (%d): %r" % (status, out[:200]))
+    master, slave = pty.openpty()
+    p = subprocess.Popen(["bash", a.wine_run, a.prefix, "60", a.program] + merge, cwd=work,
+                         stdout=slave, stderr=subprocess.DEVNULL)
+    os.close(slave)
+    terminal = b""
+    while True:
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:  # EIO once every writer has closed the terminal
+            break
+        if not chunk:
+            break
+        terminal += chunk
+    os.close(master)
+    status = p.wait()
+    shown = ("M1   %s ?? (the base)" % label).encode()
+    check(status == 0 and shown in terminal,
+          "label in merge on a console: code page 932, '??' for the emoji it lacks (%d): %r"
+          % (status, terminal[terminal.find(b"M1   "):][:80]))
+    shutil.rmtree(work)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--wine-run", required=True)
@@ -544,6 +608,7 @@ def main():
     devices(a)
     interrupts(a)
     status_line(a)
+    labels(a)
     full_run(a, counts, hashes)
     print("%d checks failed" % len(failures))
     return 1 if failures else 0
