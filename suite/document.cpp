@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "system.h"
+#include "unicode_text.h"
 
 void AddHeading(Document* doc, const std::string& heading, Reach reach) {
     DocPart part;
@@ -39,11 +40,7 @@ void AddTable(Document* doc, const DocTable& table, Reach reach) {
     doc->parts.push_back(part);
 }
 
-size_t ConsoleColumns(const std::string& text) {
-    size_t columns = 0;
-    for (unsigned char c : text) columns += (c & 0xC0) != 0x80;
-    return columns;
-}
+size_t ConsoleColumns(const std::string& text) { return DisplayWidth(text); }
 
 // ---- Console ----
 

@@ -51,7 +51,8 @@ void AddLines(Document* doc, const std::vector<std::string>& lines, Reach reach 
 void AddList(Document* doc, const std::vector<std::string>& items, Reach reach = kEverywhere);
 void AddTable(Document* doc, const DocTable& table, Reach reach = kEverywhere);
 
-// The columns a text takes on a console: its characters (UTF-8 sequences count once).
+// The columns a text takes on a console (DisplayWidth: East Asian wide characters two,
+// combining marks none).
 size_t ConsoleColumns(const std::string& text);
 
 // The console: at kConsoleWidth columns, the parts and columns for everywhere, every line

@@ -125,10 +125,12 @@ void CompareWithBase(Merge* merge) {
 // Finds the base: the first comparable result, or the one --base names by file or label.
 std::string ChooseBase(const std::string& wanted, Merge* merge) {
     std::vector<size_t> named;
+    // A file name as the command line gave it; a label as the files hold it, in UTF-8.
+    const std::string label = CommandLineText(wanted);
     for (size_t i = 0; i < merge->machines.size(); ++i) {
         const SavedResult& r = merge->machines[i].result;
         if (wanted.empty() ? merge->machines[i].apart.empty()
-                           : wanted == r.file || wanted == (r.label.empty() ? r.processor : r.label))
+                           : wanted == r.file || label == (r.label.empty() ? r.processor : r.label))
             named.push_back(i);
     }
     if (wanted.empty()) {

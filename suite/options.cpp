@@ -9,6 +9,7 @@
 #include "command.h"
 #include "progress.h"
 #include "system.h"
+#include "unicode_text.h"
 
 const char* UsageText() {
     return "Usage: bench-suite [options]\n"
@@ -32,7 +33,7 @@ const char* UsageText() {
            "                    ('-': standard output; the table then goes to standard error)\n"
            "  --csv FILE        write one line per program as CSV ('-': standard output)\n"
            "  --label TEXT      your name for the machine or the run, at the head of every\n"
-           "                    output (default: the processor's name); printable ASCII\n"
+           "                    output (default: the processor's name); any language\n"
            "  --compare FILE    compare with a saved result (the --json file of an earlier\n"
            "                    run, from this machine or another) after the table\n"
            "  --no-reference    draw no reference for the kernels that run: count the\n"
@@ -138,12 +139,19 @@ static std::string ParseList(const std::string& option, const std::string& list,
 
 std::string CheckLabel(const std::string& label) {
     if (label.empty()) return "--label: empty text";
-    if (label.size() > kMaxLabel)
-        return Format("--label: longer than %d characters", static_cast<int>(kMaxLabel));
-    for (char c : label) {
-        if (c < 0x20 || c > 0x7E)
-            return "--label: the text has a character that is not printable ASCII";
+    size_t characters = 0;
+    for (size_t at = 0; at < label.size(); ++characters) {
+        uint32_t ch = 0;
+        const size_t length = Utf8Sequence(label, at, &ch);
+        if (length == 0)
+            return Format("--label: not valid UTF-8 text (byte %d is 0x%02x)", static_cast<int>(at + 1),
+                          static_cast<unsigned char>(label[at]));
+        if (IsControlCharacter(ch))
+            return Format("--label: the text has a control character (U+%04X)", static_cast<unsigned>(ch));
+        at += length;
     }
+    if (characters > kMaxLabel)
+        return Format("--label: longer than %d characters", static_cast<int>(kMaxLabel));
     return "";
 }
 
@@ -197,8 +205,8 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
         } else if (arg == "--regions") {
             error = ParseList(arg, value, kRegionNames, kRegionCount, options->regions);
         } else if (arg == "--label") {
-            error = CheckLabel(value);
-            options->label = value;
+            options->label = CommandLineText(value);
+            error = CheckLabel(options->label);
         } else if (value.empty()) {
             return arg + ": empty path";
         } else if (output) {
@@ -228,9 +236,26 @@ std::vector<ProgramPick> SelectedPrograms(const Options& options) {
     return selected;
 }
 
+// The longest name of a picture --images writes: "3dnow-packed-detail.png" (a kernel
+// and a region) or "3dnow-diff-detail.png" (the pixels two kernels differ in).
+static std::string LongestImageName() {
+    std::string longest;
+    for (int k = 0; k < kKernelCount; ++k) {
+        for (int g = 0; g < kRegionCount; ++g) {
+            const std::string name = std::string(kKernelNames[k].short_name) + "-" +
+                                     kRegionNames[g].short_name + ".png";
+            if (name.size() > longest.size()) longest = name;
+            const std::string diff = std::string("3dnow-diff-") + kRegionNames[g].short_name + ".png";
+            if (diff.size() > longest.size()) longest = diff;
+        }
+    }
+    return longest;
+}
+
 std::string CheckOutputs(const Options& options) {
     std::string error = CheckOutputs(options.outputs);
-    if (error.empty() && !options.images.empty()) error = CheckOutputFolder(options.images, "--images");
+    if (error.empty() && !options.images.empty())
+        error = CheckOutputFolder(options.images, "--images", LongestImageName());
     return error;
 }
 

@@ -51,7 +51,9 @@ struct ProgramPick {
 // each on its regions).
 std::vector<ProgramPick> SelectedPrograms(const Options& options);
 
-// A label is printable ASCII, so that it reads the same in every output and console.
+// A label is printable text in any language: valid UTF-8 without control characters
+// (on Windows converted from the code page the command line came in), at most 100
+// characters.
 constexpr size_t kMaxLabel = 100;
 std::string CheckLabel(const std::string& label);
 // Parses the command line. Returns "" or a message naming what is wrong.

@@ -41,15 +41,21 @@ static std::string ParentFolder(const std::string& path) {
     return trimmed.substr(0, slash - 1);
 }
 
-// Creates and removes a file in `folder`: the one sure test that files can be made there.
-static std::string ProbeFolder(const std::string& folder, const std::string& what) {
+// Creates and removes the first file a write of `file` makes, under the very name it
+// gets (TemporaryFileName): the one sure test that it can be made. A name that is legal on
+// its own but too long once the temporary suffix is added is so refused before any work,
+// not after it.
+static std::string ProbeFile(const std::string& file, const std::string& what) {
+    const std::string folder = ParentFolder(file);
     const PathKind kind = KindOfPath(folder);
     if (kind == kPathMissing)
         return what + ": folder '" + folder + "' does not exist";
     if (kind != kPathFolder) return what + ": '" + folder + "' is not a folder";
-    const std::string error = TryCreateFileIn(folder);
+    const std::string temporary = TemporaryFileName(file);
+    const std::string error = TryCreateFile(temporary);
     if (!error.empty())
-        return what + ": cannot write in '" + folder + "': " + error;
+        return what + ": cannot write '" + file + "' (through the temporary file '" + temporary +
+               "'): " + error;
     return "";
 }
 
@@ -77,7 +83,7 @@ static std::string CheckFile(const std::string& path, const std::string& option,
     // A link: the file it resolves to is written, so its folder is the one to check.
     const std::string what =
         target.file == path ? option : option + ": '" + path + "' is a link to '" + target.file + "'";
-    return ProbeFolder(ParentFolder(target.file), what);
+    return ProbeFile(target.file, what);
 }
 
 std::string CheckOutputs(const std::vector<Output>& outputs) {
@@ -91,10 +97,19 @@ std::string CheckOutputs(const std::vector<Output>& outputs) {
     return "";
 }
 
-std::string CheckOutputFolder(const std::string& folder, const std::string& option) {
-    if (KindOfPath(folder) != kPathMissing) return ProbeFolder(folder, option);
-    // Made once every check has passed; its parent must exist.
-    return ProbeFolder(ParentFolder(folder), option);
+std::string CheckOutputFolder(const std::string& folder, const std::string& option,
+                              const std::string& longest_name) {
+    const PathKind kind = KindOfPath(folder);
+    if (kind == kPathFile) return option + ": '" + folder + "' is not a folder";
+    if (kind == kPathFolder) return ProbeFile(folder + "/" + longest_name, option);
+    // Made once every check has passed, before any work: its parent must exist and take a
+    // file of the folder's name.
+    const std::string parent = ParentFolder(folder);
+    const PathKind parent_kind = KindOfPath(parent);
+    if (parent_kind == kPathMissing) return option + ": folder '" + parent + "' does not exist";
+    if (parent_kind != kPathFolder) return option + ": '" + parent + "' is not a folder";
+    const std::string error = TryCreateFile(folder);
+    return error.empty() ? "" : option + ": cannot create '" + folder + "': " + error;
 }
 
 bool OnStandardOutput(const std::vector<Output>& outputs) {

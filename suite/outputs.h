@@ -26,9 +26,11 @@ std::string CheckOneDash(const std::vector<Output>& outputs);
 // Every output asked for can be written where it points (ResolveOutput) without leaving
 // anything behind, and at most one goes to standard output. Returns "" or a message.
 std::string CheckOutputs(const std::vector<Output>& outputs);
-// A folder `option` writes files into: it exists and files can be made in it, or it does
-// not exist yet and can be made. Returns "" or a message.
-std::string CheckOutputFolder(const std::string& folder, const std::string& option);
+// A folder `option` writes files into: it exists and a file of the longest name written
+// there can be made in it (with its temporary suffix), or it does not exist yet and can
+// be made. Returns "" or a message.
+std::string CheckOutputFolder(const std::string& folder, const std::string& option,
+                              const std::string& longest_name);
 // True when an output asked for goes to standard output: the console table then goes to
 // standard error.
 bool OnStandardOutput(const std::vector<Output>& outputs);

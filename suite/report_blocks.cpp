@@ -5,48 +5,7 @@
 #include <cstdint>
 
 #include "system.h"
-
-// The length of the valid UTF-8 sequence at text[at] and its character, or 0 where the
-// byte starts none (a stray continuation byte, an overlong form, a surrogate, a character
-// past U+10FFFF, a sequence cut short).
-static size_t Utf8Sequence(const std::string& text, size_t at, uint32_t* ch) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned lead = byte(at);
-    if (lead < 0x80) {
-        *ch = lead;
-        return 1;
-    }
-    size_t length;
-    unsigned low = 0x80, high = 0xBF;  // the second byte's range
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;   // overlong
-        if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;   // overlong
-        if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    uint32_t value = lead & (0xFFu >> (length + 1));
-    for (size_t i = 1; i < length; ++i) {
-        const unsigned b = byte(at + i);
-        if (b < (i == 1 ? low : 0x80u) || b > (i == 1 ? high : 0xBFu)) return 0;
-        value = value << 6 | (b & 0x3Fu);
-    }
-    *ch = value;
-    return length;
-}
-
-// Characters that move the cursor, end a line or turn the text's direction.
-static bool IsControl(uint32_t ch) {
-    return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) || ch == 0x2028 || ch == 0x2029 ||
-           (ch >= 0x202A && ch <= 0x202E) || (ch >= 0x2066 && ch <= 0x2069);
-}
+#include "unicode_text.h"
 
 std::string ShownText(const std::string& text) {
     std::string out;
@@ -54,10 +13,10 @@ std::string ShownText(const std::string& text) {
     for (size_t at = 0; at < text.size();) {
         uint32_t ch = 0;
         const size_t length = Utf8Sequence(text, at, &ch);
-        if (length == 0 || (length == 1 && IsControl(ch))) {
+        if (length == 0 || (length == 1 && IsControlCharacter(ch))) {
             out += Format("\\x%02x", static_cast<unsigned char>(text[at]));
             ++at;
-        } else if (IsControl(ch)) {
+        } else if (IsControlCharacter(ch)) {
             out += Format("\\u%04x", static_cast<unsigned>(ch));
             at += length;
         } else {
@@ -101,14 +60,14 @@ std::string AlignedColumns(const Rows& rows, const std::string& align) {
     std::vector<size_t> width(columns, 0);
     for (const auto& row : rows) {
         const size_t counted = row.size() == columns ? columns : std::min<size_t>(1, row.size());
-        for (size_t i = 0; i < counted; ++i) width[i] = std::max(width[i], row[i].size());
+        for (size_t i = 0; i < counted; ++i) width[i] = std::max(width[i], DisplayWidth(row[i]));
     }
     std::string out;
     for (const auto& row : rows) {
         std::string line;
         for (size_t i = 0; i < row.size(); ++i) {
             const bool padded = row.size() == columns || i == 0;
-            const std::string pad(padded ? width[i] - row[i].size() : 0, ' ');
+            const std::string pad(padded ? width[i] - DisplayWidth(row[i]) : 0, ' ');
             if (i > 0) line += "  ";
             const bool left = i < align.size() && align[i] == 'l';
             line += left ? row[i] + pad : pad + row[i];
@@ -135,7 +94,7 @@ std::string Wrapped(const std::string& text, size_t width, size_t indent, const 
             word += " %";
             start += 2;
         }
-        if (has_word && line.size() + 1 + word.size() > width) {
+        if (has_word && DisplayWidth(line) + 1 + DisplayWidth(word) > width) {
             out += line + "\n";
             line = std::string(indent, ' ');
             has_word = false;
@@ -250,9 +209,8 @@ static bool IsPlainNumber(const std::string& text) {
 std::string CsvField(const std::string& text) {
     std::string field;
     bool quote = false;
-    for (unsigned char ch : ShownText(text)) {
-        // Plain ASCII: a character outside it (a label or processor name from a file) reads '?'.
-        const char c = ch >= 0x80 ? '?' : static_cast<char>(ch);
+    // UTF-8 as it came, every control byte already escaped: a label in any script stays.
+    for (const char c : ShownText(text)) {
         if (c == ',' || c == '"') quote = true;
         if (c == '"') field += '"';
         field += c;

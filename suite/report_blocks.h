@@ -30,12 +30,13 @@ std::string ConsoleText(const std::string& text);
 // ---- Console ----
 
 // Columns two spaces apart, aligned by `align`: one letter per column, 'l' left or 'r'
-// right; columns past its end are right-aligned. A row shorter than the longest one (a
+// right; columns past its end are right-aligned. Widths are the columns a terminal draws
+// (DisplayWidth: a Japanese label's characters take two, combining accents none). A row shorter than the longest one (a
 // program with its reason instead of figures) takes no part in the widths after its first
 // cell, and its later cells are not padded. Trailing spaces are cut.
 std::string AlignedColumns(const Rows& rows, const std::string& align);
-// Wraps a note at `width` after `prefix`; lines after the first are indented. A number
-// and its " %" stay on one line.
+// Wraps a note at `width` terminal columns after `prefix`; lines after the first are
+// indented. A number and its " %" stay on one line.
 std::string Wrapped(const std::string& text, size_t width, size_t indent = 0,
                     const std::string& prefix = "");
 
@@ -63,10 +64,10 @@ std::string HtmlTable(const std::vector<std::string>& header, const Rows& rows,
 std::string HtmlPageStart(const std::string& title, const std::string& style);
 std::string HtmlPageEnd();
 
-// ---- CSV: RFC 4180 quoting, CR LF line ends, plain ASCII ----
+// ---- CSV: RFC 4180 quoting, CR LF line ends, UTF-8 ----
 
-// The text through ShownText, a byte outside ASCII as '?', quoted where it holds a comma
-// or a quote. A text that a spreadsheet would take for a formula (it begins with = + - @,
+// The text through ShownText (valid UTF-8, control characters escaped), quoted where it
+// holds a comma or a quote. A text that a spreadsheet would take for a formula (it begins with = + - @,
 // a tab or a carriage return, and is not a plain number) gets a leading apostrophe, which
 // a spreadsheet shows as text.
 std::string CsvField(const std::string& text);

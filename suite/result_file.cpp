@@ -129,10 +129,16 @@ std::string LoadResultFile(const std::string& path, SavedResult* base) {
     std::string text;
     std::string error = ReadInputFile(path, kMaxResultFileBytes, &text);
     if (!error.empty()) return error;
+    // Notepad and other Windows editors save UTF-8 with a byte-order mark in front: not
+    // part of the JSON, so it is skipped (and the byte named in a message is the file's).
+    static const char kByteOrderMark[] = "\xEF\xBB\xBF";
+    const size_t mark = text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
+    if (mark) text.erase(0, mark);
     bool ok = false;
     size_t where = 0;
     const Json doc = JsonParse(text, &ok, &where);
-    if (!ok) return "'" + path + "' is not JSON (unreadable at byte " + std::to_string(where) + ")";
+    if (!ok)
+        return "'" + path + "' is not JSON (unreadable at byte " + std::to_string(where + mark) + ")";
     const std::string shape = "'" + path + "' is not a bench-suite result: ";
     if (doc.type != Json::kObject) return shape + "not an object";
     const Json& machine = doc[key::kMachine];

@@ -19,6 +19,7 @@ set(BENCH_SUITE_SOURCES
   runner.cpp         # the run loop: references, warm-up, rounds, through a sampler
   run_command.cpp    # the run as a command: its phases from the command line to the outputs
   core_clock.cpp     # the core clock from the chain of dependent adds
+  unicode_text.cpp   # text as UTF-8: characters, control characters, display width
   report_blocks.cpp  # reporting: the blocks every output is made of
   document.cpp       #   a report's parts and their console, Markdown and HTML renderers
   table.cpp          #   a run: console and Markdown

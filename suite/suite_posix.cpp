@@ -33,6 +33,8 @@ void WriteOutput(const std::string& text) {
 
 void WriteError(const std::string& text) { std::fputs(text.c_str(), stderr); }
 
+std::string CommandLineText(const std::string& argument) { return argument; }
+
 const char* const kClockName = "steady_clock";
 
 double ClockSeconds() {
@@ -68,10 +70,31 @@ static void SetTemporaryFile(const std::string& path) {
 
 // 1 once the first Ctrl-C only asks the run to stop; 2 once it has asked.
 static volatile sig_atomic_t g_interrupt_state = 0;
+// Whether standard error was a terminal when the first Ctrl-C began to be awaited: the
+// handler may not ask (isatty is not async-signal-safe).
+static volatile sig_atomic_t g_error_on_terminal = 0;
+
+// Writes a text from the signal handler: write(2) is async-signal-safe, stdio is not.
+static void WriteFromHandler(const char* text) {
+    size_t size = 0;
+    while (text[size]) ++size;
+    while (size > 0) {
+        const ssize_t n = write(STDERR_FILENO, text, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text += n;
+        size -= static_cast<size_t>(n);
+    }
+}
 
 extern "C" void RemoveTemporaryFileAndStop(int signal_number) {
     if (signal_number == SIGINT && g_interrupt_state == 1) {
         g_interrupt_state = 2;
+        const int saved_errno = errno;  // the interrupted code may be about to read it
+        if (g_error_on_terminal) WriteFromHandler("\n");
+        WriteFromHandler(kStopAfterRenderNote);
+        WriteFromHandler("\n");
+        errno = saved_errno;
         return;
     }
     if (g_temporary_file[0]) unlink(g_temporary_file);
@@ -91,6 +114,7 @@ void RemoveTemporaryFileOnInterrupt() {
 }
 
 void FinishRenderOnInterrupt(bool on) {
+    if (on) g_error_on_terminal = isatty(STDERR_FILENO) == 1;
     if (g_interrupt_state == (on ? 0 : 1)) g_interrupt_state = on ? 1 : 0;
 }
 
@@ -104,17 +128,22 @@ void StopAsInterrupted() {
 
 bool ErrorIsTerminal() { return isatty(2) == 1; }
 
-std::string TryCreateFileIn(const std::string& folder) {
-    const std::string probe = folder + "/.bench-suite-probe-" + std::to_string(getpid());
-    SetTemporaryFile(probe);
-    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+std::string TemporaryFileName(const std::string& file) {
+    return file + ".tmp-" + std::to_string(getpid());
+}
+
+std::string TryCreateFile(const std::string& path) {
+    SetTemporaryFile(path);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     const int error = errno;
     if (fd >= 0) {
         close(fd);
-        unlink(probe.c_str());
+        unlink(path.c_str());
     }
     SetTemporaryFile("");
-    return fd < 0 ? std::strerror(error) : "";
+    // A file of that name left by an earlier process with this number: the write replaces
+    // it all the same (O_TRUNC), so the name is fine.
+    return fd < 0 && error != EEXIST ? std::strerror(error) : "";
 }
 
 std::string CreateFolder(const std::string& folder) {
@@ -289,7 +318,7 @@ static std::string WriteInto(const std::string& path, const OutputTarget& target
 // power cut. A replaced file keeps its permission bits.
 static std::string Replace(const std::string& path, const std::string& file,
                            const std::string& contents) {
-    const std::string temp = file + ".tmp-" + std::to_string(getpid());
+    const std::string temp = TemporaryFileName(file);
     struct stat old;
     const bool existed = stat(file.c_str(), &old) == 0;
     SetTemporaryFile(temp);

@@ -1,13 +1,17 @@
 // The suite on 32-bit Windows, from Windows 98 on: the system C runtime's formatter
-// (msvcrt.dll), the console handles, QueryPerformanceCounter, and the file system through
-// KERNEL32's ANSI calls that Windows 98 has.
+// (msvcrt.dll), the console handles and code pages, QueryPerformanceCounter, and the file
+// system through KERNEL32's ANSI calls that Windows 98 has. The rest of the suite sees
+// text in UTF-8: the label from the command line is converted from the code page it came
+// in, and console output to the console's code page.
 #include <windows.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "system.h"
+#include "unicode_text.h"
 
 std::string Format(const char* format, ...) {
     // msvcrt.dll's own formatter: mingw-w64's replacement uses instructions newer than the
@@ -21,13 +25,96 @@ std::string Format(const char* format, ...) {
     return buffer;
 }
 
-// Console text with the line ends Windows programs write: CR LF.
+static bool IsAscii(const std::string& text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+// Text in a code page as UTF-8, through UTF-16 (MultiByteToWideChar and
+// WideCharToMultiByte, which Windows 98 has, CP_UTF8 included). False where the system
+// cannot convert.
+static bool ToUtf8(const std::string& text, UINT from, std::string* out) {
+    if (text.empty()) return true;
+    const int wide = MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), NULL, 0);
+    if (wide <= 0) return false;
+    std::vector<wchar_t> buffer(static_cast<size_t>(wide));
+    MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), buffer.data(), wide);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, buffer.data(), wide, NULL, 0, NULL, NULL);
+    if (bytes <= 0) return false;
+    out->assign(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, buffer.data(), wide, &(*out)[0], bytes, NULL, NULL);
+    return true;
+}
+
+// Windows NT makes the ANSI command line from its UTF-16 one with the ANSI code page;
+// Windows 95, 98 and ME keep the bytes as typed into the console, in its input code page.
+static UINT CommandLineCodePage() {
+    OSVERSIONINFOA v;
+    std::memset(&v, 0, sizeof v);
+    v.dwOSVersionInfoSize = sizeof v;
+    if (GetVersionExA(&v) && v.dwPlatformId == VER_PLATFORM_WIN32_NT) return CP_ACP;
+    const UINT console = GetConsoleCP();
+    return console != 0 ? console : CP_ACP;
+}
+
+std::string CommandLineText(const std::string& argument) {
+    std::string text;
+    if (IsAscii(argument) || !ToUtf8(argument, CommandLineCodePage(), &text)) return argument;
+    return text;
+}
+
+// UTF-8 text as the console shows it: in its output code page, character by character.
+// A character the code page lacks becomes '?', as many as the columns it would take, so
+// that the table's columns, laid out by display width, stay aligned: "??" for a Japanese
+// character on a Western console.
+static std::string ConsoleBytes(const std::string& text) {
+    const UINT page = GetConsoleOutputCP();
+    if (IsAscii(text) || page == CP_UTF8) return text;
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        uint32_t ch = 0;
+        const size_t length = Utf8Sequence(text, at, &ch);
+        if (length <= 1) {  // ASCII, the same in every console code page; or a stray byte
+            out += length == 1 ? text[at] : '?';
+            ++at;
+            continue;
+        }
+        // The character in UTF-16: one unit, or a surrogate pair beyond U+FFFF.
+        wchar_t wide[2] = {static_cast<wchar_t>(ch), 0};
+        int units = 1;
+        if (ch >= 0x10000) {
+            wide[0] = static_cast<wchar_t>(0xD800 + ((ch - 0x10000) >> 10));
+            wide[1] = static_cast<wchar_t>(0xDC00 + ((ch - 0x10000) & 0x3FF));
+            units = 2;
+        }
+        char bytes[8];
+        BOOL defaulted = FALSE;
+        const int n = page == 0 ? 0
+                                : WideCharToMultiByte(page, 0, wide, units, bytes, sizeof bytes, "?",
+                                                      &defaulted);
+        if (n > 0 && !defaulted) {
+            out.append(bytes, static_cast<size_t>(n));
+        } else {
+            const int width = CharacterWidth(ch);
+            out.append(static_cast<size_t>(width > 0 ? width : 1), '?');
+        }
+        at += length;
+    }
+    return out;
+}
+
+// Text with the line ends Windows programs write, CR LF; to a console in its code page,
+// to a file or a pipe in UTF-8.
 static void WriteHandle(DWORD which, const std::string& text) {
     const HANDLE handle = GetStdHandle(which);
     if (handle == NULL || handle == INVALID_HANDLE_VALUE) return;
+    DWORD mode = 0;
+    const std::string shown = GetConsoleMode(handle, &mode) ? ConsoleBytes(text) : text;
     std::string out;
-    out.reserve(text.size() + text.size() / 32);
-    for (char c : text) {
+    out.reserve(shown.size() + shown.size() / 32);
+    for (char c : shown) {
         if (c == '\n') out += '\r';
         out += c;
     }
@@ -74,12 +161,6 @@ PathKind KindOfPath(const std::string& path) {
 
 bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
-static std::string Joined(const std::string& folder, const std::string& name) {
-    if (!folder.empty() && !IsPathSeparator(folder.back()) && folder.back() != ':')
-        return folder + "\\" + name;
-    return folder + name;
-}
-
 // The reasons the suite meets most, in English whatever the system's language (its own
 // messages would not be plain ASCII on every Windows); the number for any other.
 static std::string ErrorText(DWORD error) {
@@ -94,6 +175,7 @@ static std::string ErrorText(DWORD error) {
         case ERROR_FILE_EXISTS:
         case ERROR_ALREADY_EXISTS: return "a file of that name exists";
         case ERROR_INVALID_NAME: return "invalid name";
+        case ERROR_FILENAME_EXCED_RANGE: return "file name too long";
         default: return "Windows error " + std::to_string(error);
     }
 }
@@ -113,10 +195,23 @@ static void Remember(char* buffer, const std::string& path) {
 // 1 once the first Ctrl-C or Ctrl-Break only asks the run to stop; 2 once it has asked.
 static volatile LONG g_interrupt_state = 0;
 
+// Writes a text from the console's handler thread, straight to the standard error handle
+// (WriteFile: the C runtime's streams are not for two threads at once).
+static void WriteFromHandler(const char* text) {
+    const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+    if (handle == NULL || handle == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(handle, text, static_cast<DWORD>(std::strlen(text)), &written, NULL);
+}
+
 static BOOL WINAPI RemoveTemporaryFileAndStop(DWORD event) {
     const bool interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
     if (interrupt && g_interrupt_state == 1) {
         g_interrupt_state = 2;
+        // Said at once, on a line of its own where a status line is being rewritten.
+        if (ErrorIsTerminal()) WriteFromHandler("\r\n");
+        WriteFromHandler(kStopAfterRenderNote);
+        WriteFromHandler("\r\n");
         return TRUE;  // handled: the run stops after the render under way
     }
     if (g_temporary_file[0]) DeleteFileA(g_temporary_file);
@@ -144,15 +239,16 @@ bool ErrorIsTerminal() {
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
-std::string TryCreateFileIn(const std::string& folder) {
-    const std::string probe = Joined(folder, ".bench-suite-probe-" + ProcessNumber());
-    Remember(g_temporary_file, probe);
-    const HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW,
+std::string TemporaryFileName(const std::string& file) { return file + ".tmp-" + ProcessNumber(); }
+
+std::string TryCreateFile(const std::string& path) {
+    Remember(g_temporary_file, path);
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, NULL);
     const DWORD error = GetLastError();
     if (file != INVALID_HANDLE_VALUE) {
         CloseHandle(file);
-        DeleteFileA(probe.c_str());
+        DeleteFileA(path.c_str());
     }
     Remember(g_temporary_file, "");
     return file == INVALID_HANDLE_VALUE ? ErrorText(error) : "";
@@ -330,7 +426,7 @@ static std::string WriteInto(const std::string& path, const OutputTarget& target
 // For a moment between the two renames the name shows nothing; a program stopped there
 // leaves the old contents under the backup name and the new ones under the temporary name.
 static std::string ReplaceWhole(const std::string& path, const std::string& contents) {
-    const std::string temp = path + ".tmp-" + ProcessNumber();
+    const std::string temp = TemporaryFileName(path);
     const std::string backup = path + ".old-" + ProcessNumber();
     Remember(g_temporary_file, temp);
     std::string error = WriteWholeFile(temp, contents);

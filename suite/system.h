@@ -9,9 +9,15 @@
 // printf-style text with the C library's formatter. The suite's formats (%d, %s, %.Nf,
 // %.9g, %04x) read alike on every system; 64-bit integers go through std::to_string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Standard output and standard error, as plain ASCII text with '\n' line ends.
+// Standard output and standard error: UTF-8 text with '\n' line ends. On Windows a
+// console gets it in its output code page (a character it lacks as '?'), a file or a
+// pipe as UTF-8.
 void WriteOutput(const std::string& text);
 void WriteError(const std::string& text);
+// Text from the command line as UTF-8. POSIX systems pass the arguments' bytes as they
+// are (the suite then requires UTF-8); on Windows they come in the system's code page and
+// are converted.
+std::string CommandLineText(const std::string& argument);
 
 // A monotonic clock, in seconds from an arbitrary start, and its name for the outputs.
 double ClockSeconds();
@@ -25,8 +31,13 @@ extern const char* const kProcessorClockName;
 enum PathKind { kPathMissing, kPathFile, kPathFolder };
 PathKind KindOfPath(const std::string& path);
 bool IsPathSeparator(char c);
-// Creates a new file in `folder` and removes it again. Returns "" or the system's reason.
-std::string TryCreateFileIn(const std::string& folder);
+// The name WriteFileAtomically first writes a replacement of `file` under, beside it:
+// "results.json.tmp-4711". (On Windows the old file's backup name is as long.)
+std::string TemporaryFileName(const std::string& file);
+// Creates the file `path`, which must not exist, and removes it again: the one sure test
+// that a file of that name can be made there (the folder is writable, the name is not
+// too long for the file system). Returns "" or the system's reason.
+std::string TryCreateFile(const std::string& path);
 // Creates the folder; one that exists already is fine. Returns "" or the system's reason.
 std::string CreateFolder(const std::string& folder);
 
@@ -45,8 +56,13 @@ void RemoveTemporaryFileOnInterrupt();
 // While `on`, the first Ctrl-C (Ctrl-C or Ctrl-Break on Windows) only asks the run to stop
 // (InterruptRequested), so that the render under way finishes and what was measured is
 // written; the second, or any once it is off again, ends the program as
-// RemoveTemporaryFileOnInterrupt does.
+// RemoveTemporaryFileOnInterrupt does. The first is acknowledged at once, by the handler
+// itself, with kStopAfterRenderNote on standard error: a render can take minutes on an
+// old machine, and a Ctrl-C that seems unheard gets pressed again.
 void FinishRenderOnInterrupt(bool on);
+// The acknowledgement, after a line end on a terminal: the status line being rewritten
+// there (with the "^C" the terminal echoes) stays, and the note starts a line of its own.
+constexpr char kStopAfterRenderNote[] = "bench-suite: stopping after this render; Ctrl-C again to stop now";
 bool InterruptRequested();
 // Ends the program as the interrupt would have: the status a shell shows for Ctrl-C.
 void StopAsInterrupted();

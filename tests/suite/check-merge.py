@@ -14,7 +14,7 @@ program, and two files under one label.
 Checked: every real file against the result format's schema (suite/result.schema.json);
 exit code 0; a second run's --compare against the first and their merge give each program
 the same measure, ratio, interval and verdict; one CSV line per result and program, read back by Python's csv
-module (RFC 4180, plain ASCII, CR LF); the labels; the ratios against the base and their
+module (RFC 4180, UTF-8 without control characters, CR LF); the labels; the ratios against the base and their
 verdicts, computed here from the files; the speed-ups; which results are set apart and
 why; the Markdown and the HTML (self-contained, one bar per comparable machine and
 program); the console table within 100 columns for eight machines; --base by file and by
@@ -282,10 +282,11 @@ def ns_range(r):
 def read_csv(path):
     with open(path, "rb") as f:
         data = f.read()
-    check(all(b < 0x80 for b in data), "%s is plain ASCII" % os.path.basename(path))
+    check(csv_broken(data) == "", "%s is UTF-8 without control characters: %s"
+          % (os.path.basename(path), csv_broken(data)))
     check(data.count(b"\n") == data.count(b"\r\n") and data.endswith(b"\r\n"),
           "%s ends every line with CR LF" % os.path.basename(path))
-    return list(csv.DictReader(io.StringIO(data.decode("ascii"), newline="")))
+    return list(csv.DictReader(io.StringIO(data.decode("utf-8", "replace"), newline="")))
 
 
 def check_merge(a, work, files):
@@ -477,7 +478,8 @@ def check_base_choice(a, work):
 
 
 # Hostile text in the fields of a result someone sent: terminal escapes, formula starts,
-# markup, bytes that are not UTF-8, only control characters, an overlong field.
+# markup, bytes that are not UTF-8, only control characters, an overlong field, and text
+# in other scripts, alone and between escapes.
 # Each with how the console shows it.
 HOSTILE = [(b"\x1b[31mred\x1b]0;title\x07\rover", rb"\x1b[31mred\x1b]0;title\x07\x0dover"),
            (b'=HYPERLINK("http://x","x")', b'=HYPERLINK("http://x","x")'),
@@ -486,7 +488,11 @@ HOSTILE = [(b"\x1b[31mred\x1b]0;title\x07\rover", rb"\x1b[31mred\x1b]0;title\x07
             b"<script>alert(1)</script><img src=x onerror=alert(2)>|`c`[l](u)"),
            (b"K6\xff\xc0\xaf-2", rb"K6\xff\xc0\xaf-2"),
            (b"\x01\x02\x1b\x7f\xc2\x9b\n", rb"\x01\x02\x1b\x7f\u009b\x0a"),
-           (b"A" * 5000, b"A" * 97 + b"...")]
+           (b"A" * 5000, b"A" * 97 + b"..."),
+           # Text in other scripts stays itself (the CSV in UTF-8 too), with its escapes.
+           ("=\u53f0\u6240\u306e K6-2, \u041a\u0438\u0435\u0432, Cafe\u0301".encode(),
+            "=\u53f0\u6240\u306e K6-2, \u041a\u0438\u0435\u0432, Cafe\u0301".encode()),
+           ("\u53f0\x1b[2J\u202e\u6240".encode(), "\u53f0".encode() + rb"\x1b[2J\u202e" + "\u6240".encode())]
 
 
 def hostile_file(work, name, field):
@@ -511,17 +517,20 @@ def plain_text_broken(data):
         text = data.decode("utf-8")
     except UnicodeDecodeError as e:
         return "invalid UTF-8: %s" % e
-    bad = [c for c in text if (ord(c) < 0x20 and c != "\n") or 0x7F <= ord(c) <= 0x9F]
+    bad = [c for c in text if (ord(c) < 0x20 and c != "\n") or 0x7F <= ord(c) <= 0x9F or
+           c in "\u2028\u2029\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069"]
     return "control characters %r" % bad[:5] if bad else ""
 
 
 def csv_broken(data):
-    """Why `data` breaks the CSV rule (printable ASCII, CR LF, no formula cell), or ""."""
-    if any(b >= 0x7F or (b < 0x20 and b not in (0x0A, 0x0D)) for b in data):
-        return "a byte outside printable ASCII"
+    """Why `data` breaks the CSV rule (UTF-8 without control characters, CR LF, no formula
+    cell), or ""."""
+    broken = plain_text_broken(data.replace(b"\r\n", b"\n"))
+    if broken:
+        return broken
     if data.replace(b"\r\n", b"").count(b"\n") or data.replace(b"\r\n", b"").count(b"\r"):
         return "a line end other than CR LF"
-    for row in csv.reader(io.StringIO(data.decode("ascii"), newline="")):
+    for row in csv.reader(io.StringIO(data.decode("utf-8"), newline="")):
         for cell in row:
             if cell[:1] in ("=", "+", "-", "@", "\t", "\r"):
                 try:

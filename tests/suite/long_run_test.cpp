@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -233,6 +235,88 @@ TEST(SuiteLongRun, InterruptInTheLastRenderKeepsTheWholeRun) {
     EXPECT_FALSE(doc["settings"].Has("interrupted")) << ReadFile(folder / "r.json");
     EXPECT_EQ(ReadFile(folder / "out.txt").find("INTERRUPTED"), std::string::npos);
     fs::remove_all(folder);
+}
+
+// The first Ctrl-C is acknowledged at once, by the signal handler, while the render goes
+// on: the note stands before the line the render's end brings, once, on a line of its
+// own. On a terminal (a pseudo-terminal, Ctrl-C typed into it) the status line is showing
+// and keeps its text, the note starts the next line; in a pipe (SIGINT sent) no empty
+// line comes before it. The signal goes 0.5 s into the last render (seed 3 puts the
+// empty-kernel sweep first), which takes about 2 s here. How long the note took is
+// printed, not checked.
+TEST(SuiteLongRun, FirstInterruptIsAcknowledgedAtOnce) {
+    const std::vector<std::string> args = {"--kernels", "x87a", "--regions", "detail", "--runs", "1",
+                                           "--warmup", "1", "--seed", "3"};
+    const std::string note = "bench-suite: stopping after this render; Ctrl-C again to stop now";
+    for (const bool terminal : {true, false}) {
+        SCOPED_TRACE(terminal ? "terminal" : "pipe");
+        const fs::path folder = MakeTempFolder();
+        int reader = -1;
+        pid_t pid = -1;
+        if (terminal) {
+            pid = forkpty(&reader, nullptr, nullptr, nullptr);
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                std::vector<char*> argv = {const_cast<char*>(BENCH_SUITE_PATH)};
+                for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+                argv.push_back(nullptr);
+                execv(BENCH_SUITE_PATH, argv.data());
+                _exit(127);
+            }
+        } else {
+            int fds[2];
+            ASSERT_EQ(pipe(fds), 0);
+            pid = StartSuite(args, folder, fds[1]);
+            close(fds[1]);
+            reader = fds[0];
+        }
+        std::string err;
+        std::chrono::steady_clock::time_point sent, acknowledged;
+        bool was_sent = false, was_acknowledged = false;
+        char buffer[4096];
+        for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR);) {
+            if (n <= 0) continue;
+            err.append(buffer, static_cast<size_t>(n));
+            if (!was_sent && err.find("[round 1/1] empty-kernel sweep") != std::string::npos) {
+                usleep(500000);
+                was_sent = true;
+                sent = std::chrono::steady_clock::now();
+                if (terminal) {
+                    EXPECT_EQ(write(reader, "\x03", 1), 1);  // Ctrl-C typed
+                } else {
+                    kill(pid, SIGINT);
+                }
+            }
+            if (was_sent && !was_acknowledged && err.find(note) != std::string::npos) {
+                was_acknowledged = true;
+                acknowledged = std::chrono::steady_clock::now();
+            }
+        }
+        close(reader);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(was_sent) << err;
+        ASSERT_TRUE(was_acknowledged) << err;
+        std::printf("note: %s: the note came %.2f ms after the Ctrl-C\n", terminal ? "terminal" : "pipe",
+                    std::chrono::duration<double, std::milli>(acknowledged - sent).count());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+        const size_t at = err.find(note);
+        EXPECT_EQ(CountOf(err, note), 1) << err;
+        EXPECT_LT(at, err.find("[round 1/1] bench-x87a-detail: run 1/1")) << err;
+        EXPECT_NE(err.find("Ctrl-C came during the last render"), std::string::npos) << err;
+        if (terminal) {
+            // The status line, the echoed ^C, then the note on the next line.
+            const size_t line = err.rfind("\rround 1 of 1, ", at);
+            ASSERT_NE(line, std::string::npos) << err;
+            EXPECT_EQ(err.substr(line, at - line).find('\n'), at - line - 1) << err;
+            EXPECT_EQ(err.substr(at - 4, 4), "^C\r\n") << err;
+        } else {
+            ASSERT_GE(at, 2u);
+            EXPECT_EQ(err[at - 1], '\n') << err;  // after a whole line, not after an empty one
+            EXPECT_NE(err[at - 2], '\n') << err;
+        }
+        fs::remove_all(folder);
+    }
 }
 
 // The status line: on a terminal (a pseudo-terminal here) rewritten in place with a

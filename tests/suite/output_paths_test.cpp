@@ -377,4 +377,52 @@ TEST(SuiteOutputPaths, CompareReadsAnyFileWithoutAborting) {
     fs::remove_all(folder);
 }
 
+// An output is written first under its temporary name (TemporaryFileName): a name that is
+// legal on its own but too long with that suffix is refused by the check before any work,
+// exit code 2 and nothing written; one that still fits with it is written. A new --images
+// folder whose own name is too long is refused alike.
+TEST(SuiteOutputPaths, NameTooLongWithItsTemporarySuffixIsRefusedBeforeAnyWork) {
+    const fs::path folder = MakeTempFolder("bench-suite-paths");
+    const std::vector<std::string> options = {"--json", "--markdown", "--html", "--csv"};
+    for (const std::string& option : options) {
+        SCOPED_TRACE(option);
+        // 250 bytes: under the usual 255-byte limit of a name, over it with ".tmp-" and a
+        // process number.
+        const fs::path file = folder / (option.substr(2) + std::string(250 - option.size() + 2, 'n'));
+        ASSERT_EQ(file.filename().string().size(), 250u);
+        const RunResult run = RunQuick({option, file.string()});
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find(option + ": cannot write '" + file.string() +
+                               "' (through the temporary file '" + file.string() + ".tmp-"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find(std::strerror(ENAMETOOLONG)), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("reference picture"), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_TRUE(FolderEntries(folder).empty());
+    }
+    const fs::path images = folder / std::string(256, 'i');
+    RunResult run = RunQuick({"--images", images.string()});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("--images: cannot create '" + images.string() + "': " +
+                           std::strerror(ENAMETOOLONG)),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("reference picture"), std::string::npos) << run.err;
+    EXPECT_TRUE(FolderEntries(folder).empty());
+
+    // 240 bytes leave room for ".tmp-" and a process number of up to 10 digits.
+    std::vector<std::string> args, names;
+    for (const std::string& option : options) {
+        names.push_back(option.substr(2) + std::string(240 - option.size() + 2, 'y'));
+        args.insert(args.end(), {option, (folder / names.back()).string()});
+    }
+    run = RunQuick(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(FolderEntries(folder), names);
+    EXPECT_TRUE(IsResult(ReadFile(folder / names[2])));  // csv..., html..., json...
+    fs::remove_all(folder);
+}
+
 }  // namespace

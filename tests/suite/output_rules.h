@@ -99,8 +99,9 @@ inline bool PlainNumber(const std::string& s) {
     return *end == '\0' && s.find_first_not_of("+-.0123456789eE") == std::string::npos;
 }
 
-// RFC 4180 with CR LF line ends and printable ASCII; as many fields on each line as in
-// the header; no cell that a spreadsheet would run as a formula.
+// RFC 4180 with CR LF line ends; every cell valid UTF-8 without a control character (no
+// line break either); as many fields on each line as in the header; no cell that a
+// spreadsheet would run as a formula.
 inline std::string CheckCsv(const std::string& text) {
     size_t at = 0, header_fields = 0;
     bool first = true;
@@ -125,9 +126,8 @@ inline std::string CheckCsv(const std::string& text) {
                 }
             }
             ++fields;
-            for (char c : field) {
-                if (c < 0x20 || c > 0x7E) return std::string("CSV: a byte outside printable ASCII in a cell\n") + field;
-            }
+            if (!PlainText(field) || field.find('\n') != std::string::npos)
+                return std::string("CSV: a control byte or invalid UTF-8 in a cell\n") + field;
             if (!field.empty() && std::strchr("=+-@\t\r", field[0]) && !PlainNumber(field))
                 return std::string("CSV: a cell that starts a formula\n") + field;
             if (at < text.size() && text[at] == ',') {

@@ -35,6 +35,15 @@ struct Hostile {
 
 const std::string kLong(5000, 'A');
 const std::string kCut = std::string(97, 'A') + "...";
+// Text in other scripts stays itself in every output (the CSV too, in UTF-8), and is cut
+// at the same bound, counted in characters: 台 repeated.
+std::string Repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+const std::string kLongWide = Repeated("\xe5\x8f\xb0", 300);
+const std::string kCutWide = Repeated("\xe5\x8f\xb0", 97) + "...";
 
 const Hostile kHostile[] = {
     {"terminal escapes", "\x1b[31mred\x1b]0;title\x07\rover",
@@ -61,6 +70,17 @@ const Hostile kHostile[] = {
      "\\x01\\x02\\x1b\\x7f\\u009b\\x0a", "\\\\x01\\\\x02\\\\x1b\\\\x7f\\\\u009b\\\\x0a",
      "\\x01\\x02\\x1b\\x7f\\u009b\\x0a"},
     {"overlong", kLong, kCut, kCut, kCut, kCut},
+    {"Japanese, Russian, an accent", "\xe5\x8f\xb0\xe6\x89\x80\xe3\x81\xae K6-2, \xd0\x9a\xd0\xb8\xd0\xb5\xd0\xb2, Cafe\xcc\x81",
+     "\xe5\x8f\xb0\xe6\x89\x80\xe3\x81\xae K6-2, \xd0\x9a\xd0\xb8\xd0\xb5\xd0\xb2, Cafe\xcc\x81",
+     "\"\xe5\x8f\xb0\xe6\x89\x80\xe3\x81\xae K6-2, \xd0\x9a\xd0\xb8\xd0\xb5\xd0\xb2, Cafe\xcc\x81\"",
+     "\xe5\x8f\xb0\xe6\x89\x80\xe3\x81\xae K6-2, \xd0\x9a\xd0\xb8\xd0\xb5\xd0\xb2, Cafe\xcc\x81",
+     "\xe5\x8f\xb0\xe6\x89\x80\xe3\x81\xae K6-2, \xd0\x9a\xd0\xb8\xd0\xb5\xd0\xb2, Cafe\xcc\x81"},
+    {"formula in another script", "=\xe5\x8f\xb0\xe6\x89\x80", "=\xe5\x8f\xb0\xe6\x89\x80",
+     ",'=\xe5\x8f\xb0\xe6\x89\x80,", "=\xe5\x8f\xb0\xe6\x89\x80", "=\xe5\x8f\xb0\xe6\x89\x80"},
+    {"escapes between wide characters", "\xe5\x8f\xb0\x1b[2J\xe2\x80\xae\xe6\x89\x80",
+     "\xe5\x8f\xb0\\x1b[2J\\u202e\xe6\x89\x80", "\xe5\x8f\xb0\\x1b[2J\\u202e\xe6\x89\x80",
+     "\xe5\x8f\xb0\\\\x1b\\[2J\\\\u202e\xe6\x89\x80", "\xe5\x8f\xb0\\x1b[2J\\u202e\xe6\x89\x80"},
+    {"overlong in wide characters", kLongWide, kCutWide, kCutWide, kCutWide, kCutWide},
 };
 
 struct Output {
@@ -85,6 +105,7 @@ void CheckOutputs(const Hostile& h, const std::vector<Output>& outputs) {
         EXPECT_NE(o.text.find(expected), std::string::npos) << "expected " << expected;
         // No field longer than its bound, in any output.
         EXPECT_EQ(o.text.find(std::string(101, 'A')), std::string::npos) << "a field past its bound";
+        EXPECT_EQ(o.text.find(Repeated("\xe5\x8f\xb0", 98)), std::string::npos) << "a field past its bound";
     }
 }
 

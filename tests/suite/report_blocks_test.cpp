@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "options.h"
 #include "report_blocks.h"
+#include "unicode_text.h"
 
 namespace {
 
@@ -24,6 +26,69 @@ TEST(SuiteReportBlocks, AlignedColumnsAndShortRows) {
     EXPECT_EQ(AlignedColumns({{"a", "1", ""}, {"bb", "22", "x"}}, "l"), "a    1\nbb  22  x\n");
 }
 
+// A terminal draws East Asian wide and fullwidth characters in two columns and combining
+// marks in none: the widths the console's columns and notes are laid out by.
+TEST(SuiteReportBlocks, ColumnsAlignByTheColumnsATerminalDraws) {
+    const struct {
+        const char* text;
+        size_t width;
+    } cases[] = {
+        {"", 0},
+        {"K6-2 450", 8},
+        {"K\xc3\xbc" "che", 5},                          // ü precomposed
+        {"Ku\xcc\x88" "che", 5},                         // u and a combining diaeresis
+        {"\xe5\x8f\xb0\xe6\x89\x80", 4},                 // 台所: CJK ideographs
+        {"\xef\xbc\xa1\xef\xbc\xa2", 4},                 // ＡＢ: fullwidth Latin
+        {"\xef\xbd\xb1\xef\xbd\xb2", 2},                 // ｱｲ: halfwidth katakana
+        {"\xed\x95\x9c\xea\xb5\xad", 4},                 // 한국: Hangul syllables
+        {"\xe1\x84\x92\xe1\x85\xa1\xe1\x86\xab", 2},     // 한 from its jamo: vowel and final join
+        {"\xf0\x9f\x98\x80", 2},                         // an emoji, wide
+        {"\xe2\x9d\xa4\xef\xb8\x8f", 1},                 // a heart and its variation selector
+        {"\xd0\x9a\xd0\xb8\xd0\xb5\xd0\xb2", 4},         // Киев
+        {"\xff", 1},                                     // a stray byte (shown escaped later)
+    };
+    for (const auto& c : cases) EXPECT_EQ(DisplayWidth(c.text), c.width) << c.text;
+
+    EXPECT_EQ(AlignedColumns({{"label", "n"},
+                              {"\xe5\x8f\xb0\xe6\x89\x80 K6-2", "1"},
+                              {"Cafe\xcc\x81", "22"}},
+                             "lr"),
+              "label       n\n"
+              "\xe5\x8f\xb0\xe6\x89\x80 K6-2   1\n"
+              "Cafe\xcc\x81       22\n");
+    // 台所 is four columns: two fit in nine, three do not.
+    const std::string kitchen = "\xe5\x8f\xb0\xe6\x89\x80";
+    EXPECT_EQ(Wrapped(kitchen + " " + kitchen + " " + kitchen, 9),
+              kitchen + " " + kitchen + "\n" + kitchen + "\n");
+}
+
+// --label takes printable text in any language, up to 100 characters (not bytes), and
+// refuses invalid UTF-8 and control characters, naming what it found.
+TEST(SuiteReportBlocks, LabelInAnyLanguageButNoControl) {
+    std::string hundred_wide;
+    for (int i = 0; i < 100; ++i) hundred_wide += "\xe5\x8f\xb0";
+    const struct {
+        std::string label, error;
+    } cases[] = {
+        {"K6-2 450 @ 100 MHz bus, Windows 98 SE", ""},
+        {"K\xc3\xbc" "che \xe5\x8f\xb0\xe6\x89\x80 \xd0\x9a\xd0\xb8\xd0\xb5\xd0\xb2 Cafe\xcc\x81 \xf0\x9f\x98\x80", ""},
+        {hundred_wide, ""},
+        {hundred_wide + "x", "--label: longer than 100 characters"},
+        {"", "--label: empty text"},
+        {"K6\xff" "2", "--label: not valid UTF-8 text (byte 3 is 0xff)"},
+        {"K6\xc0\xaf", "--label: not valid UTF-8 text (byte 3 is 0xc0)"},     // overlong '/'
+        {"\xed\xa0\x80", "--label: not valid UTF-8 text (byte 1 is 0xed)"},   // a surrogate
+        {"\xe5\x8f", "--label: not valid UTF-8 text (byte 1 is 0xe5)"},       // cut short
+        {"red \x1b[31m", "--label: the text has a control character (U+001B)"},
+        {"a\x7f", "--label: the text has a control character (U+007F)"},
+        {"a\xc2\x9b", "--label: the text has a control character (U+009B)"},
+        {"abc\xe2\x80\xae" "fed", "--label: the text has a control character (U+202E)"},
+        {"a\xe2\x81\xa6" "b", "--label: the text has a control character (U+2066)"},
+        {"line\xe2\x80\xa8" "two", "--label: the text has a control character (U+2028)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CheckLabel(c.label), c.error) << c.label;
+}
+
 TEST(SuiteReportBlocks, WrappedKeepsANumberWithItsPercent) {
     // "faster by 2" would fit in 12 columns, but not with its " %".
     EXPECT_EQ(Wrapped("faster by 2 % at most", 12), "faster by\n2 % at most\n");
@@ -40,8 +105,9 @@ TEST(SuiteReportBlocks, EscapingAndFigures) {
               "<table>\n<tr><th>a</th><th>b</th><th>c</th></tr>\n"
               "<tr><td>1</td><td class=\"n\">(2)</td><td>w</td></tr>\n"
               "<tr><td>x</td><td colspan=\"2\">spans</td></tr>\n</table>\n");
-    EXPECT_EQ(CsvLine({"plain", "a,b", "say \"hi\"", "K6\xe2\x80\x93" "2"}),
-              "plain,\"a,b\",\"say \"\"hi\"\"\",K6???2\r\n");
+    // UTF-8 stays as it is: a label in any script reads the same in a spreadsheet.
+    EXPECT_EQ(CsvLine({"plain", "a,b", "say \"hi\"", "K6\xe2\x80\x93" "2", "\xe5\x8f\xb0,\xe6\x89\x80"}),
+              "plain,\"a,b\",\"say \"\"hi\"\"\",K6\xe2\x80\x93" "2,\"\xe5\x8f\xb0,\xe6\x89\x80\"\r\n");
     EXPECT_EQ(CsvFigure(0), "");
     EXPECT_EQ(CsvFigure(1.0 / 3), "0.333333333");
     EXPECT_EQ(Figure(0, "%.3f", "-"), "-");

@@ -41,11 +41,12 @@ ENTRY = "WinMainCRTStartup"
 # function listed is in the KERNEL32 and msvcrt.dll of Windows 98.
 SUITE_ENTRY = "mainCRTStartup"
 SUITE_KERNEL32 = {"CloseHandle", "CreateDirectoryA", "CreateFileA", "DeleteFileA", "ExitProcess",
-                  "FlushFileBuffers", "GetConsoleMode", "GetCurrentProcess", "GetCurrentProcessId",
+                  "FlushFileBuffers", "GetConsoleCP", "GetConsoleMode", "GetConsoleOutputCP",
+                  "GetCurrentProcess", "GetCurrentProcessId",
                   "GetCurrentThread", "GetFileAttributesA", "GetLastError", "GetModuleHandleA",
                   "GetProcAddress", "GetStdHandle", "GetTickCount", "GetVersionExA", "MoveFileA",
-                  "QueryPerformanceCounter", "QueryPerformanceFrequency", "SetConsoleCtrlHandler",
-                  "WriteFile"}
+                  "MultiByteToWideChar", "QueryPerformanceCounter", "QueryPerformanceFrequency",
+                  "SetConsoleCtrlHandler", "WideCharToMultiByte", "WriteFile"}
 SUITE_C_RUNTIME = {"__getmainargs", "_errno", "_vsnprintf", "atoi", "calloc", "exp", "fclose", "ferror",
                    "fopen", "fread", "free", "malloc", "realloc", "memchr", "memcmp", "memcpy",
                    "memmove", "memset", "sqrt", "strerror", "strlen", "strtod", "strtol"}

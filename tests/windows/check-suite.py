@@ -21,7 +21,8 @@ bad input: exit code 2, the reason on standard error, nothing on standard output
            written.
 Ctrl-C:    Wine turns SIGINT into the console's Ctrl-C event for the program's handler. The
            first, sent once the third round of five is under way: the render under way
-           finishes, exit code 4, and the round the program says it stopped in (the third
+           finishes, its console handler says so at once on a line of its own, exit code
+           4, and the round the program says it stopped in (the third
            or a later one: Wine takes up to a second to pass the event on under load) is
            the one the outputs agree on: the JSON holds the rounds before it and is marked
            interrupted, and so is the Markdown. A second one 0.3 s after the first, in a
@@ -29,6 +30,9 @@ Ctrl-C:    Wine turns SIGINT into the console's Ctrl-C event for the program's h
            (0xC000013A, of which Wine passes on the low byte) and nothing is written.
 status:    standard error on a pseudo-terminal, which Wine's console then serves: the
            status line rewritten in place with a carriage return; on a pipe, plain lines.
+labels:    a label in kanji and Cyrillic from the command line (code page 932) in the
+           JSON, the CSV and the table in UTF-8; merge of a label with an emoji: UTF-8 on a
+           pipe, the console's code page on a console, '??' for the emoji.
 emulated:  (--emulated MODEL) the program's process on an emulated processor with 3DNow!
            (emulated-run.sh): both 3DNow! kernels on the whole region, without references
            (the binary32 models would take most of the emulated time, and the pinned bytes
@@ -396,9 +400,14 @@ def emulated_run(a, counts, hashes):
     return 1 if failures else 0
 
 
+NOTE = b"bench-suite: stopping after this render; Ctrl-C again to stop now"
+
+
 def run_and_interrupt(a, args, cwd, trigger, count):
     """Runs the program under Wine (its prefix's settings, as wine-run.sh) and sends Wine's
-    process SIGINT `count` times, a moment apart, once standard error holds `trigger`."""
+    process SIGINT `count` times, a moment apart, once standard error holds `trigger`.
+    Returns the exit status, standard error, and the seconds from the first signal to the
+    console handler's acknowledgement (None without one)."""
     env = dict(os.environ)
     with open(os.path.join(a.prefix, "env")) as f:
         for line in f:
@@ -408,11 +417,13 @@ def run_and_interrupt(a, args, cwd, trigger, count):
     env.pop("DISPLAY", None)
     p = subprocess.Popen(["wine", a.program] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    err, sent = b"", False
+    err, sent, delay = b"", None, None
     for line in iter(p.stderr.readline, b""):
         err += line
-        if not sent and trigger.encode() in line:
-            sent = True
+        if sent is not None and delay is None and NOTE in line:
+            delay = time.monotonic() - sent
+        if sent is None and trigger.encode() in line:
+            sent = time.monotonic()
             for i in range(count):
                 if i:
                     time.sleep(0.3)
@@ -422,8 +433,8 @@ def run_and_interrupt(a, args, cwd, trigger, count):
     except subprocess.TimeoutExpired:
         p.kill()
         p.wait()
-    check(sent, "Ctrl-C: the run reached %s" % trigger)
-    return p.returncode, err.decode("ascii", errors="replace")
+    check(sent is not None, "Ctrl-C: the run reached %s" % trigger)
+    return p.returncode, err.decode("ascii", errors="replace"), delay
 
 
 def interrupts(a):
@@ -432,8 +443,17 @@ def interrupts(a):
     work = os.path.join(a.work, "interrupt")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    status, err = run_and_interrupt(a, args, work, "[round 3/5]", 1)
+    status, err, delay = run_and_interrupt(a, args, work, "[round 3/5]", 1)
     check(status == 4, "Ctrl-C in the third round: exit code 4 (%d): %s" % (status, err[-300:]))
+    # The console handler says at once that the run stops after the render under way: one
+    # line of its own, before the run's own word on the interruption.
+    note = NOTE.decode() + "\r\n"
+    check(err.count(note) == 1 and err.find(note) < err.find("interrupted in round") and
+          err[err.find(note) - 1] == "\n",
+          "Ctrl-C in the third round: acknowledged on a line of its own before the render "
+          "ended: %s" % err[-400:])
+    if delay is not None:
+        print("note: the acknowledgement came %.1f ms after SIGINT" % (1000 * delay))
     said = re.search(r"interrupted in round (\d+) of 5: the outputs hold the (\d+) rounds done", err)
     stopped = int(said.group(1)) if said else 0
     check(bool(said) and 3 <= stopped <= 5 and int(said.group(2)) == stopped - 1,
@@ -455,7 +475,7 @@ def interrupts(a):
     os.makedirs(work)
     # In a detail render the second Ctrl-C comes long before the render could end.
     detail = ["detail" if x == "whole" else x for x in args]
-    status, err = run_and_interrupt(a, detail + ["--order", "sequential"], work, "[round 2/5]", 2)
+    status, err, _ = run_and_interrupt(a, detail + ["--order", "sequential"], work, "[round 2/5]", 2)
     check(status == 0x3A, "Ctrl-C twice: the Ctrl-C status (%d): %s" % (status, err[-300:]))
     check(os.listdir(work) == [], "Ctrl-C twice: nothing written, no temporary file: %s"
           % os.listdir(work))
@@ -501,6 +521,67 @@ def status_line(a):
     shutil.rmtree(work)
 
 
+def labels(a):
+    """A label in another script: given on the command line in the prefix's ANSI code page
+    (Japanese, 932, which has both kanji and Cyrillic), it reaches the JSON and the CSV in
+    UTF-8 exactly, and the table on a pipe too. merge of a file whose label also holds a
+    character code page 932 lacks (an emoji, two columns wide): on a pipe the label as it
+    is; on a console (a pseudo-terminal, which Wine's console serves and turns back into
+    UTF-8) the rest of it, and '??' for the emoji, keeping the two columns."""
+    import pty
+    work = os.path.join(a.work, "labels")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    label = "\u53f0\u6240 \u041a\u0443\u0445\u043d\u044f"  # 台所 Кухня
+    status, out, err = run_suite(a, ["--kernels", "x87a", "--regions", "detail", "--runs", "1",
+                                     "--warmup", "0", "--label", label, "--json", "r.json",
+                                     "--csv", "r.csv"], work)
+    check(status == 0, "label in kanji and Cyrillic: exit code 0 (%d): %r" % (status, err[-300:]))
+    try:
+        with open(os.path.join(work, "r.json"), encoding="utf-8") as f:
+            saved = json.load(f)["machine"]["label"]
+        with open(os.path.join(work, "r.csv"), "rb") as f:
+            row = f.read().split(b"\r\n")[1]
+    except (OSError, ValueError, IndexError) as e:
+        saved, row = str(e), b""
+    check(saved == label, "label from the command line: the JSON holds it in UTF-8: %r" % saved)
+    check(row.startswith(label.encode() + b","), "label: the CSV holds it in UTF-8: %r" % row[:60])
+    check(out.split(b"\r\n")[0].endswith(b": " + label.encode()),
+          "label: the table on a pipe heads with it in UTF-8: %r" % out[:80])
+
+    with open(os.path.join(a.suite_source, "..", "tests", "suite", "golden", "inputs",
+                           "k6-before.json"), encoding="utf-8") as f:
+        result = json.load(f)
+    result["machine"]["label"] = label + " \U0001F600"
+    with open(os.path.join(work, "smile.json"), "w", encoding="utf-8") as f:
+        json.dump(result, f, ensure_ascii=False)
+    other = os.path.join(a.suite_source, "..", "tests", "suite", "golden", "inputs", "k6-after.json")
+    merge = ["merge", "smile.json", os.path.abspath(other)]
+    status, out, err = run_suite(a, merge, work)
+    check(status == 0 and ("M1   %s \U0001F600 (the base)" % label).encode() in out,
+          "label in merge on a pipe: UTF-8 as the file holds it (%d): %r" % (status, out[:200]))
+    master, slave = pty.openpty()
+    p = subprocess.Popen(["bash", a.wine_run, a.prefix, "60", a.program] + merge, cwd=work,
+                         stdout=slave, stderr=subprocess.DEVNULL)
+    os.close(slave)
+    terminal = b""
+    while True:
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:  # EIO once every writer has closed the terminal
+            break
+        if not chunk:
+            break
+        terminal += chunk
+    os.close(master)
+    status = p.wait()
+    shown = ("M1   %s ?? (the base)" % label).encode()
+    check(status == 0 and shown in terminal,
+          "label in merge on a console: code page 932, '??' for the emoji it lacks (%d): %r"
+          % (status, terminal[terminal.find(b"M1   "):][:80]))
+    shutil.rmtree(work)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--wine-run", required=True)
@@ -527,6 +608,7 @@ def main():
     devices(a)
     interrupts(a)
     status_line(a)
+    labels(a)
     full_run(a, counts, hashes)
     print("%d checks failed" % len(failures))
     return 1 if failures else 0
