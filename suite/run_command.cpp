@@ -2,6 +2,7 @@
 #include "run_command.h"
 
 #include "command.h"
+#include "document.h"
 #include "reporting.h"
 #include "progress.h"
 #include "result_file.h"
@@ -22,8 +23,17 @@ struct Status {
 };
 Status g_status;
 
+// Each line wrapped at 80 columns, its continuation indented.
 void Say(const std::string& text) {
-    WriteError(ClearStatusText(g_status.terminal, g_status.length) + text);
+    std::string wrapped;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        wrapped += Wrapped(text.substr(start, end - start), kConsoleWidth, 4);
+        start = end + 1;
+    }
+    WriteError(ClearStatusText(g_status.terminal, g_status.length) + wrapped);
     g_status.length = 0;
 }
 

@@ -113,7 +113,7 @@ ProgramResult PrepareProgram(const Loop& loop, int kernel, int region, bool need
         p.compared = false;
         return p;
     }
-    Say(loop, prefix + "reference picture and iteration count (" + ReferenceWords(kernel) + ")\n");
+    Say(loop, prefix + "reference: " + ReferenceWords(kernel) + "\n");
     p.iterations = loop.sampler->reference(kernel, region, reference);
     if (!p.available) {
         p.picture = *reference;

@@ -171,14 +171,15 @@ TEST(SuiteLongRun, InterruptFromTheThirdRoundKeepsTheRoundsDone) {
         int count;
     } merged[] = {{"merge.txt", 2}, {"m.md", 2}, {"m.html", 2}, {"m.csv", 2 * 2}};
     for (const auto& m : merged)
-        EXPECT_EQ(CountOf(ReadFile(folder / m.file), marker), m.count) << m.file << ": " << ReadFile(folder / m.file);
+        EXPECT_EQ(CountOf(Unwrapped(ReadFile(folder / m.file)), marker), m.count)
+            << m.file << ": " << ReadFile(folder / m.file);
 #endif
     const std::string compare = Quoted(BENCH_SUITE_PATH) +
                                 " --kernels x87a --regions whole --runs 1 --warmup 0 --compare " +
                                 Quoted((folder / "r.json").string()) + " >" +
                                 Quoted((folder / "compare.txt").string()) + " 2>&1";
     EXPECT_EQ(std::system(compare.c_str()), 0);
-    EXPECT_NE(ReadFile(folder / "compare.txt").find("the base: " + marker), std::string::npos)
+    EXPECT_NE(Unwrapped(ReadFile(folder / "compare.txt")).find("the base: " + marker), std::string::npos)
         << ReadFile(folder / "compare.txt");
     fs::remove_all(folder);
 }

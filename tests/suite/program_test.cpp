@@ -365,7 +365,7 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
             EXPECT_NEAR(ticks.number, (*r)["ns_per_iteration"].number * tsc_hz / 1e9,
                         0.03 * ticks.number)
                 << e.program;
-            EXPECT_NE(run.out.find(Decimals("%.3f", ticks.number)), std::string::npos) << run.out;
+            EXPECT_NE(ReadFile(markdown).find(Decimals("%.3f", ticks.number)), std::string::npos);
         } else {
             EXPECT_EQ(ticks.type, Json::kNull) << e.program;
         }
@@ -426,7 +426,7 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
                 (*FindResult(results, "bench-x87b-whole"))[measured]["median"].number /
                     (*FindResult(results, "bench-x87a-whole"))[measured]["median"].number,
                 1e-6);
-    EXPECT_NE(run.out.find("KernelX87B against KernelX87A on kRegionWhole: too few runs"),
+    EXPECT_NE(Unwrapped(run.out).find("x87b against x87a on the whole view: within noise, too few runs"),
               std::string::npos)
         << run.out;
 
@@ -455,12 +455,15 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
     // The table on standard output and in Markdown, progress on standard error.
     EXPECT_NE(run.out.find("bench-x87a-whole"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("matches"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(std::to_string(passes_b)), std::string::npos) << run.out;
     const std::string md = ReadFile(markdown);
+    EXPECT_NE(md.find(std::to_string(passes_b)), std::string::npos) << md;
     EXPECT_NE(md.find("| bench-x87a-whole | "), std::string::npos) << md;
     EXPECT_NE(md.find("| bench-x87b-whole | "), std::string::npos) << md;
-    EXPECT_NE(run.out.find("ticks/iter"), std::string::npos) << run.out;
+    // The console at 80 columns shows the figures people compare; the files hold every one.
+    EXPECT_EQ(run.out.find("ticks/iter"), std::string::npos) << run.out;
     EXPECT_NE(md.find("| ticks/iter |"), std::string::npos) << md;
+    EXPECT_EQ(LinesWiderThan80(run.out), std::vector<std::string>()) << run.out;
+    EXPECT_EQ(LinesWiderThan80(run.err), std::vector<std::string>()) << run.err;
     EXPECT_NE(run.err.find("[round 3/3] bench-x87b-whole: run 3/3"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("warm-up"), std::string::npos) << run.err;
 
@@ -484,7 +487,7 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
     EXPECT_EQ(CountOf(page, "<rect class=\"bar\""), bars);
     // Each bar carries the range of its runs.
     EXPECT_EQ(CountOf(page, "<path class=\"range\""), bars);
-    EXPECT_NE(page.find("<li>KernelX87B against KernelX87A on kRegionWhole: too few runs"),
+    EXPECT_NE(page.find("<li>x87b against x87a on the whole view: within noise, too few runs"),
               std::string::npos);
     EXPECT_NE(page.find("<td>bench-x87b-whole</td>"), std::string::npos);
 
@@ -649,7 +652,7 @@ TEST(SuiteRun, UnavailableKernelsAreListedWithTheirReason) {
         EXPECT_EQ((*r)["available"].type, Json::kBool);
         EXPECT_FALSE((*r)["reason"].text.empty());
         EXPECT_EQ((*r)["seconds"].type, Json::kNull);
-        EXPECT_NE(run.out.find(std::string(program) + "  unavailable: " + (*r)["reason"].text),
+        EXPECT_NE(Unwrapped(run.out).find(std::string(program) + "  unavailable: " + (*r)["reason"].text),
                   std::string::npos)
             << run.out;
     }
@@ -878,7 +881,7 @@ TEST(SuiteRun, LabelAndIdentityInEveryOutput) {
     for (const char* program : {"bench-x87a-detail", "bench-x87a-whole"}) {
         const Json* r = FindResult(doc["results"], program);
         ASSERT_NE(r, nullptr);
-        EXPECT_NE(text.find(std::string(program) + ",KernelX87A," +
+        EXPECT_NE(text.find(std::string(program) + ",x87a," +
                             (std::string(program).find("whole") != std::string::npos ? "whole" : "detail") +
                             ",yes," + std::to_string(static_cast<int64_t>((*r)["iterations"].number)) + ","),
                   std::string::npos)
@@ -997,19 +1000,22 @@ TEST(SuiteRun, CompareWithASavedResultInEveryOutput) {
     ASSERT_EQ(c["only_in_base"].items.size(), 1u);
     EXPECT_EQ(c["only_in_base"].items[0].text, "bench-x87a-detail");
 
-    for (const std::string& text : {run.out, ReadFile(md), ReadFile(html)}) {
+    for (const std::string& text : {Unwrapped(run.out), ReadFile(md), ReadFile(html)}) {
         EXPECT_NE(text.find("ANOTHER PROCESSOR"), std::string::npos) << text;
         EXPECT_NE(text.find("only in the base: bench-x87a-detail"), std::string::npos) << text;
         EXPECT_NE(text.find("faster"), std::string::npos);
         EXPECT_NE(text.find("slower"), std::string::npos);
-        EXPECT_NE(text.find("% slower than the base (99 % interval"), std::string::npos) << text;
+        EXPECT_NE(text.find("% slower than the base, on "), std::string::npos) << text;
+        EXPECT_NE(text.find(" (99 % interval "), std::string::npos) << text;
     }
+    EXPECT_EQ(LinesWiderThan80(run.out), std::vector<std::string>()) << run.out;
     // Plain table: after the results, one row per compared program.
     const size_t compared = run.out.find("compared with ");
     ASSERT_NE(compared, std::string::npos) << run.out;
     EXPECT_GT(compared, run.out.find("bench-x87b-whole"));
-    EXPECT_NE(run.out.find("250.500", compared), std::string::npos) << run.out;
-    EXPECT_NE(ReadFile(md).find("| bench-x87a-whole | 8"), std::string::npos) << ReadFile(md);
+    EXPECT_NE(run.out.find("\nbench-x87a-whole  ", compared), std::string::npos) << run.out;
+    // The base's figures in the files (ns per iteration: 250.5 of the saved result).
+    EXPECT_NE(ReadFile(md).find("| 250.500 |"), std::string::npos) << ReadFile(md);
     // The chart shows the base beside each program.
     EXPECT_EQ(CountOf(ReadFile(html), "<rect class=\"base\""), 3);
     // The ranges of this run's runs over its bars (ns, and core cycles and ticks where

@@ -29,6 +29,37 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 }
 
 // The argument quoted for the shell.
+// A console text with its wrapped lines joined again: each line break and the indent after
+// it become one space, so that a sentence can be found whatever the width it was wrapped at.
+inline std::string Unwrapped(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n') {
+            out += text[i];
+            continue;
+        }
+        while (i + 1 < text.size() && text[i + 1] == ' ') ++i;
+        out += ' ';
+    }
+    return out;
+}
+
+// Every line of `text` that is wider than 80 columns (counted in UTF-8 characters).
+inline std::vector<std::string> LinesWiderThan80(const std::string& text) {
+    std::vector<std::string> wide;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        size_t columns = 0;
+        for (unsigned char c : line) columns += (c & 0xC0) != 0x80;
+        if (columns > 80) wide.push_back(line);
+        start = end + 1;
+    }
+    return wide;
+}
+
 inline std::string Quoted(const std::string& arg) {
     std::string q = "'";
     for (char ch : arg) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
