@@ -8,6 +8,7 @@
 #include "catalogue.h"
 #include "document.h"
 #include "report_blocks.h"
+#include "run_text.h"
 #include "stats.h"
 #include "system.h"
 
@@ -486,7 +487,7 @@ std::string FormatMergeHtml(const Merge& merge) {
 // ---- CSV: one line per result and program ----
 
 std::string FormatMergeCsv(const Merge& merge) {
-    std::vector<std::string> header(kCsvColumns, kCsvColumns + kCsvColumnCount);
+    std::vector<std::string> header = CsvProgramHeader();
     const char* const more[] = {"file", "counter_mhz", "system", "suite_version", "kernels",
                                 "comparable", "set_apart_reason", "base", "ns_min", "ns_max",
                                 "ns_ratio_to_base", "ticks_ratio_to_base", "cycles_ratio_to_base", "verdict",
@@ -499,8 +500,6 @@ std::string FormatMergeCsv(const Merge& merge) {
         for (size_t p = 0; p < merge.programs.size(); ++p) {
             const Cell& c = m.cells[p];
             if (!c.present) continue;
-            int kernel = -1, region = -1;
-            ProgramParts(merge.programs[p], &kernel, &region);
             const SavedProgram* b = nullptr;
             for (const SavedProgram& q : m.result.programs) {
                 if (q.program == merge.programs[p]) b = &q;
@@ -508,24 +507,33 @@ std::string FormatMergeCsv(const Merge& merge) {
             const ShownResult r = Shown(m);
             const std::string apart = !m.apart.empty() ? r.apart : c.apart;
             const ComparedProgram* t = c.verdict.empty() ? nullptr : &c.compared;
-            out += CsvLine({r.label, r.processor, ShownField(merge.programs[p]),
-                            kernel >= 0 ? kKernelNames[kernel].short_name : "",
-                            region >= 0 ? kRegionNames[region].short_name : "", "yes",
-                            std::to_string(c.iterations), CsvFigure(b->median), CsvFigure(b->min),
-                            CsvFigure(b->max), CsvFigure(c.ns), CsvFigure(c.ticks), CsvFigure(c.cycles),
-                            c.picture_matches < 0 ? "" : c.picture_matches ? "yes" : "no",
-                            CsvFigure(m.result.core_hz / 1e6),
-                            r.file, m.result.tsc_hz > 0 ? Format("%.1f", m.result.tsc_hz / 1e6) : "",
-                            r.os, r.suite_version, r.kernels,
-                            apart.empty() ? "yes" : "no", apart, i == merge.base ? "yes" : "no",
-                            CsvFigure(c.ns_min), CsvFigure(c.ns_max), CsvFigure(c.ns_ratio),
-                            CsvFigure(c.ticks_ratio), CsvFigure(c.cycles_ratio), c.verdict,
-                            // What the verdict rests on, as --compare states it.
-                            t ? MeasureName(t->measure) : "",
-                            t ? CsvFigure(t->test.ratio) : "", t ? CsvFigure(t->test.low) : "",
-                            t ? CsvFigure(t->test.high) : "", t ? CsvFigure(t->test.p) : "",
-                            m.result.interrupted ? InterruptedText(m.result.rounds_done,
-                                                                   m.result.rounds_planned) : ""});
+            // The program's figures as the run that saved it shows them in its own CSV.
+            ProgramResult figures;
+            figures.available = true;
+            figures.iterations = c.iterations;
+            figures.seconds.median = b->median;
+            figures.seconds.min = b->min;
+            figures.seconds.max = b->max;
+            figures.ns_per_iteration = c.ns;
+            figures.ticks_per_iteration = c.ticks;
+            figures.cycles_per_iteration = c.cycles;
+            figures.compared = c.picture_matches >= 0;
+            figures.matches_reference = c.picture_matches > 0;
+            std::vector<std::string> row =
+                CsvProgramCells(m.label, m.result.processor, merge.programs[p], figures, m.result.core_hz);
+            const std::vector<std::string> rest = {
+                r.file, m.result.tsc_hz > 0 ? Format("%.1f", m.result.tsc_hz / 1e6) : "",
+                r.os, r.suite_version, r.kernels,
+                apart.empty() ? "yes" : "no", apart, i == merge.base ? "yes" : "no",
+                CsvFigure(c.ns_min), CsvFigure(c.ns_max), CsvFigure(c.ns_ratio),
+                CsvFigure(c.ticks_ratio), CsvFigure(c.cycles_ratio), c.verdict,
+                // What the verdict rests on, as --compare states it.
+                t ? MeasureName(t->measure) : "",
+                t ? CsvFigure(t->test.ratio) : "", t ? CsvFigure(t->test.low) : "",
+                t ? CsvFigure(t->test.high) : "", t ? CsvFigure(t->test.p) : "",
+                m.result.interrupted ? InterruptedText(m.result.rounds_done, m.result.rounds_planned) : ""};
+            row.insert(row.end(), rest.begin(), rest.end());
+            out += CsvLine(row);
         }
     }
     return out;

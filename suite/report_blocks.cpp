@@ -229,10 +229,6 @@ std::string CsvLine(const std::vector<std::string>& fields) {
     return line + "\r\n";
 }
 
-const char* const kCsvColumns[kCsvColumnCount] = {
-    "label", "processor", "program", "kernel", "view", "available", "iterations",
-    "median_s", "min_s", "max_s", "ns_per_iteration", "ticks_per_iteration",
-    "cycles_per_iteration", "picture_matches", "core_clock_mhz"};
 
 std::string CsvFigure(double value) { return value > 0 ? Format("%.9g", value) : std::string(); }
 

@@ -74,10 +74,6 @@ std::string CsvField(const std::string& text);
 std::string CsvLine(const std::vector<std::string>& fields);
 // A figure with nine significant digits, as in the JSON; "" where there is none.
 std::string CsvFigure(double value);
-// The columns of a run's CSV, one line per program, which merge's CSV begins with: a
-// spreadsheet reads both alike.
-constexpr int kCsvColumnCount = 15;
-extern const char* const kCsvColumns[kCsvColumnCount];
 
 // ---- Numbers ----
 

@@ -45,14 +45,26 @@ std::vector<std::string> HeaderLines(const Report& r) {
 
 namespace {
 
-// A column of the programs' table: its header, alignment, where it shows and its cell.
-// `none` stands where a figure does not exist.
+// A column of the programs' table: its header, alignment, where it shows and its cell
+// (`none` stands where a figure does not exist); and in the CSV, where it has a name
+// there, its cell with every digit the JSON holds.
 struct ProgramColumn {
     const char* header;
     char align;
     Reach reach;
     std::string (*cell)(const Report& r, const ProgramResult& c, const char* none);
+    const char* csv;  // null: not in the CSV
+    std::string (*csv_cell)(const ProgramResult& c);
 };
+
+std::string CsvCycles(const ProgramResult& c) { return CsvFigure(c.cycles_per_iteration); }
+std::string CsvNs(const ProgramResult& c) { return CsvFigure(c.ns_per_iteration); }
+std::string CsvPicture(const ProgramResult& c) { return !c.compared ? "" : c.matches_reference ? "yes" : "no"; }
+std::string CsvMedian(const ProgramResult& c) { return CsvFigure(c.seconds.median); }
+std::string CsvMin(const ProgramResult& c) { return CsvFigure(c.seconds.min); }
+std::string CsvMax(const ProgramResult& c) { return CsvFigure(c.seconds.max); }
+std::string CsvIterations(const ProgramResult& c) { return std::to_string(c.iterations); }
+std::string CsvTicks(const ProgramResult& c) { return CsvFigure(c.ticks_per_iteration); }
 
 std::string CyclesCell(const Report&, const ProgramResult& c, const char* none) {
     return Figure(c.cycles_per_iteration, "%.3f", none);
@@ -78,17 +90,17 @@ std::string OutsideCell(const Report& r, const ProgramResult& c, const char* non
 
 // The figures people compare first: on the console at 80 columns, these alone.
 const ProgramColumn kProgramColumns[] = {
-    {"cycles/iter", 'r', kEverywhere, CyclesCell},
-    {"ns/iter", 'r', kEverywhere, NsCell},
-    {"+/-MAD", 'r', kEverywhere, MadCell},
-    {"speed", 'r', kEverywhere, SpeedCell},
-    {"picture", 'l', kEverywhere, PictureCell},
-    {"median s", 'r', kInFiles, MedianCell},
-    {"min s", 'r', kInFiles, MinCell},
-    {"max s", 'r', kInFiles, MaxCell},
-    {"iterations", 'r', kInFiles, IterationsCell},
-    {"ticks/iter", 'r', kInFiles, TicksCell},
-    {"outside", 'r', kInFiles, OutsideCell},
+    {"cycles/iter", 'r', kEverywhere, CyclesCell, "cycles_per_iteration", CsvCycles},
+    {"ns/iter", 'r', kEverywhere, NsCell, "ns_per_iteration", CsvNs},
+    {"+/-MAD", 'r', kEverywhere, MadCell, nullptr, nullptr},
+    {"speed", 'r', kEverywhere, SpeedCell, nullptr, nullptr},
+    {"picture", 'l', kEverywhere, PictureCell, "picture_matches", CsvPicture},
+    {"median s", 'r', kInFiles, MedianCell, "median_s", CsvMedian},
+    {"min s", 'r', kInFiles, MinCell, "min_s", CsvMin},
+    {"max s", 'r', kInFiles, MaxCell, "max_s", CsvMax},
+    {"iterations", 'r', kInFiles, IterationsCell, "iterations", CsvIterations},
+    {"ticks/iter", 'r', kInFiles, TicksCell, "ticks_per_iteration", CsvTicks},
+    {"outside", 'r', kInFiles, OutsideCell, nullptr, nullptr},
 };
 
 }  // namespace
@@ -108,6 +120,30 @@ DocTable ResultTable(const Report& r, const char* none) {
         t.rows.push_back(row);
     }
     return t;
+}
+
+std::vector<std::string> CsvProgramHeader() {
+    std::vector<std::string> header = {"label", "processor", "program", "kernel", "view", "available"};
+    for (const ProgramColumn& column : kProgramColumns) {
+        if (column.csv) header.push_back(column.csv);
+    }
+    header.push_back("core_clock_mhz");
+    return header;
+}
+
+std::vector<std::string> CsvProgramCells(const std::string& label, const std::string& processor,
+                                         const std::string& program, const ProgramResult& c, double core_hz) {
+    int kernel = -1, region = -1;
+    ProgramParts(program, &kernel, &region);
+    std::vector<std::string> row = {ShownField(label), ShownField(processor), ShownField(program),
+                                    kernel >= 0 ? kKernelNames[kernel].short_name : "",
+                                    region >= 0 ? kRegionNames[region].short_name : "",
+                                    c.available ? "yes" : "no"};
+    for (const ProgramColumn& column : kProgramColumns) {
+        if (column.csv) row.push_back(c.available ? column.csv_cell(c) : "");
+    }
+    row.push_back(c.available ? CsvFigure(core_hz / 1e6) : "");
+    return row;
 }
 
 std::vector<std::string> LegendLines() {

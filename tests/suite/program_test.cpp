@@ -870,8 +870,8 @@ TEST(SuiteRun, LabelAndIdentityInEveryOutput) {
     // RFC 4180: the label's quotes doubled, the field quoted for its comma; CR LF.
     const std::string text = ReadFile(csv);
     EXPECT_EQ(text.substr(0, text.find("\r\n")),
-              "label,processor,program,kernel,view,available,iterations,median_s,min_s,max_s,"
-              "ns_per_iteration,ticks_per_iteration,cycles_per_iteration,picture_matches,core_clock_mhz,"
+              "label,processor,program,kernel,view,available,cycles_per_iteration,ns_per_iteration,"
+              "picture_matches,median_s,min_s,max_s,iterations,ticks_per_iteration,core_clock_mhz,"
               "interrupted");
     EXPECT_EQ(CountOf(text, "\r\n"), 3);
     EXPECT_EQ(CountOf(text, "\n"), 3);
@@ -881,11 +881,14 @@ TEST(SuiteRun, LabelAndIdentityInEveryOutput) {
     for (const char* program : {"bench-x87a-detail", "bench-x87a-whole"}) {
         const Json* r = FindResult(doc["results"], program);
         ASSERT_NE(r, nullptr);
-        EXPECT_NE(text.find(std::string(program) + ",x87a," +
-                            (std::string(program).find("whole") != std::string::npos ? "whole" : "detail") +
-                            ",yes," + std::to_string(static_cast<int64_t>((*r)["iterations"].number)) + ","),
+        const size_t line = text.find(std::string(program) + ",x87a," +
+                                      (std::string(program).find("whole") != std::string::npos ? "whole" : "detail") +
+                                      ",yes,");
+        ASSERT_NE(line, std::string::npos) << text;
+        const std::string row = text.substr(line, text.find("\r\n", line) - line);
+        EXPECT_NE(row.find("," + std::to_string(static_cast<int64_t>((*r)["iterations"].number)) + ","),
                   std::string::npos)
-            << text;
+            << row;
     }
     fs::remove_all(folder);
 }
