@@ -207,7 +207,7 @@ TEST(SuiteLongRun, InterruptWithNothingToKeepOrTwiceWritesNothing) {
         const Stopped s = RunAndInterrupt(args, folder, c.trigger, c.count);
         EXPECT_TRUE(WIFSIGNALED(s.wait_status) && WTERMSIG(s.wait_status) == SIGINT)
             << c.trigger << ": " << s.err;
-        EXPECT_NE(s.err.find(c.said), std::string::npos) << s.err;
+        EXPECT_NE(Unwrapped(s.err).find(c.said), std::string::npos) << s.err;
         EXPECT_EQ(s.err.find("the outputs hold"), std::string::npos) << s.err;
         EXPECT_EQ(Entries(folder), std::vector<std::string>{"out.txt"}) << c.trigger;
         fs::remove_all(folder);

@@ -722,7 +722,7 @@ TEST(SuiteRun, PictureThatDiffersFromItsReferenceIsReported) {
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("\nbench-suite: a picture differs from its reference\n"),
               std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("s, picture differs from the reference"), std::string::npos) << run.err;
+    EXPECT_NE(Unwrapped(run.err).find("s, picture differs from the reference"), std::string::npos) << run.err;
     const Json doc = ParseJsonFile(folder / "r.json");
     ASSERT_EQ(doc["results"].items.size(), 2u);
     for (const Json& r : doc["results"].items) {

@@ -51,7 +51,7 @@ TEST(SuiteTextFiles, ResultWithAByteOrderMarkIsRead) {
     const fs::path result = folder / "r.json";
     run = RunQuick({"--compare", marked.string(), "--json", result.string()});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("compared with " + marked.string() + ": processor AMD-K6(tm) 3D processor"),
+    EXPECT_NE(Unwrapped(run.out).find("compared with " + marked.string() + ": processor AMD-K6(tm) 3D processor"),
               std::string::npos)
         << run.out;
     bool ok = false;
