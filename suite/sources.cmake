@@ -22,6 +22,7 @@ set(BENCH_SUITE_SOURCES
   report_blocks.cpp  # reporting: the blocks every output is made of
   table.cpp          #   a run: console and Markdown
   run_outputs.cpp    #   a run: each output option's format
+  chart.cpp          #   the HTML pages' charts, a run's and merge's
   html.cpp           #   HTML
   csv.cpp            #   CSV
   merge.cpp          # merge: the merged model
