@@ -49,6 +49,7 @@ ComparedProgram CompareProgram(const SavedProgram& b, const SavedProgram& r, con
     const double ri = 1e9 / static_cast<double>(r.iterations);
     ComparedProgram p;
     p.program = r.program;
+    p.base = b;
     p.base_ns = b.median * bi;
     p.base_ns_min = b.min * bi;
     p.base_ns_max = b.max * bi;

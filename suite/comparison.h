@@ -64,6 +64,7 @@ struct ComparedProgram {
     Measure measure = kWallTime;       // what the test compared
     std::string decided;               // its measure and threshold in words (DecidedBy)
     std::string note;                  // the result in words
+    SavedProgram base;                 // the base's program as saved: its runs, for the charts
 };
 
 struct Comparison {

@@ -1,10 +1,12 @@
 // The HTML report: one self-contained page (styles inline, pictures as data URIs, charts as
 // inline SVG, no script) with the run's document (the machine, the settings, the table,
-// the notes and, when asked for, the comparison with a saved result), charts of the
-// figures per iteration, and the pictures.
+// the notes and, when asked for, the comparison with a saved result), dot plots of ns, core
+// cycles and ticks per iteration (every run, its median and range; chart.h), and the
+// pictures.
 #include <algorithm>
 #include <cstdint>
 
+#include "chart.h"
 #include "reporting.h"
 #include "run_text.h"
 #include "system.h"
@@ -25,100 +27,94 @@ static std::string Base64(const std::string& bytes) {
     return out;
 }
 
-struct Bar {
-    std::string label;
-    double value;       // 0: none
-    double base_value;  // the saved result's, 0: none
-    double low, high;            // the range of the runs, 0: none
-    double base_low, base_high;  // the saved result's
-};
+// The run's marks in blue, the saved result's in orange: apart in print and for most
+// colour-blind readers.
+const char* const kRunColour = "#3b6fb6";
+const char* const kBaseColour = "#e08a1e";
 
-// A whisker over a bar from `low` to `high`, centred at `y`: the range of the runs.
-static std::string Whisker(double low, double high, double top, int left, int width, int y,
-                           int half) {
-    if (low <= 0 || high <= 0) return "";
-    const double x0 = left + width * low / top, x1 = left + width * high / top;
-    return Format("<path class=\"range\" d=\"M%.1f %dV%dM%.1f %dH%.1fM%.1f %dV%d\"/>\n", x0,
-                  y - half, y + half, x0, y, x1, x1, y - half, y + half);
+// Each run's value per iteration: `values` times `factor`.
+static std::vector<double> PerRun(const std::vector<double>& values, double factor) {
+    std::vector<double> out;
+    for (double v : values) out.push_back(v * factor);
+    return out;
 }
 
-// Horizontal bars, one per program, with the base's value as a thinner grey bar beneath.
-static std::string BarChart(const std::string& title, const std::vector<Bar>& bars, bool with_base) {
-    double top = 0;
-    for (const Bar& b : bars) top = std::max({top, b.value, b.base_value, b.high, b.base_high});
-    std::string out = "<h3>" + Escaped(title) + "</h3>\n";
-    if (top <= 0) return out + "<p>no figures (no time-stamp counter)</p>\n";
-    const int label_width = 200, bar_width = 420, row = with_base ? 34 : 24;
-    const int height = row * static_cast<int>(bars.size()) + 8;
-    out += Format("<svg class=\"chart\" width=\"%d\" "
-                  "height=\"%d\" role=\"img\" aria-label=\"%s\">\n",
-                  label_width + bar_width + 80, height, Escaped(title).c_str());
-    for (size_t i = 0; i < bars.size(); ++i) {
-        const Bar& b = bars[i];
-        const int y = 4 + row * static_cast<int>(i);
-        out += Format("<text x=\"%d\" y=\"%d\" text-anchor=\"end\">%s</text>\n", label_width - 8,
-                      y + 14, Escaped(b.label).c_str());
-        if (b.value > 0) {
-            const double w = bar_width * b.value / top;
-            out += Format("<rect class=\"bar\" x=\"%d\" y=\"%d\" width=\"%.1f\" height=\"18\"/>"
-                          "<text x=\"%.1f\" y=\"%d\">%.3f</text>\n",
-                          label_width, y, w, label_width + w + 4, y + 14, b.value);
-            out += Whisker(b.low, b.high, top, label_width, bar_width, y + 9, 6);
-        }
-        if (with_base && b.base_value > 0) {
-            const double w = bar_width * b.base_value / top;
-            out += Format("<rect class=\"base\" x=\"%d\" y=\"%d\" width=\"%.1f\" height=\"8\"/>"
-                          "<text class=\"small\" x=\"%.1f\" y=\"%d\">base %.3f</text>\n",
-                          label_width, y + 20, w, label_width + w + 4, y + 28, b.base_value);
-            out += Whisker(b.base_low, b.base_high, top, label_width, bar_width, y + 24, 3);
-        }
+// One program's row of this run and, with a comparison, the saved result's row beneath.
+static void AddRows(const std::string& program, ChartRow run, ChartRow base, bool with_base,
+                    std::vector<ChartRow>* rows) {
+    if (run.median <= 0 && (!with_base || base.median <= 0)) return;
+    run.label = program;
+    run.colour = kRunColour;
+    run.figure = Figure(run.median, "%.3f", "");
+    run.gap_before = with_base && !rows->empty();
+    rows->push_back(run);
+    if (with_base && base.median > 0) {
+        base.colour = kBaseColour;
+        base.figure = "base " + Figure(base.median, "%.3f", "");
+        rows->push_back(base);
     }
-    return out + "</svg>\n";
+}
+
+static std::string RunChart(const std::string& title, const std::vector<ChartRow>& rows,
+                            bool with_base, const std::string& empty) {
+    std::vector<ChartLegendEntry> legend = {{kRunColour, "this run"}};
+    if (with_base) legend.push_back({kBaseColour, "the saved result (--compare)"});
+    return "<h3>" + Escaped(title) + "</h3>\n" + DotChart(title, rows, legend, empty);
 }
 
 std::string FormatHtml(const Report& r, const std::vector<NamedPng>& pictures) {
     std::string out = HtmlPageStart(
         "bench-suite: " + RunLabel(r),
-        ".bar { fill: #3b6fb6; } .base { fill: #aaa; } .range { stroke: #c0392b; stroke-width: 1.5; fill: none; }\n"
+        std::string(kChartStyle) +
         "figure { display: inline-block; margin: 0 1em 1em 0; } figcaption { font-size: 0.9em; }\n");
     out += HtmlDocument(RunDocument(r, "\u2013"));
 
     const Comparison& c = r.comparison;
-    std::vector<Bar> ns, ticks, cycles;
-    bool any_cycles = false;
+    // Per program its median, range and every run per iteration, in ns, core cycles and
+    // counter ticks; the saved result's beneath it, its ticks per run from its seconds at
+    // its median's rate.
+    std::vector<ChartRow> ns, ticks, cycles;
     for (const ProgramResult& k : r.programs) {
         if (!k.available) continue;
         const double per = k.iterations > 0 ? 1.0 / static_cast<double>(k.iterations) : 0;
-        Bar n{ProgramName(k.kernel, k.region), k.ns_per_iteration, 0,
-              1e9 * k.seconds.min * per, 1e9 * k.seconds.max * per, 0, 0};
-        Bar t{n.label, k.ticks_per_iteration, 0, 0, 0, 0, 0};
-        if (k.ticks_per_iteration > 0 && !k.tick_samples.empty()) {
-            t.low = *std::min_element(k.tick_samples.begin(), k.tick_samples.end()) * per;
-            t.high = *std::max_element(k.tick_samples.begin(), k.tick_samples.end()) * per;
-        }
-        Bar y{n.label, k.cycles_per_iteration, 0, 0, 0, 0, 0};
-        if (k.cycles_per_iteration > 0) {
+        const std::string name = ProgramName(k.kernel, k.region);
+        ChartRow n, t, y, base_n, base_t, base_y;
+        n.median = k.ns_per_iteration;
+        n.low = 1e9 * k.seconds.min * per;
+        n.high = 1e9 * k.seconds.max * per;
+        n.runs = PerRun(k.samples, 1e9 * per);
+        t.median = k.ticks_per_iteration;
+        if (t.median > 0) t.runs = PerRun(k.tick_samples, per);
+        y.median = k.cycles_per_iteration;
+        if (y.median > 0) {
             y.low = k.cycles.min * per;
             y.high = k.cycles.max * per;
-            any_cycles = true;
+            y.runs = PerRun(k.cycle_samples, per);
         }
         for (const ComparedProgram& p : c.programs) {
-            if (p.program != n.label) continue;
-            n.base_value = p.base_ns;
-            n.base_low = p.base_ns_min;
-            n.base_high = p.base_ns_max;
-            t.base_value = p.base_ticks;
-            y.base_value = p.base_cycles;
+            if (p.program != name) continue;
+            const SavedProgram& b = p.base;
+            const double base_per = b.iterations > 0 ? 1.0 / static_cast<double>(b.iterations) : 0;
+            base_n.median = p.base_ns;
+            base_n.low = p.base_ns_min;
+            base_n.high = p.base_ns_max;
+            base_n.runs = PerRun(b.samples, 1e9 * base_per);
+            base_t.median = p.base_ticks;
+            if (b.median > 0) base_t.runs = PerRun(b.samples, p.base_ticks / b.median);
+            base_y.median = p.base_cycles;
+            if (p.base_cycles > 0) base_y.runs = PerRun(b.cycle_samples, base_per);
         }
-        ns.push_back(n);
-        ticks.push_back(t);
-        cycles.push_back(y);
+        AddRows(name, n, base_n, c.given, &ns);
+        AddRows(name, t, base_t, c.given, &ticks);
+        AddRows(name, y, base_y, c.given, &cycles);
     }
     if (!ns.empty()) {
         out += "<h2>Per iteration</h2>\n";
-        out += BarChart("nanoseconds per iteration (shorter is faster; red: the range of the runs)", ns, c.given);
-        if (any_cycles) out += BarChart("core clock cycles per iteration", cycles, c.given);
-        out += BarChart("time-stamp counter ticks per iteration", ticks, c.given);
+        out += RunChart("nanoseconds per iteration (further left is faster)", ns, c.given, "");
+        if (!cycles.empty())
+            out += RunChart("core clock cycles per iteration", cycles, c.given, "");
+        out += RunChart("time-stamp counter ticks per iteration", ticks, c.given,
+                        "no figures (no time-stamp counter)");
     }
 
     if (!pictures.empty()) {

@@ -162,12 +162,22 @@ int ProgramIndex(const Merge& merge, const std::string& program) {
 }
 
 
+// The last component of a path, after its last '/' (or '\\', as Windows writes them).
+static std::string BaseName(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string ParseMergeOptions(int argc, char** argv, MergeOptions* options) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg.compare(0, 2, "--") != 0) {
             if (arg.empty()) return "an empty file name";
             options->files.push_back(arg);
+            continue;
+        }
+        if (arg == "--full-paths") {
+            options->full_paths = true;
             continue;
         }
         Argument a = SplitArgument(arg);
@@ -200,6 +210,7 @@ std::string BuildMerge(const MergeOptions& options, Merge* merge) {
         const std::string error = LoadResultFile(options.files[i], &m.result);
         if (!error.empty()) return error;
         m.name = "M" + std::to_string(i + 1);
+        m.file = options.full_paths ? m.result.file : BaseName(m.result.file);
         m.label = m.result.label.empty() ? m.result.processor : m.result.label;
         m.apart = ResultApart(m.result);
         merge->machines.push_back(m);
@@ -211,7 +222,7 @@ std::string BuildMerge(const MergeOptions& options, Merge* merge) {
             same += (o.result.label.empty() ? o.result.processor : o.result.label) ==
                     (m.result.label.empty() ? m.result.processor : m.result.label);
         }
-        if (same > 1) m.label += " (" + m.result.file + ")";
+        if (same > 1) m.label += " (" + m.file + ")";
     }
     std::string reasons;
     int comparable = 0;

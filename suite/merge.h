@@ -14,6 +14,7 @@ struct MergeOptions {
     // The files merge writes, in the order they are written (FormatMergeOutput).
     std::vector<Output> outputs = OutputList({"--markdown", "--html", "--csv"});
     std::string base;
+    bool full_paths = false;  // --full-paths: each file by its path as given
 };
 
 // One machine's figures for one program.
@@ -36,6 +37,9 @@ struct Cell {
 struct MergedMachine {
     SavedResult result;
     std::string name;   // "M1", "M2", ... in the order of the files
+    // The file as the outputs name it: its base name (no folder of the user's machine in a
+    // page meant to be passed on), or with --full-paths the path as given.
+    std::string file;
     std::string label;  // the label, or the processor; made unique among the machines
     std::string apart;  // why the whole result is set apart, "" when comparable
     std::vector<Cell> cells;  // one per program of the merge
@@ -57,7 +61,8 @@ std::string ParseMergeOptions(int argc, char** argv, MergeOptions* options);
 // "" or a message naming the problem.
 std::string BuildMerge(const MergeOptions& options, Merge* merge);
 
-// bench-suite merge FILE FILE ... [--markdown F] [--html F] [--csv F] [--base LABEL|FILE]:
+// bench-suite merge FILE FILE ... [--markdown F] [--html F] [--csv F] [--base LABEL|FILE]
+// [--full-paths]:
 // argv[0] is "merge". Returns the exit code: 0, 1 when an output could not be written, 2
 // for bad options or input (then nothing is written).
 int RunMerge(int argc, char** argv);

@@ -1,11 +1,12 @@
 // bench-suite merge's views of the merged model (merge.cpp): the console table, Markdown,
-// HTML with a grouped chart, and CSV. Per machine its figures, its own kernel speed-ups,
+// HTML with a chart of every run, and CSV. Per machine its figures, its own kernel speed-ups,
 // and its ratios against the base; set-apart figures in parentheses with the reason.
 #include "merge_views.h"
 
 #include <algorithm>
 
 #include "catalogue.h"
+#include "chart.h"
 #include "document.h"
 #include "report_blocks.h"
 #include "run_text.h"
@@ -62,7 +63,7 @@ struct ShownResult {
 ShownResult Shown(const MergedMachine& m) {
     const SavedResult& r = m.result;
     return {ShownField(m.label), ShownField(r.processor), ShownField(r.cpuid), ShownField(r.os),
-            ShownField(r.file), ShownField(r.suite_version), ShownField(r.kernels),
+            ShownField(m.file), ShownField(r.suite_version), ShownField(r.kernels),
             ShownField(m.apart)};
 }
 
@@ -383,86 +384,82 @@ bool ChartsCycles(const Merge& merge, size_t p) {
     return any;
 }
 
-// Grouped horizontal bars: per program one bar per comparable machine that has a figure
-// for it, in the machine's colour, with the range of its runs as a whisker. A program is
-// charted in core cycles where every such machine measured them, else in ticks, and its
-// label then says "(ticks)".
+// Each run of a cell per iteration in `what` (cycles or ticks): the saved cycles of each
+// run, or each run's seconds at the rate of the median's ticks (as the cell's range).
+std::vector<double> CellRuns(const Cell& c, PerIteration what) {
+    const SavedProgram& p = c.saved;
+    std::vector<double> runs;
+    if (what == kCycles) {
+        for (double s : p.cycle_samples) runs.push_back(s / static_cast<double>(p.iterations));
+    } else if (p.median > 0) {
+        for (double s : p.samples) runs.push_back(c.ticks * s / p.median);
+    }
+    return runs;
+}
+
+// A dot plot (chart.h): per program one row per comparable machine that has a figure for
+// it, in the machine's colour: every run, the median and the range. A program is charted
+// in core cycles where every such machine measured them, else in ticks, and its label then
+// says "(ticks)".
 std::string GroupedChart(const Merge& merge) {
     std::vector<size_t> shown;
     for (size_t i = 0; i < merge.machines.size(); ++i) {
         if (merge.machines[i].apart.empty()) shown.push_back(i);
     }
-    // Per program, the machines (indices into `shown`) with a figure to chart.
-    double top = 0;
-    int bars = 0;
-    std::vector<std::vector<size_t>> charted(merge.programs.size());
-    std::vector<PerIteration> unit(merge.programs.size(), kTicks);
+    std::vector<ChartRow> rows;
     bool any_ticks = false;
     for (size_t p = 0; p < merge.programs.size(); ++p) {
-        if (ChartsCycles(merge, p)) unit[p] = kCycles;
+        const PerIteration unit = ChartsCycles(merge, p) ? kCycles : kTicks;
+        bool first = true;
         for (size_t k = 0; k < shown.size(); ++k) {
-            const Cell& c = merge.machines[shown[k]].cells[p];
-            double value, low, high;
-            CellFigure(c, unit[p], &value, &low, &high);
-            if (!c.present || !c.apart.empty() || value <= 0) continue;
-            charted[p].push_back(k);
-            top = std::max(top, high);
-            any_ticks = any_ticks || unit[p] == kTicks;
-            ++bars;
+            const MergedMachine& m = merge.machines[shown[k]];
+            const Cell& c = m.cells[p];
+            ChartRow row;
+            CellFigure(c, unit, &row.median, &row.low, &row.high);
+            if (!c.present || !c.apart.empty() || row.median <= 0) continue;
+            row.label = first ? ShortProgram(merge.programs[p]) + (unit == kTicks ? " (ticks)" : "") : "";
+            row.figure = m.name + " " + Digits(row.median, "");
+            row.colour = kPalette[k % kPaletteSize];
+            row.runs = CellRuns(c, unit);
+            row.gap_before = first && !rows.empty();
+            rows.push_back(row);
+            any_ticks = any_ticks || unit == kTicks;
+            first = false;
         }
     }
+    std::vector<ChartLegendEntry> legend;
+    for (size_t k = 0; k < shown.size(); ++k) {
+        const MergedMachine& m = merge.machines[shown[k]];
+        legend.push_back({kPalette[k % kPaletteSize], m.name + " " + Shown(m).label});
+    }
     std::string out = "<h2>Cycles per iteration</h2>\n";
-    if (top <= 0) return out + "<p>no figures (no core clock measured, no time-stamp counter)</p>\n";
     if (any_ticks)
         out += "<p>Programs marked (ticks) are charted in time-stamp counter ticks: not every "
                "machine that timed them measured core cycles.</p>\n";
-    const int label_width = 190, bar_width = 520, bar = 16, gap = 14, legend = 22;
-    int groups = 0;
-    for (const auto& g : charted) groups += !g.empty();
-    const int legend_height = legend * static_cast<int>((shown.size() + 1) / 2) + 10;
-    const int height = legend_height + bar * bars + gap * groups;
-    out += Format("<svg class=\"chart\" width=\"%d\" height=\"%d\" role=\"img\" "
-                  "aria-label=\"cycles per iteration per program and machine\">\n",
-                  label_width + bar_width + 90, height);
-    for (size_t k = 0; k < shown.size(); ++k) {
-        const int x = 10 + static_cast<int>(k % 2) * 360, y = 4 + legend * static_cast<int>(k / 2);
-        out += Format("<rect x=\"%d\" y=\"%d\" width=\"14\" height=\"14\" fill=\"%s\"/>", x, y,
-                      kPalette[k % kPaletteSize]);
-        out += Format("<text x=\"%d\" y=\"%d\">", x + 20, y + 12) +
-               Escaped(merge.machines[shown[k]].name + " " + Shown(merge.machines[shown[k]]).label) + "</text>\n";
+    return out + DotChart("cycles per iteration per program and machine", rows, legend,
+                          "no figures (no core clock measured, no time-stamp counter)");
+}
+
+// The machines' table within a window 1,024 pixels wide: a file name, a label or a
+// version without spaces may break anywhere, but keeps a width of its own that a few words
+// fit; the other columns break between words only.
+std::string MachineTableStyle(const Table& t) {
+    std::string style = ".machines table { font-size: 0.9em; }\n";
+    for (size_t i = 0; i < t.header.size(); ++i) {
+        const std::string& h = t.header[i];
+        const int width = h == "file" ? 9 : h == "label" ? 6 : h == "suite" ? 6 : 0;
+        if (width > 0)
+            style += Format(".machines td:nth-child(%d) { overflow-wrap: anywhere; min-width: %dem; }\n",
+                            static_cast<int>(i + 1), width);
     }
-    int y = legend_height;
-    for (size_t p = 0; p < merge.programs.size(); ++p) {
-        if (charted[p].empty()) continue;
-        out += Format("<text x=\"%d\" y=\"%d\" text-anchor=\"end\">", label_width - 8,
-                      y + bar * static_cast<int>(charted[p].size()) / 2 + 5) +
-               Escaped(ShortProgram(merge.programs[p]) + (unit[p] == kTicks ? " (ticks)" : "")) +
-               "</text>\n";
-        for (size_t k : charted[p]) {
-            const Cell& c = merge.machines[shown[k]].cells[p];
-            double value, low, high;
-            CellFigure(c, unit[p], &value, &low, &high);
-            const double w = bar_width * value / top;
-            const double lo = label_width + bar_width * low / top;
-            const double hi = label_width + bar_width * high / top;
-            out += Format("<rect x=\"%d\" y=\"%d\" width=\"%.1f\" height=\"%d\" fill=\"%s\"/>",
-                          label_width, y + 1, w, bar - 2, kPalette[k % kPaletteSize]);
-            out += Format("<path class=\"range\" d=\"M%.1f %dH%.1fM%.1f %dV%dM%.1f %dV%d\"/>", lo,
-                          y + bar / 2, hi, lo, y + 3, y + bar - 3, hi, y + 3, y + bar - 3);
-            out += Format("<text class=\"small\" x=\"%.1f\" y=\"%d\">%.2f</text>\n", hi + 4,
-                          y + bar - 4, value);
-            y += bar;
-        }
-        y += gap;
-    }
-    return out + "</svg>\n";
+    return style;
 }
 
 std::string FormatMergeHtml(const Merge& merge) {
     const char* dash = "\u2013";
     std::string out = HtmlPageStart(std::string("bench-suite ") + kSuiteVersion + " merge",
-                                    ".range { stroke: #222; stroke-width: 1.5; fill: none; }\n");
-    out += "<h2>Machines</h2>\n" + HtmlTable(MachineTable(merge));
+                                    std::string(kChartStyle) + MachineTableStyle(MachineTable(merge)));
+    out += "<h2>Machines</h2>\n<div class=\"machines\">\n" + HtmlTable(MachineTable(merge)) + "</div>\n";
     for (const std::string& line : InterruptedLines(merge)) out += "<p>" + Escaped(line) + "</p>\n";
     out += GroupedChart(merge);
     out += "<p>" + Escaped(kTicksNote) + " Set-apart results are not charted.</p>\n";

@@ -24,6 +24,7 @@ set(BENCH_SUITE_SOURCES
   document.cpp       #   a report's parts and their console, Markdown and HTML renderers
   table.cpp          #   a run: console and Markdown
   run_outputs.cpp    #   a run: each output option's format
+  chart.cpp          #   the HTML pages' charts, a run's and merge's
   html.cpp           #   HTML
   csv.cpp            #   CSV
   merge.cpp          # merge: the merged model

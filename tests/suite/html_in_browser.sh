@@ -2,7 +2,9 @@
 # The HTML report in a real browser with the network off: headless Chromium, in a network
 # namespace of its own with no interface up, loads the page written by bench-suite (with a
 # comparison) and takes a screenshot. Every picture the suite wrote must be on it pixel for
-# pixel (by the counts of its colours), and so must the chart's bars and the base's bars.
+# pixel (by the counts of its colours), and so must the charts' marks of the run and of the
+# saved result. No chart text may lie on a chart mark, and the charts must fit a window 1,024
+# pixels wide (chart_layout.sh).
 # Usage: html_in_browser.sh BENCH_SUITE   (exit 77: skipped)
 set -euo pipefail
 suite=${1:?usage: html_in_browser.sh BENCH_SUITE}
@@ -10,6 +12,7 @@ browser=$(command -v chromium || true)
 [ -n "$browser" ] || { echo "chromium not found (bash scripts/install-deps.sh browser)"; exit 77; }
 command -v convert >/dev/null || { echo "ImageMagick's convert not found"; exit 77; }
 isolate=(unshare --net)
+. "$(dirname "$0")/chart_layout.sh"
 "${isolate[@]}" true 2>/dev/null || { echo "cannot make a network namespace (unshare --net)"; exit 77; }
 
 work=$(mktemp -d)
@@ -22,7 +25,7 @@ trap 'rm -rf "$work"' EXIT
 timeout 120 "${isolate[@]}" "$browser" --headless --no-sandbox --disable-gpu --disable-quic \
   --no-first-run --disable-background-networking --disable-component-update --disable-sync \
   --user-data-dir="$work/profile" --force-device-scale-factor=1 --hide-scrollbars \
-  --window-size=1100,4200 --screenshot="$work/shot.png" "file://$work/report.html" \
+  --window-size=1100,6000 --screenshot="$work/shot.png" "file://$work/report.html" \
   >"$work/browser.log" 2>&1 || { cat "$work/browser.log"; exit 1; }
 [ -s "$work/shot.png" ] || { echo "no screenshot"; cat "$work/browser.log"; exit 1; }
 
@@ -54,12 +57,20 @@ for p in pictures:
 short = [(c, n, shot.get(c, 0)) for c, n in need.items() if shot.get(c, 0) < n]
 if short:
     failures.append("%d picture colours short on the screen, e.g. %s" % (len(short), short[:3]))
-bars, base = shot.get((0x3b, 0x6f, 0xb6), 0), shot.get((0xaa, 0xaa, 0xaa), 0)
-# Four bars of 18 pixels' height and four base bars of 8, each at least a few pixels wide.
-if bars < 4 * 18 * 40: failures.append("chart bars: %d pixels" % bars)
-if base < 4 * 8 * 40: failures.append("base bars: %d pixels" % base)
-print("picture colours checked: %d, bar pixels %d, base bar pixels %d" % (len(need), bars, base))
+run, base = shot.get((0x3b, 0x6f, 0xb6), 0), shot.get((0xe0, 0x8a, 0x1e), 0)
+# In the run's blue and the saved result's orange: in at least the charts of ns and ticks a
+# legend square of 12 by 12 pixels and two medians, upright bars 3 pixels wide of which the
+# runs' dots leave at least one column of 16 pixels each untouched.
+if run < 2 * (144 + 2 * 16): failures.append("the run's marks: %d pixels" % run)
+if base < 2 * (144 + 2 * 16): failures.append("the saved result's marks: %d pixels" % base)
+print("picture colours checked: %d, run mark pixels %d, saved result mark pixels %d"
+      % (len(need), run, base))
 if failures:
     print("\n".join(failures))
     sys.exit(1)
 PY
+
+# No chart text on a chart mark, and the charts within a 1024-pixel window.
+no_label_on_mark "$work/report.html"
+fits_window "$work/report.html" 1024 'svg.chart'
+[ -z "${BENCH_KEEP_SCREENSHOT:-}" ] || cp "$work/shot.png" "$BENCH_KEEP_SCREENSHOT"

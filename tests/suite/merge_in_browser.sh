@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The merged page in a real browser with the network off: a real run and a crafted result
 # of another machine are merged, headless Chromium (in a network namespace of its own)
-# takes a screenshot, and the grouped chart's bars (one colour per machine, with the
-# runs' range as a dark whisker) and the tables' header cells must be on it.
+# takes a screenshot, and the chart's marks (one colour per machine) and the tables' header
+# cells must be on it, the slower machine's further right. The result files lie under a
+# long folder: no output names it unless asked to (--full-paths). No chart text may lie
+# on a chart mark, and the chart and the machines' table must fit a 1,024-pixel window.
 # Usage: merge_in_browser.sh BENCH_SUITE   (exit 77: skipped)
 set -euo pipefail
 suite=${1:?usage: merge_in_browser.sh BENCH_SUITE}
@@ -10,15 +12,22 @@ browser=$(command -v chromium || true)
 [ -n "$browser" ] || { echo "chromium not found (bash scripts/install-deps.sh browser)"; exit 77; }
 command -v convert >/dev/null || { echo "ImageMagick's convert not found"; exit 77; }
 isolate=(unshare --net)
+. "$(dirname "$0")/chart_layout.sh"
 "${isolate[@]}" true 2>/dev/null || { echo "cannot make a network namespace (unshare --net)"; exit 77; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The results under a long folder, with long names: the page names each by its base name
+# alone and still fits a window 1,024 pixels wide.
+results="$work/results collected from every machine in the lab over many weeks/a folder nested deeper still"
+mkdir -p "$results"
+here="$results/this-machine-with-a-rather-long-result-file-name-and-no-spaces-at-all.json"
+k6="$results/k6-2-450-mhz-windows-98-second-edition-results-copied-from-the-floppy.json"
 "$suite" --kernels x87a,x87b --regions whole --runs 3 --warmup 0 --label "this machine" \
-  --json "$work/here.json" >/dev/null 2>&1
+  --json "$here" >/dev/null 2>&1
 # Another machine: every time three times this one's, at a third of the counter's rate,
 # and 1.5 times the ticks and the core cycles (where this run measured them) per iteration.
-python3 - "$work/here.json" "$work/k6.json" <<'PY'
+python3 - "$here" "$k6" <<'PY'
 import json, sys
 doc = json.load(open(sys.argv[1]))
 doc["machine"].update(label="K6-2 450", processor="AMD-K6(tm) 3D processor", tsc_hz=450e6,
@@ -37,17 +46,36 @@ if doc["machine"].get("core_clock"):
     doc["machine"]["core_clock"].update(hz=450e6, mhz=450.0, min_hz=449e6, max_hz=451e6)
 json.dump(doc, open(sys.argv[2], "w"))
 PY
-"$suite" merge "$work/k6.json" "$work/here.json" --html "$work/merged.html" >/dev/null
+"$suite" merge "$k6" "$here" --html "$work/merged.html" --markdown "$work/merged.md" \
+  --csv "$work/merged.csv" >"$work/merged.txt"
+for f in merged.html merged.md merged.csv merged.txt; do
+  if grep -qF "$results" "$work/$f"; then echo "$f names the results' folder"; exit 1; fi
+  grep -qF "$(basename "$k6")" "$work/$f" || { echo "$f does not name $(basename "$k6")"; exit 1; }
+done
+# Asked for, the paths are there (as every field, cut after 100 characters).
+"$suite" merge "$k6" "$here" --full-paths --html "$work/paths.html" >"$work/paths.txt"
+for f in paths.html paths.txt; do
+  grep -qF "$work/results collected" "$work/$f" || { echo "--full-paths: $f lacks the path"; exit 1; }
+done
 
 timeout 120 "${isolate[@]}" "$browser" --headless --no-sandbox --disable-gpu --disable-quic \
   --no-first-run --disable-background-networking --disable-component-update --disable-sync \
   --user-data-dir="$work/profile" --force-device-scale-factor=1 --hide-scrollbars \
-  --window-size=1200,1400 --screenshot="$work/shot.png" "file://$work/merged.html" \
+  --window-size=1024,3000 --screenshot="$work/shot.png" "file://$work/merged.html" \
   >"$work/browser.log" 2>&1 || { cat "$work/browser.log"; exit 1; }
 [ -s "$work/shot.png" ] || { echo "no screenshot"; cat "$work/browser.log"; exit 1; }
 [ -z "${BENCH_KEEP_SCREENSHOT:-}" ] || cp "$work/shot.png" "$BENCH_KEEP_SCREENSHOT"
 
 convert "$work/shot.png" -format %c histogram:info:- >"$work/colours.txt"
+# The K6-2 (1.5 times the cycles, or the ticks where this run has none) has its medians
+# further right: the rightmost pixel wholly in its colour is right of this machine's.
+rightmost() {
+  convert "$work/shot.png" -fill white +opaque "$1" -fill black -opaque "$1" -trim \
+    -format '%[fx:page.x+w]' info:
+}
+k6_right=$(rightmost '#3b6fb6') here_right=$(rightmost '#e08a1e')
+echo "rightmost mark: K6-2 at $k6_right px, this machine at $here_right px"
+[ "$k6_right" -gt "$here_right" ] || { echo "the K6-2's medians are not right of this machine's"; exit 1; }
 python3 - "$work/colours.txt" <<'PY'
 import re, sys
 counts = {}
@@ -57,17 +85,18 @@ for line in open(sys.argv[1]):
         counts[tuple(int(v) for v in m.group(2, 3, 4))] = int(m.group(1))
 first, second = counts.get((0x3b, 0x6f, 0xb6), 0), counts.get((0xe0, 0x8a, 0x1e), 0)
 header = counts.get((0xee, 0xee, 0xee), 0)
-whisker = counts.get((0x22, 0x22, 0x22), 0)
-print("bars: first machine %d px, second %d px; table header %d px; dark %d px"
-      % (first, second, header, whisker))
+print("marks: first machine %d px, second %d px; table header %d px" % (first, second, header))
 failures = []
-# Two programs: bars of 14 pixels height, the longest 520 wide; the K6-2 (1.5 times the
-# cycles, or the ticks where this run has no cycles) is the longest, so the other is two thirds of it. Legend squares add 196 each.
-if first < 2 * 14 * 300: failures.append("the first machine's bars are missing")
-if second < 2 * 14 * 200: failures.append("the second machine's bars are missing")
-if first <= second: failures.append("the K6-2 bars are not the longer ones")
+# Per machine a legend square of 12 by 12 pixels and two medians, upright bars 3 pixels
+# wide of which the runs' dots leave at least one column of 16 pixels each untouched.
+if first < 144 + 2 * 16: failures.append("the first machine's marks are missing")
+if second < 144 + 2 * 16: failures.append("the second machine's marks are missing")
 if header < 5 * 1000: failures.append("the tables' header cells are missing")
 if failures:
     print("\n".join(failures))
     sys.exit(1)
 PY
+
+# No chart text on a chart mark; the machines' table within a 1024-pixel window.
+no_label_on_mark "$work/merged.html"
+fits_window "$work/merged.html" 1024 'svg.chart, .machines table'

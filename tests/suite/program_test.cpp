@@ -481,12 +481,13 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
     EXPECT_TRUE(embedded[2] == ReadFile(images / "x87-diff-whole.png"));
     for (const char* outside : {"http:", "https:", "src=\"//", "href=", "<script", "<link", "url("})
         EXPECT_EQ(page.find(outside), std::string::npos) << outside;
-    // One bar per program in each chart: ns per iteration, and core cycles and ticks where
-    // there are any.
-    const int bars = 2 + (core_hz > 0 ? 2 : 0) + (tsc_hz > 0 ? 2 : 0);
-    EXPECT_EQ(CountOf(page, "<rect class=\"bar\""), bars);
-    // Each bar carries the range of its runs.
-    EXPECT_EQ(CountOf(page, "<path class=\"range\""), bars);
+    // A chart of ns per iteration, and of core cycles and of ticks where there are any; in
+    // each, one row per program with its median (an upright bar 3 pixels wide), the range
+    // of its runs and each of its 3 runs as a dot, after the key's sample of 4 dots.
+    const int charts = 1 + (core_hz > 0 ? 1 : 0) + (tsc_hz > 0 ? 1 : 0), rows = 2 * charts;
+    EXPECT_EQ(CountOf(page, "width=\"3\" height=\"16\""), rows + charts);
+    EXPECT_EQ(CountOf(page, "<path class=\"range\""), rows + charts);
+    EXPECT_EQ(CountOf(page, "<circle class=\"run\""), 3 * rows + 4 * charts);
     EXPECT_NE(page.find("<li>x87b against x87a on the whole view: within noise, too few runs"),
               std::string::npos);
     EXPECT_NE(page.find("<td>bench-x87b-whole</td>"), std::string::npos);

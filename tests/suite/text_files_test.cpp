@@ -46,7 +46,8 @@ TEST(SuiteTextFiles, ResultWithAByteOrderMarkIsRead) {
     RunResult run = RunSuite({"merge", marked.string(), after});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("M1   K6-2 \xE5\x8F\xB0\xE6\x89\x80 (the base)"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("file: " + marked.string()), std::string::npos) << run.out;
+    // merge names a file by its base name.
+    EXPECT_NE(run.out.find("file: " + marked.filename().string()), std::string::npos) << run.out;
 
     const fs::path result = folder / "r.json";
     run = RunQuick({"--compare", marked.string(), "--json", result.string()});
@@ -104,7 +105,7 @@ TEST(SuiteTextFiles, LabelInAnyLanguageInEveryOutput) {
 #else
     EXPECT_EQ(run.status, 0) << run.err;
     // Two results under one label keep it, with their file names added.
-    EXPECT_NE(run.out.find("M1   " + label + " (" + json.string() + ") (the base)"), std::string::npos)
+    EXPECT_NE(run.out.find("M1   " + label + " (" + json.filename().string() + ") (the base)"), std::string::npos)
         << run.out;
 #endif
     fs::remove_all(folder);

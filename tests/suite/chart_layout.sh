@@ -1,0 +1,79 @@
+# The layout checks both browser checks share (sourced by html_in_browser.sh and
+# merge_in_browser.sh, which set `browser`, `isolate` and `work`).
+#
+# layout_shot PAGE STYLE WIDTH PNG: a screenshot of a copy of PAGE with STYLE added at the
+# end of its head, in a window WIDTH pixels wide.
+# no_label_on_mark PAGE: the charts' text (labels, values, legend) drawn alone and their
+# marks (bars, lines, dots) drawn alone, each on an otherwise invisible page of the same
+# layout; no pixel may be ink in both, and both must have ink.
+# fits_window PAGE WIDTH SELECTOR: laid out in a window WIDTH pixels wide, every element
+# SELECTOR matches (one at least) ends within the window (read by a script added to a copy
+# of the page).
+
+layout_shot() {
+  local page=$1 style=$2 width=$3 png=$4 copy
+  copy="$work/layout-$(basename "$png" .png).html"
+  sed "s#</head>#<style>$style</style></head>#" "$page" >"$copy"
+  timeout 120 "${isolate[@]}" "$browser" --headless --no-sandbox --disable-gpu --disable-quic \
+    --no-first-run --disable-background-networking --disable-component-update --disable-sync \
+    --user-data-dir="$work/profile" --force-device-scale-factor=1 --hide-scrollbars \
+    --window-size="$width",6000 --screenshot="$png" "file://$copy" \
+    >"$work/browser.log" 2>&1 || { cat "$work/browser.log"; return 1; }
+  [ -s "$png" ] || { echo "no screenshot of $copy"; cat "$work/browser.log"; return 1; }
+}
+
+no_label_on_mark() {
+  local page=$1
+  local hide='* { visibility: hidden !important; }'
+  layout_shot "$page" "$hide svg.chart text { visibility: visible !important; }" 1100 "$work/labels.png"
+  layout_shot "$page" "$hide svg.chart rect, svg.chart circle, svg.chart path, svg.chart line \
+{ visibility: visible !important; }" 1100 "$work/marks.png"
+  local size
+  size=$(convert "$work/labels.png" -format '%w %h' info:)
+  convert "$work/labels.png" -colorspace gray -depth 8 "gray:$work/labels.gray"
+  convert "$work/marks.png" -colorspace gray -depth 8 "gray:$work/marks.gray"
+  python3 - "$work/labels.gray" "$work/marks.gray" $size <<'PY'
+import sys
+labels, marks = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
+width = int(sys.argv[3])
+ink = lambda v: v < 250  # anything visibly darker than the white page
+both = [i for i in range(min(len(labels), len(marks))) if ink(labels[i]) and ink(marks[i])]
+label_ink = sum(1 for v in labels if ink(v))
+mark_ink = sum(1 for v in marks if ink(v))
+print("chart text %d px, chart marks %d px, on both %d px" % (label_ink, mark_ink, len(both)))
+failures = []
+if label_ink < 2000: failures.append("hardly any chart text on the page")
+if mark_ink < 2000: failures.append("hardly any chart marks on the page")
+if both:
+    where = sorted({(i % width, i // width) for i in both[:2000]})
+    failures.append("text over marks at %d pixels, e.g. (x, y) %s" % (len(both), where[:5]))
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+PY
+}
+
+fits_window() {
+  local page=$1 width=$2 selector=$3 copy="$work/fits.html"
+  # The script writes the widths into the page, which --dump-dom then prints: how many
+  # elements match, the right edge of the furthest, and the window's inner width.
+  sed "s#</body>#<script>var n = 0, right = 0; \
+document.querySelectorAll('$selector').forEach(function (e) { n++; \
+right = Math.max(right, Math.ceil(e.getBoundingClientRect().right)); }); \
+document.body.setAttribute('data-widths', n + ' ' + right + ' ' + window.innerWidth);</script></body>#" \
+    "$page" >"$copy"
+  local dom
+  dom=$(timeout 120 "${isolate[@]}" "$browser" --headless --no-sandbox --disable-gpu --disable-quic \
+    --no-first-run --disable-background-networking --disable-component-update --disable-sync \
+    --user-data-dir="$work/profile" --force-device-scale-factor=1 --hide-scrollbars \
+    --window-size="$width",800 --dump-dom "file://$copy" 2>"$work/browser.log") ||
+    { cat "$work/browser.log"; return 1; }
+  local widths
+  widths=$(printf '%s' "$dom" | sed -n 's/.*data-widths="\([0-9]*\) \([0-9]*\) \([0-9]*\)".*/\1 \2 \3/p' | head -1)
+  [ -n "$widths" ] || { echo "the page's widths were not read"; return 1; }
+  set -- $widths
+  echo "$1 of '$selector': right edge at $2 px in a window $3 px wide"
+  [ "$1" -gt 0 ] || { echo "nothing matches '$selector'"; return 1; }
+  [ "$3" -le "$width" ] || { echo "the window is $3 px wide, not $width"; return 1; }
+  [ "$2" -le "$3" ] || { echo "'$selector' reaches past a $width-pixel window: $2 px"; return 1; }
+}
