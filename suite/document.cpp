@@ -214,7 +214,8 @@ std::string HtmlDocument(const Document& doc) {
                 break;
             case kPartTable: {
                 const DocTable& t = part.table;
-                out += "<table>\n<tr>";
+                // A table wider than the window scrolls on its own; the page never does.
+                out += "<div class=\"scroll\"><table class=\"doc\">\n<tr>";
                 for (const DocColumn& c : t.columns) out += "<th>" + Escaped(c.header) + "</th>";
                 out += "</tr>\n";
                 for (const auto& row : t.rows) {
@@ -231,7 +232,7 @@ std::string HtmlDocument(const Document& doc) {
                     }
                     out += "</tr>\n";
                 }
-                out += "</table>\n";
+                out += "</table></div>\n";
                 break;
             }
         }

@@ -62,5 +62,9 @@ std::string ConsoleDocument(const Document& doc, bool wide);
 // Markdown: every part, headings as "###", lines as paragraphs, lists, tables.
 std::string MarkdownDocument(const Document& doc);
 // The HTML of every part, for a page's body: headings as <h3>, lines as paragraphs, lists,
-// tables (cells that start with a digit or '(' right-aligned in right-aligned columns).
+// tables (cells that start with a digit or '(' right-aligned in right-aligned columns),
+// each table of class "doc" in a block of class "scroll" (kDocumentStyle).
+constexpr const char* kDocumentStyle =
+    ".scroll { overflow-x: auto; max-width: 100%; } table.doc { font-size: 0.85em; }\n"
+    "table.doc td.n, table.doc td:first-child { white-space: nowrap; }\n";
 std::string HtmlDocument(const Document& doc);

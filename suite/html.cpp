@@ -65,7 +65,7 @@ static std::string RunChart(const std::string& title, const std::vector<ChartRow
 std::string FormatHtml(const Report& r, const std::vector<NamedPng>& pictures) {
     std::string out = HtmlPageStart(
         "bench-suite: " + RunLabel(r),
-        std::string(kChartStyle) +
+        std::string(kChartStyle) + kDocumentStyle +
         "figure { display: inline-block; margin: 0 1em 1em 0; } figcaption { font-size: 0.9em; }\n");
     out += HtmlDocument(RunDocument(r, "\u2013"));
 

@@ -165,19 +165,19 @@ std::vector<std::string> UnstableLines(const Report& r) {
 // What every column means, and the empty-kernel sweep the outside share comes from.
 std::vector<std::string> NoteLines(const Report& r) {
     std::vector<std::string> lines = {
-        "speed: the fastest median on the region / this median; outside: share of the render",
-        "spent outside the kernel (the same sweep with an empty kernel); picture: byte for byte",
-        "against the reference (x87: the portable forms; 3DNow!: the binary32 models)",
-        "ticks/iter: time-stamp counter ticks per iteration (median). Where the counter runs at",
-        "the core clock (K6-2, K6-III, Athlon, Athlon XP, or any processor held at a fixed",
-        "clock) these are clock cycles per iteration; current processors count at a constant",
+        "speed: the fastest median on the view / this median. outside: the share of the render "
+        "spent outside the kernel (the same sweep with an empty kernel). picture: byte for byte "
+        "against the reference (x87: the portable forms; 3DNow!: the binary32 models).",
+        "ticks/iter: time-stamp counter ticks per iteration (median). Where the counter runs at "
+        "the core clock (K6-2, K6-III, Athlon, Athlon XP, or any processor held at a fixed "
+        "clock) these are clock cycles per iteration; current processors count at a constant "
         "reference rate, which differs from the core clock whenever the clock changes.",
-        "cycles/iter: core clock cycles per iteration (median), the figure to compare between",
-        "processors: each run's processor time (else its wall time) at the core clock that a",
-        "chain of dependent adds of known latency measured just before and after it. Under",
+        "cycles/iter: core clock cycles per iteration (median), the figure to compare between "
+        "processors: each run's processor time (else its wall time) at the core clock that a "
+        "chain of dependent adds of known latency measured just before and after it. Under "
         "emulation it means nothing.",
-        Format("+/-MAD: the median absolute deviation of the runs, relative to the median; ! marks"),
-        Format("an unstable program (above %.0f %%). Outliers lie beyond %.0f scaled MADs of the median.",
+        Format("+/-MAD: the median absolute deviation of the runs, relative to the median; ! marks "
+               "an unstable program (above %.0f %%). Outliers lie beyond %.0f scaled MADs of the median.",
                100 * kUnstableRelativeMad, kOutlierScaledMads)};
     std::string nothing = Format("empty-kernel sweep, median of %d runs:", r.record.empty_sweep_runs);
     const char* separator = " ";
@@ -227,15 +227,15 @@ static std::string Ratio(double current, double base, const char* none) {
 // threshold goes with which measure.
 static std::vector<std::string> VerdictExplanation(const std::string& ratio,
                                                    const std::vector<std::string>& thresholds) {
-    std::vector<std::string> lines = {"ratio: " + ratio + ", of the medians; " +
-                Format("%g %%", 100 * (1 - kTestLevel)) +
-                " interval: the Hodges-Lehmann interval of the ratio; p: the",
-            Format("two-sided p-value of the Mann-Whitney U test of the runs. faster or slower only where p is "
-                   "below %g", kTestLevel),
-            "and the whole interval lies beyond the threshold from 1; otherwise within noise.",
-            "The test and the interval use the runs' core cycles where both sides measured them,",
-            "else their processor time where both measured it (it leaves out the time other",
-            "processes held the processor), else their wall time."};
+    std::vector<std::string> lines = {
+        "ratio: " + ratio + ", of the medians; " + Format("%g %%", 100 * (1 - kTestLevel)) +
+            " interval: the Hodges-Lehmann interval of the ratio; p: the two-sided p-value of the "
+            "Mann-Whitney U test of the runs. " +
+            Format("faster or slower only where p is below %g", kTestLevel) +
+            " and the whole interval lies beyond the threshold from 1; otherwise within noise.",
+        "The test and the interval use the runs' core cycles where both sides measured them, else "
+        "their processor time where both measured it (it leaves out the time other processes held "
+        "the processor), else their wall time."};
     lines.insert(lines.end(), thresholds.begin(), thresholds.end());
     return lines;
 }
@@ -278,11 +278,10 @@ static std::vector<std::pair<std::string, std::string>> ComparisonDecisions(cons
 static std::vector<std::string> BetweenRunsExplanation() {
     return VerdictExplanation(
         "this run / the base (below 1: this run is faster)",
-        {Format("Between runs the threshold is %g %% on core cycles (the clock measured with each run",
-                100 * kBetweenRunsCyclesThreshold),
-         Format("takes out most of the machine's change of speed between runs) and %g %% on time;",
-                100 * kBetweenRunsThreshold),
-         "no test where a result holds no runs' samples."});
+        {Format("Between runs the threshold is %g %% on core cycles (the clock measured with each run "
+                "takes out most of the machine's change of speed between runs) and %g %% on time; "
+                "no test where a result holds no runs' samples.",
+                100 * kBetweenRunsCyclesThreshold, 100 * kBetweenRunsThreshold)});
 }
 
 static std::vector<std::string> BetweenRunsNotes(const Comparison& c) {

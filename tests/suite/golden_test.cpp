@@ -312,3 +312,45 @@ TEST(SuiteGolden, OutputsUseThePeoplesNames) {
 }
 
 }  // namespace
+
+// Every console line of an eight-program run with a comparison, and of merges of two and of
+// seven such runs (all eight programs each), fits 80 columns; the wide view does not, so
+// the check can tell.
+TEST(SuiteGolden, EveryConsoleLineFitsEightyColumns) {
+    Report r = EightProgramRun();
+    ASSERT_EQ(r.programs.size(), 8u);
+    ASSERT_TRUE(r.comparison.given);
+    EXPECT_EQ(LinesWiderThan80(FormatTable(r)), std::vector<std::string>());
+    Report wide = r;
+    wide.options.wide = true;
+    EXPECT_NE(LinesWiderThan80(FormatTable(wide)), std::vector<std::string>());
+    // The figures people compare first are on the console; the rest in the files.
+    const std::string console = FormatTable(r);
+    EXPECT_NE(console.find("cycles/iter"), std::string::npos);
+    EXPECT_EQ(console.find("ticks/iter"), std::string::npos);
+    EXPECT_NE(FormatTable(wide).find("ticks/iter"), std::string::npos);
+    EXPECT_NE(FormatMarkdown(r).find("| ticks/iter |"), std::string::npos);
+
+    const fs::path folder = MakeTempFolder();
+    for (const int machines : {2, 7}) {
+        SCOPED_TRACE(std::to_string(machines) + " machines");
+        MergeOptions options;
+        for (int m = 0; m < machines; ++m) {
+            Report other = r;
+            other.options.label = "machine " + std::to_string(m + 1) + " with a label long enough to wrap";
+            for (ProgramResult& c : other.programs) {
+                for (auto* samples : {&c.samples, &c.processor_samples, &c.cycle_samples})
+                    for (double& v : *samples) v *= 1 + 0.07 * m;
+            }
+            options.files.push_back((folder / (std::to_string(m) + ".json")).string());
+            std::ofstream(options.files.back(), std::ios::binary) << FormatJson(other);
+        }
+        Merge merge;
+        ASSERT_EQ(BuildMerge(options, &merge), "");
+        ASSERT_EQ(merge.programs.size(), 8u);
+        const std::string table = FormatMergeTable(merge);
+        EXPECT_EQ(LinesWiderThan80(table), std::vector<std::string>()) << table;
+        for (int m = 1; m <= machines; ++m) EXPECT_NE(table.find("M" + std::to_string(m)), std::string::npos);
+    }
+    fs::remove_all(folder);
+}

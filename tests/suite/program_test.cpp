@@ -21,6 +21,7 @@
 #include <iterator>
 #include <random>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -1020,13 +1021,15 @@ TEST(SuiteRun, CompareWithASavedResultInEveryOutput) {
     EXPECT_NE(run.out.find("\nbench-x87a-whole  ", compared), std::string::npos) << run.out;
     // The base's figures in the files (ns per iteration: 250.5 of the saved result).
     EXPECT_NE(ReadFile(md).find("| 250.500 |"), std::string::npos) << ReadFile(md);
-    // The chart shows the base beside each program.
-    EXPECT_EQ(CountOf(ReadFile(html), "<rect class=\"base\""), 3);
-    // The ranges of this run's runs over its bars (ns, and core cycles and ticks where
-    // measured), and of the base's over its ns bars.
-    EXPECT_EQ(CountOf(ReadFile(html), "<path class=\"range\""),
-              4 + (doc["machine"]["tsc_hz"].type == Json::kNumber ? 2 : 0) +
-                  (doc["machine"]["core_clock"].type == Json::kObject ? 2 : 0));
+    // The charts show the base's row beneath each program's, with every one of its runs as a
+    // dot in the base's colour: ns for both programs (5 and 6 runs), ticks for bench-x87a-whole
+    // alone (the other has none saved), and no cycles (none saved).
+    const std::string page = ReadFile(html);
+    const bool ticks = doc["machine"]["tsc_hz"].type == Json::kNumber;
+    const std::regex base_figure("\">base [0-9]");
+    EXPECT_EQ(std::distance(std::sregex_iterator(page.begin(), page.end(), base_figure), std::sregex_iterator()),
+              2 + (ticks ? 1 : 0));
+    EXPECT_EQ(CountOf(page, "r=\"2.2\" fill=\"#e08a1e\""), 11 + (ticks ? 5 : 0)) << page;
     fs::remove_all(folder);
 }
 
