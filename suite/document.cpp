@@ -213,26 +213,14 @@ std::string HtmlDocument(const Document& doc) {
                 out += "</ul>\n";
                 break;
             case kPartTable: {
-                const DocTable& t = part.table;
-                // A table wider than the window scrolls on its own; the page never does.
-                out += "<div class=\"scroll\"><table class=\"doc\">\n<tr>";
-                for (const DocColumn& c : t.columns) out += "<th>" + Escaped(c.header) + "</th>";
-                out += "</tr>\n";
-                for (const auto& row : t.rows) {
-                    out += "<tr>";
-                    // An unavailable program's reason spans the figures.
-                    const size_t span = t.columns.size() - std::min(t.columns.size(), row.size()) + 1;
-                    for (size_t i = 0; i < row.size(); ++i) {
-                        const bool figure = i < t.columns.size() && t.columns[i].align == 'r' && !row[i].empty() &&
-                                            ((row[i][0] >= '0' && row[i][0] <= '9') || row[i][0] == '(');
-                        out += span > 1 && i + 1 == row.size()
-                                   ? Format("<td colspan=\"%d\">", static_cast<int>(span))
-                                   : std::string(figure ? "<td class=\"n\">" : "<td>");
-                        out += Escaped(row[i]) + "</td>";
-                    }
-                    out += "</tr>\n";
+                std::vector<std::string> header;
+                std::string align;
+                for (const DocColumn& c : part.table.columns) {
+                    header.push_back(c.header);
+                    align += c.align;
                 }
-                out += "</table></div>\n";
+                // A table wider than the window scrolls on its own; the page never does.
+                out += "<div class=\"scroll\">" + HtmlTable(header, part.table.rows, align, "doc") + "</div>\n";
                 break;
             }
         }

@@ -333,7 +333,7 @@ std::string Align(const Table& t) { return t.figures ? "ll" : std::string(t.head
 std::string MarkdownTable(const Table& t) { return ::MarkdownTable(t.header, t.rows, Align(t)); }
 
 std::string HtmlTable(const Table& t) {
-    return ::HtmlTable(t.header, t.rows, t.figures ? 2 : t.header.size());
+    return ::HtmlTable(t.header, t.rows, Align(t));
 }
 
 std::string FormatMergeMarkdown(const Merge& merge) {

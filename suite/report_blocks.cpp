@@ -152,17 +152,19 @@ std::string Escaped(const std::string& text) {
     return out;
 }
 
-std::string HtmlTable(const std::vector<std::string>& header, const Rows& rows, size_t first_figure) {
-    std::string out = "<table>\n<tr>";
+std::string HtmlTable(const std::vector<std::string>& header, const Rows& rows, const std::string& align,
+                      const std::string& table_class) {
+    std::string out = table_class.empty() ? "<table>\n<tr>" : "<table class=\"" + table_class + "\">\n<tr>";
     for (const std::string& h : header) out += "<th>" + Escaped(h) + "</th>";
     out += "</tr>\n";
     for (const auto& row : rows) {
         out += "<tr>";
         // An unavailable program's reason spans the figures.
-        const size_t span = header.size() - row.size() + 1;
+        const size_t span = header.size() - std::min(header.size(), row.size()) + 1;
         for (size_t i = 0; i < row.size(); ++i) {
-            // Figures right-aligned, names and words left-aligned.
-            const bool figure = i >= first_figure && !row[i].empty() &&
+            // Figures right-aligned in a right-aligned column, names and words left-aligned.
+            const bool right = i >= align.size() || align[i] == 'r';
+            const bool figure = right && !row[i].empty() &&
                                 ((row[i][0] >= '0' && row[i][0] <= '9') || row[i][0] == '(');
             out += span > 1 && i + 1 == row.size()
                        ? Format("<td colspan=\"%d\">", static_cast<int>(span))

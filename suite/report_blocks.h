@@ -55,10 +55,12 @@ std::string MarkdownTable(const std::vector<std::string>& header, const Rows& ro
 // Text made safe for HTML: through ShownText, then & < > " as entities (attributes are
 // always in double quotes).
 std::string Escaped(const std::string& text);
-// A table. From column `first_figure` on, a cell that starts with a digit or '(' is a
-// figure, right-aligned. A row shorter than the header spans its last cell to the end.
-std::string HtmlTable(const std::vector<std::string>& header, const Rows& rows,
-                      size_t first_figure);
+// A table, each column aligned by `align` ('l' left, 'r' right; past its end: right): in a
+// right-aligned column a cell that starts with a digit or '(' is a figure, right-aligned.
+// A row shorter than the header spans its last cell to the end. `table_class`, where
+// given, is the table's class.
+std::string HtmlTable(const std::vector<std::string>& header, const Rows& rows, const std::string& align,
+                      const std::string& table_class = "");
 // The page up to and including its heading: a self-contained page (styles inline, no
 // script) titled `title`, with the style every page shares and then `style`.
 std::string HtmlPageStart(const std::string& title, const std::string& style);

@@ -101,10 +101,14 @@ TEST(SuiteReportBlocks, EscapingAndFigures) {
     EXPECT_EQ(MarkdownTable({"name", "n"}, {{"x|y", "1"}}, "l"),
               "| name | n |\n|---|---:|\n| x\\|y | 1 |\n");
     EXPECT_EQ(Escaped("<a href=\"x\">&</a>"), "&lt;a href=&quot;x&quot;&gt;&amp;&lt;/a&gt;");
-    EXPECT_EQ(HtmlTable({"a", "b", "c"}, {{"1", "(2)", "w"}, {"x", "spans"}}, 1),
+    EXPECT_EQ(HtmlTable({"a", "b", "c"}, {{"1", "(2)", "w"}, {"x", "spans"}}, "lr"),
               "<table>\n<tr><th>a</th><th>b</th><th>c</th></tr>\n"
               "<tr><td>1</td><td class=\"n\">(2)</td><td>w</td></tr>\n"
               "<tr><td>x</td><td colspan=\"2\">spans</td></tr>\n</table>\n");
+    // A figure in a left-aligned column stays left; the table's class where given.
+    EXPECT_EQ(HtmlTable({"a", "b"}, {{"1", "2"}}, "rl", "doc"),
+              "<table class=\"doc\">\n<tr><th>a</th><th>b</th></tr>\n"
+              "<tr><td class=\"n\">1</td><td>2</td></tr>\n</table>\n");
     // UTF-8 stays as it is: a label in any script reads the same in a spreadsheet.
     EXPECT_EQ(CsvLine({"plain", "a,b", "say \"hi\"", "K6\xe2\x80\x93" "2", "\xe5\x8f\xb0,\xe6\x89\x80"}),
               "plain,\"a,b\",\"say \"\"hi\"\"\",K6\xe2\x80\x93" "2,\"\xe5\x8f\xb0,\xe6\x89\x80\"\r\n");
