@@ -122,6 +122,22 @@ std::string ConsoleTable(const DocTable& table, bool wide, size_t width) {
 
 }  // namespace
 
+std::string ConsoleLines(const std::string& text) {
+    std::string out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        const size_t own = line.find_first_not_of(' ');
+        const size_t indent = own == std::string::npos ? 0 : own;
+        out += ConsoleColumns(line) <= kConsoleWidth ? line + "\n"
+                                                     : Wrapped(line, kConsoleWidth, indent + 4, std::string(indent, ' '));
+        start = end + 1;
+    }
+    return out;
+}
+
 std::string ConsoleDocument(const Document& doc, bool wide) {
     const size_t width = wide ? 0 : kConsoleWidth;
     std::string out;

@@ -55,6 +55,10 @@ void AddTable(Document* doc, const DocTable& table, Reach reach = kEverywhere);
 // combining marks none).
 size_t ConsoleColumns(const std::string& text);
 
+// Console text with every line wrapped at kConsoleWidth columns, its continuation indented
+// by four spaces more than the line's own indent: the messages and progress lines.
+std::string ConsoleLines(const std::string& text);
+
 // The console: at kConsoleWidth columns, the parts and columns for everywhere, every line
 // of text wrapped; or `wide`, everything, unwrapped. Through ConsoleText: no control byte
 // but its line ends.

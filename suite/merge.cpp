@@ -9,6 +9,7 @@
 
 #include "catalogue.h"
 #include "command.h"
+#include "document.h"
 #include "merge_views.h"
 #include "options.h"
 #include "outputs.h"
@@ -261,12 +262,12 @@ int RunMerge(int argc, char** argv) {
     Merge merge;
     if (error.empty()) error = BuildMerge(options, &merge);
     if (!error.empty()) {
-        WriteError("bench-suite merge: " + error + "\n");
+        WriteError(ConsoleLines("bench-suite merge: " + error + "\n"));
         return 2;
     }
     std::vector<Output> outputs = options.outputs;
     FormatOutputs(&outputs, FormatMergeOutput, merge);
     const std::vector<std::string> errors = WriteCommandOutputs(outputs, FormatMergeTable(merge));
-    for (const std::string& e : errors) WriteError("bench-suite merge: " + e + "\n");
+    for (const std::string& e : errors) WriteError(ConsoleLines("bench-suite merge: " + e + "\n"));
     return errors.empty() ? 0 : 1;
 }

@@ -23,17 +23,9 @@ struct Status {
 };
 Status g_status;
 
-// Each line wrapped at 80 columns, its continuation indented.
+// Each line wrapped at 80 columns, its continuation indented; the status line cleared first.
 void Say(const std::string& text) {
-    std::string wrapped;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        wrapped += Wrapped(text.substr(start, end - start), kConsoleWidth, 4);
-        start = end + 1;
-    }
-    WriteError(ClearStatusText(g_status.terminal, g_status.length) + wrapped);
+    WriteError(ClearStatusText(g_status.terminal, g_status.length) + ConsoleLines(text));
     g_status.length = 0;
 }
 
@@ -64,7 +56,7 @@ bool ReadCommandLine(int argc, char** argv, Options* options, int* status) {
     }
     if (error.empty()) error = CheckOutputs(*options);
     if (error.empty()) return true;
-    WriteError("bench-suite: " + error + "\n");
+    Say("bench-suite: " + error + "\n");
     *status = 2;
     return false;
 }
@@ -112,7 +104,7 @@ RunOutcome TimeTheRun(const Sampler& sampler, Report* report) {
     const uint64_t ticks = ReadTsc() - start_ticks;
     const double seconds = ClockSeconds() - start;
     if (report->options.time_limit > 0)
-        WriteError(Format("bench-suite: the run took %.0f s of the time limit of %.0f s\n", seconds,
+        Say(Format("bench-suite: the run took %.0f s of the time limit of %.0f s\n", seconds,
                           report->options.time_limit));
     Machine& machine = report->machine;
     if (machine.has_tsc && seconds > 0) machine.tsc_hz = static_cast<double>(ticks) / seconds;
@@ -164,10 +156,10 @@ int WriteResults(const Report& report) {
     std::vector<Output> outputs = report.options.outputs;
     FormatOutputs(&outputs, FormatRunOutput, report);
     for (const std::string& e : WriteCommandOutputs(outputs, FormatTable(report))) errors.push_back(e);
-    for (const std::string& e : errors) WriteError("bench-suite: " + e + "\n");
+    for (const std::string& e : errors) Say("bench-suite: " + e + "\n");
     if (!errors.empty()) status = 1;
     else if (report.record.interrupted) status = kInterruptedStatus;
-    if (status == 1 && errors.empty()) WriteError("bench-suite: a picture differs from its reference\n");
+    if (status == 1 && errors.empty()) Say("bench-suite: a picture differs from its reference\n");
     return status;
 }
 
@@ -184,18 +176,18 @@ int RunSuiteCommand(int argc, char** argv, const Sampler& sampler) {
     SavedResult saved;
     if (error.empty()) error = ReadSavedResult(options, programs, &saved);
     if (!error.empty()) {
-        WriteError("bench-suite: " + error + "\n");
+        Say("bench-suite: " + error + "\n");
         return 2;
     }
     report.record = PlanRecord(options, report.machine.emulated, SeedFromClock());
     if (report.record.emulated)
-        WriteError("bench-suite: emulated processor (" + report.machine.emulation_evidence +
+        Say("bench-suite: emulated processor (" + report.machine.emulation_evidence +
                    "): the times and cycles are emulated, not comparable\n");
     report.affinity = PinToCurrentProcessor();
     sampler.prepare(&report.machine);
     if (!options.images.empty()) error = MakeImageFolder(options.images);
     if (!error.empty()) {
-        WriteError("bench-suite: " + error + "\n");
+        Say("bench-suite: " + error + "\n");
         return 2;
     }
     switch (TimeTheRun(sampler, &report)) {

@@ -12,8 +12,9 @@ native:   every program on the regions given, once, with references: exit code 0
           the pinned bytes are what they draw): 3DNow! found by the program's probe, the run
           labelled emulated, exit code 0, the kernels' iteration counts and the PNG files of
           their pictures and of their pixel differences equal to the pins.
-refused:  (--cpu MODEL, a model without 3DNow!) the same command: the probe finds no 3DNow!,
-          both kernels are listed as unavailable with the reason, no picture of theirs.
+refused:  (--cpu MODEL, a model without 3DNow!) each 3DNow! kernel alone: nothing selected can
+          run, so the run is refused before any work (exit code 2), each program named with
+          its reason (no 3DNow!), and nothing written.
 x87:      (--cpu MODEL) the x87 kernels (--x87-kernels) on the regions given, without
           references: the iteration counts and PNG bytes as pinned.
 Usage: check-suite-run.py MODE --suite PROGRAM --pinned pinned_outputs.h --work DIR
@@ -45,6 +46,7 @@ _spec = importlib.util.spec_from_file_location(
 _windows_check = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(_windows_check)
 read_pinned, fnv1a = _windows_check.read_pinned, _windows_check.fnv1a
+unwrapped, PROBE_WORDS = _windows_check.unwrapped, _windows_check.PROBE_WORDS
 
 
 def run_and_check(a, counts, hashes, regions, kernels):
@@ -69,6 +71,16 @@ def run_and_check(a, counts, hashes, regions, kernels):
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     print("note: %s took %.0f s" % (" ".join(command[:3] if a.cpu else command[:1]),
                                     time.time() - started))
+    if a.mode == "refused":
+        # A 3DNow! kernel alone on a processor without 3DNow!: refused before any work, with
+        # the reason for each of its programs, and nothing written.
+        said = unwrapped(p.stderr)
+        check(p.returncode == 2 and "nothing selected can run here:" in said
+              and all(re.search(r"bench-%s-%s: processor has no 3DNow!" % (kernels, region), said)
+                      for region in regions)
+              and not os.path.exists(result) and not os.path.isdir(images),
+              "refused before any work (exit code %d): %s" % (p.returncode, said.strip()[-200:]))
+        return 0
     check(p.returncode == 0, "exit code 0 (got %d)" % p.returncode)
     if p.returncode != 0 or not os.path.exists(result):
         print(p.stderr)
@@ -89,7 +101,7 @@ def run_and_check(a, counts, hashes, regions, kernels):
 
     expect_3dnow = a.mode == "3dnow" or (a.mode == "native" and machine["has_3dnow"])
     if a.mode == "3dnow":
-        check(machine["has_3dnow"] and machine["probe"] == "Has3DNow()",
+        check(machine["has_3dnow"] and machine["probe"] == PROBE_WORDS,
               "3DNow! found by the program's probe")
     if a.mode == "refused":
         check(not machine["has_3dnow"], "the probe finds no 3DNow! on the model")
@@ -110,7 +122,7 @@ def run_and_check(a, counts, hashes, regions, kernels):
             reason = r.get("reason") or ""
             check(not r.get("available", True) and "3DNow!" in reason and r.get("iterations") is None
                   and re.search(r"^%s +unavailable: %s$" % (re.escape(program), re.escape(reason)),
-                                p.stdout, re.M) is not None,
+                                unwrapped(p.stdout), re.M) is not None,
                   "%s: listed as unavailable, reason '%s'" % (program, reason))
     # The pixel differences of a pair, where both of its kernels drew (or, with references,
     # their models did).

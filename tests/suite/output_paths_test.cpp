@@ -141,11 +141,11 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
          {},
          [](const fs::path& f, const RunResult& run) {
              EXPECT_EQ(run.status, 2);
-             EXPECT_NE(run.err.find("is a link to '" + (f / "gone/new.json").string() +
+             EXPECT_NE(Unwrapped(run.err).find("is a link to '" + (f / "gone/new.json").string() +
                                     "': folder '" + (f / "gone").string() + "' does not exist"),
                        std::string::npos)
                  << run.err;
-             EXPECT_EQ(run.err.find("reference picture"), std::string::npos) << run.err;
+             EXPECT_EQ(run.err.find(": reference: "), std::string::npos) << run.err;
              EXPECT_EQ(FolderEntries(f), std::vector<std::string>{"latest.json"});
          }},
         {"FIFO read by another process: written into, stays a FIFO",
@@ -197,7 +197,7 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
          {},
          [](const fs::path& f, const RunResult& run) {
              EXPECT_EQ(run.status, 1);
-             EXPECT_NE(run.err.find("cannot write '" + (f / "full").string() +
+             EXPECT_NE(Unwrapped(run.err).find("cannot write '" + (f / "full").string() +
                                     "': No space left on device"),
                        std::string::npos)
                  << run.err;
@@ -257,7 +257,7 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
          {"--html", "-"},
          [](const fs::path& f, const RunResult& run) {
              EXPECT_EQ(run.status, 2);
-             EXPECT_NE(run.err.find("only one of --json, --markdown, --html and --csv can go to "
+             EXPECT_NE(Unwrapped(run.err).find("only one of --json, --markdown, --html and --csv can go to "
                                     "standard output"),
                        std::string::npos)
                  << run.err;
@@ -324,7 +324,7 @@ TEST(SuiteOutputPaths, FailedWriteLeavesTheTargetAsItWas) {
         const RunResult run = RunQuick({"--json", result.string()},
                                       [&](const std::string& command) { return before + " " + command; });
         EXPECT_EQ(run.status, 1) << run.err;
-        EXPECT_NE(run.err.find("cannot write '" + result.string() + "': " + c.reason),
+        EXPECT_NE(Unwrapped(run.err).find("cannot write '" + result.string() + "': " + c.reason),
                   std::string::npos)
             << run.err;
         // The table began (under the size limit the captured standard output is cut too).
@@ -356,8 +356,8 @@ TEST(SuiteOutputPaths, CompareReadsAnyFileWithoutAborting) {
         SCOPED_TRACE(c.base);
         const RunResult run = RunQuick({"--compare", c.base, "--json", out.string()});
         EXPECT_EQ(run.status, 2);
-        EXPECT_NE(run.err.find("--compare: " + c.message), std::string::npos) << run.err;
-        EXPECT_EQ(run.err.find("reference picture"), std::string::npos) << run.err;
+        EXPECT_NE(Unwrapped(run.err).find("--compare: " + c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(": reference: "), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty()) << run.out;
         EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"base.fifo", "big.json"}));
     }
@@ -392,23 +392,23 @@ TEST(SuiteOutputPaths, NameTooLongWithItsTemporarySuffixIsRefusedBeforeAnyWork) 
         ASSERT_EQ(file.filename().string().size(), 250u);
         const RunResult run = RunQuick({option, file.string()});
         EXPECT_EQ(run.status, 2) << run.err;
-        EXPECT_NE(run.err.find(option + ": cannot write '" + file.string() +
+        EXPECT_NE(Unwrapped(run.err).find(option + ": cannot write '" + file.string() +
                                "' (through the temporary file '" + file.string() + ".tmp-"),
                   std::string::npos)
             << run.err;
-        EXPECT_NE(run.err.find(std::strerror(ENAMETOOLONG)), std::string::npos) << run.err;
-        EXPECT_EQ(run.err.find("reference picture"), std::string::npos) << run.err;
+        EXPECT_NE(Unwrapped(run.err).find(std::strerror(ENAMETOOLONG)), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(": reference: "), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty()) << run.out;
         EXPECT_TRUE(FolderEntries(folder).empty());
     }
     const fs::path images = folder / std::string(256, 'i');
     RunResult run = RunQuick({"--images", images.string()});
     EXPECT_EQ(run.status, 2) << run.err;
-    EXPECT_NE(run.err.find("--images: cannot create '" + images.string() + "': " +
+    EXPECT_NE(Unwrapped(run.err).find("--images: cannot create '" + images.string() + "': " +
                            std::strerror(ENAMETOOLONG)),
               std::string::npos)
         << run.err;
-    EXPECT_EQ(run.err.find("reference picture"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(": reference: "), std::string::npos) << run.err;
     EXPECT_TRUE(FolderEntries(folder).empty());
 
     // 240 bytes leave room for ".tmp-" and a process number of up to 10 digits.

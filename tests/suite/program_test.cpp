@@ -692,7 +692,7 @@ TEST(SuiteRun, NoReferenceCountsOnTheKernelsOwnRuns) {
         RunSuite({"--kernels", "x87a,x87b", "--regions", "whole", "--runs", "2", "--warmup", "1",
                   "--no-reference", "--json", json.string(), "--images", images.string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err.find("reference picture"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(": reference: "), std::string::npos) << run.err;
     const Json doc = ParseJsonFile(json);
     for (const char* program : {"bench-x87a-whole", "bench-x87b-whole"}) {
         const Json* r = FindResult(doc["results"], program);
@@ -820,8 +820,8 @@ TEST(SuiteRun, BadInputFailsBeforeAnyWorkAndLeavesNoFile) {
         std::string shown;
         for (const auto& a : c.args) shown += a + " ";
         EXPECT_EQ(run.status, 2) << shown;
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << shown << "\n" << run.err;
-        EXPECT_EQ(run.err.find("reference picture"), std::string::npos) << shown << run.err;
+        EXPECT_NE(Unwrapped(run.err).find(c.message), std::string::npos) << shown << "\n" << run.err;
+        EXPECT_EQ(run.err.find(": reference: "), std::string::npos) << shown << run.err;
         EXPECT_TRUE(run.out.empty()) << shown << run.out;
         EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"plain"}) << shown;
     }
@@ -909,18 +909,27 @@ TEST(SuiteRun, EmulatedRunDrawsWith3DNowAndSaysSo) {
     const RunResult run = RunSuite({"--kernels", "3dnow-packed", "--regions", "whole", "--json",
                                     json.string(), "--images", images.string()},
                                    on_phenom);
+#if defined(BENCH_HAS_3DNOW_KERNELS)
     ASSERT_EQ(run.status, 0) << run.err;
     const Json doc = ParseJsonFile(json);
     EXPECT_TRUE(doc["machine"]["emulated"].boolean);
     EXPECT_EQ(doc["machine"]["timings"].text, "emulated, not comparable");
     EXPECT_TRUE(doc["machine"]["has_3dnow"].boolean);
-    EXPECT_NE(run.out.find("emulated, not comparable"), std::string::npos) << run.out;
+    EXPECT_NE(Unwrapped(run.out).find("emulated, not comparable"), std::string::npos) << run.out;
+    EXPECT_EQ(LinesWiderThan80(run.out), std::vector<std::string>()) << run.out;
+    // The emulator's own warnings aside.
+    std::string ours;
+    for (size_t at = 0; at < run.err.size();) {
+        const size_t end = std::min(run.err.find('\n', at), run.err.size());
+        if (run.err.compare(at, 12, "qemu-x86_64:") != 0) ours += run.err.substr(at, end - at) + "\n";
+        at = end + 1;
+    }
+    EXPECT_EQ(LinesWiderThan80(ours), std::vector<std::string>()) << run.err;
     // Emulated runs draw once unless asked for more.
     EXPECT_EQ(doc["settings"]["runs"].number, kEmulatedRuns);
     EXPECT_EQ(doc["settings"]["warmup"].number, kEmulatedWarmup);
     const Json* r = FindResult(doc["results"], "bench-3dnow-packed-whole");
     ASSERT_NE(r, nullptr);
-#if defined(BENCH_HAS_3DNOW_KERNELS)
     EXPECT_TRUE((*r)["available"].boolean) << (*r)["reason"].text;
     EXPECT_TRUE((*r)["picture_matches_reference"].boolean);
     g_formula_passes = 0;
@@ -928,8 +937,12 @@ TEST(SuiteRun, EmulatedRunDrawsWith3DNowAndSaysSo) {
     EXPECT_EQ((*r)["iterations"].number, static_cast<double>(g_formula_passes));
     EXPECT_EQ(FileHash(images / "3dnow-packed-whole.png"), PinnedPngHash("3dnow-packed-whole.png"));
 #else
-    EXPECT_FALSE((*r)["available"].boolean);
-    EXPECT_NE((*r)["reason"].text.find("not built"), std::string::npos) << (*r)["reason"].text;
+    // The portable build holds no 3DNow! kernel: nothing selected can run, refused before
+    // any work with the reason.
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(Unwrapped(run.err).find("bench-3dnow-packed-whole: 3DNow! kernels not built"), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(json));
 #endif
     fs::remove_all(folder);
 }
@@ -1107,8 +1120,8 @@ TEST(SuiteRun, BadBaseFileFailsBeforeAnyWorkAndWritesNothing) {
                       dir + "/r.html", "--images", dir + "/img"});
         EXPECT_EQ(run.status, 2) << c.what;
         EXPECT_NE(run.err.find("--compare: "), std::string::npos) << c.what << "\n" << run.err;
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << "\n" << run.err;
-        EXPECT_EQ(run.err.find("reference picture"), std::string::npos) << c.what << run.err;
+        EXPECT_NE(Unwrapped(run.err).find(c.message), std::string::npos) << c.what << "\n" << run.err;
+        EXPECT_EQ(run.err.find(": reference: "), std::string::npos) << c.what << run.err;
         EXPECT_TRUE(run.out.empty()) << c.what << run.out;
         EXPECT_EQ(FolderEntries(folder), c.contents.empty() ? std::vector<std::string>{}
                                                             : std::vector<std::string>{"base.json"})

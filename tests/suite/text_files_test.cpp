@@ -64,7 +64,7 @@ TEST(SuiteTextFiles, ResultWithAByteOrderMarkIsRead) {
                                  RunQuick({"--compare", twice.string()})};
     for (const RunResult& r : refused) {
         EXPECT_EQ(r.status, 2) << r.err;
-        EXPECT_NE(r.err.find("'" + twice.string() + "' is not JSON (unreadable at byte 3)"),
+        EXPECT_NE(Unwrapped(r.err).find("'" + twice.string() + "' is not JSON (unreadable at byte 3)"),
                   std::string::npos)
             << r.err;
         EXPECT_TRUE(r.out.empty()) << r.out;

@@ -54,6 +54,15 @@ import time
 
 failures = []
 
+# How the result file names the programs' own 3DNow! probe.
+PROBE_WORDS = "the programs' 3DNow! probe"
+
+
+def unwrapped(text):
+    """The console's text with its wrapped lines joined again (a line break and the indent
+    after it become one space): the console wraps at 80 columns."""
+    return re.sub(r"\r?\n +", " ", text)
+
 
 def read_options(source):
     """Every option of a run, from the tables the suite's parser uses (suite/options.cpp:
@@ -175,7 +184,7 @@ def full_run(a, counts, hashes):
             reason = r.get("reason") or ""
             check(not r["available"] and "3DNow!" in reason and r["iterations"] is None
                   and re.search(r"^%s +unavailable: %s$" % (re.escape(program), re.escape(reason)),
-                                out_text, re.M) is not None,
+                                unwrapped(out_text), re.M) is not None,
                   "%s: listed as unavailable, reason '%s'" % (program, reason))
     names = sorted(os.listdir(images))
     check(names == sorted(expected_files), "PNG files written: %s" % ", ".join(names))
@@ -368,7 +377,7 @@ def emulated_run(a, counts, hashes):
         doc = json.load(f)
     machine = doc["machine"]
     print("note: the program saw the processor '%s' (%s)" % (machine["processor"], machine["vendor"]))
-    check(machine["has_3dnow"] and machine["probe"] == "Has3DNow()",
+    check(machine["has_3dnow"] and machine["probe"] == PROBE_WORDS,
           "3DNow! found by the program's probe (%s: %s)" % (machine["probe"], machine["has_3dnow"]))
     check(machine["emulated"] and "TCGTCGTCGTCG" in (machine["emulation_evidence"] or "")
           and "emulated processor" in err_text and "EMULATED PROCESSOR" in out_text,
