@@ -40,6 +40,15 @@ void AddTable(Document* doc, const DocTable& table, Reach reach) {
     doc->parts.push_back(part);
 }
 
+void AddHtml(Document* doc, const std::string& html) {
+    if (html.empty()) return;
+    DocPart part;
+    part.kind = kPartHtml;
+    part.reach = kInFiles;
+    part.lines = {html};
+    doc->parts.push_back(part);
+}
+
 size_t ConsoleColumns(const std::string& text) { return DisplayWidth(text); }
 
 // ---- Console ----
@@ -122,17 +131,22 @@ std::string ConsoleTable(const DocTable& table, bool wide, size_t width) {
 
 }  // namespace
 
+// One line within kConsoleWidth columns: as it is when it fits, else wrapped at spaces with
+// its own indent kept and its continuation indented `more` columns further.
+static std::string ConsoleLine(const std::string& line, size_t more) {
+    if (ConsoleColumns(line) <= kConsoleWidth) return line + "\n";
+    const size_t own = line.find_first_not_of(' ');
+    const size_t indent = own == std::string::npos ? 0 : own;
+    return Wrapped(line, kConsoleWidth, indent + more, std::string(indent, ' '));
+}
+
 std::string ConsoleLines(const std::string& text) {
     std::string out;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
-        const size_t own = line.find_first_not_of(' ');
-        const size_t indent = own == std::string::npos ? 0 : own;
-        out += ConsoleColumns(line) <= kConsoleWidth ? line + "\n"
-                                                     : Wrapped(line, kConsoleWidth, indent + 4, std::string(indent, ' '));
+        out += ConsoleLine(text.substr(start, end - start), 4);
         start = end + 1;
     }
     return out;
@@ -144,24 +158,22 @@ std::string ConsoleDocument(const Document& doc, bool wide) {
     bool first = true;
     PartKind previous = kPartLines;
     for (const DocPart& part : doc.parts) {
-        if (wide ? part.reach == kOnConsole : part.reach == kInFiles) continue;
+        if (part.kind == kPartHtml || (wide ? part.reach == kOnConsole : part.reach == kInFiles)) continue;
         switch (part.kind) {
             case kPartHeading:
-                out += (first ? "" : "\n") + (wide ? part.lines[0] + "\n" : Wrapped(part.lines[0], width, 2));
+                out += (first ? "" : "\n") + (wide ? part.lines[0] + "\n" : ConsoleLine(part.lines[0], 2));
                 break;
             case kPartLines:
-                for (const std::string& line : part.lines) {
-                    // A line's own indent is kept, and its continuation indented further.
-                    const size_t indent = line.find_first_not_of(' ') == std::string::npos ? 0 : line.find_first_not_of(' ');
-                    out += wide ? line + "\n" : Wrapped(line, width, indent + 2, std::string(indent, ' '));
-                }
+                for (const std::string& line : part.lines) out += wide ? line + "\n" : ConsoleLine(line, 2);
                 break;
             case kPartList:
                 for (const std::string& item : part.lines)
-                    out += wide ? "  " + item + "\n" : Wrapped(item, width, 4, "  ");
+                    out += wide ? "  " + item + "\n" : ConsoleLine("  " + item, 2);
                 break;
             case kPartTable:
                 out += (first || previous == kPartHeading ? "" : "\n") + ConsoleTable(part.table, wide, width);
+                break;
+            case kPartHtml:
                 break;
         }
         first = false;
@@ -175,8 +187,10 @@ std::string ConsoleDocument(const Document& doc, bool wide) {
 std::string MarkdownDocument(const Document& doc) {
     std::string out;
     for (const DocPart& part : doc.parts) {
-        if (part.reach == kOnConsole) continue;
+        if (part.reach == kOnConsole || part.kind == kPartHtml) continue;
         switch (part.kind) {
+            case kPartHtml:
+                break;
             case kPartHeading:
                 out += "\n### " + MarkdownCell(part.lines[0]) + "\n\n";
                 break;
@@ -236,7 +250,12 @@ std::string HtmlDocument(const Document& doc) {
                     align += c.align;
                 }
                 // A table wider than the window scrolls on its own; the page never does.
-                out += "<div class=\"scroll\">" + HtmlTable(header, part.table.rows, align, "doc") + "</div>\n";
+                out += "<div class=\"scroll" + (part.table.html_class.empty() ? "" : " " + part.table.html_class) +
+                       "\">" + HtmlTable(header, part.table.rows, align, "doc") + "</div>\n";
+                break;
+            }
+            case kPartHtml: {
+                out += part.lines[0];
                 break;
             }
         }

@@ -32,13 +32,14 @@ struct DocColumn {
 struct DocTable {
     std::vector<DocColumn> columns;
     Rows rows;
+    std::string html_class;  // the HTML block's class besides "scroll", for a page's style
 };
 
-enum PartKind { kPartHeading, kPartLines, kPartList, kPartTable };
+enum PartKind { kPartHeading, kPartLines, kPartList, kPartTable, kPartHtml };
 struct DocPart {
     PartKind kind = kPartLines;
     Reach reach = kEverywhere;
-    std::vector<std::string> lines;  // the heading, the lines of text, or the list's items
+    std::vector<std::string> lines;  // the heading, the lines of text, the list's items, or HTML
     DocTable table;
 };
 
@@ -50,6 +51,8 @@ void AddHeading(Document* doc, const std::string& heading, Reach reach = kEveryw
 void AddLines(Document* doc, const std::vector<std::string>& lines, Reach reach = kEverywhere);
 void AddList(Document* doc, const std::vector<std::string>& items, Reach reach = kEverywhere);
 void AddTable(Document* doc, const DocTable& table, Reach reach = kEverywhere);
+// Made HTML that the HTML page alone shows (a chart); nothing when empty.
+void AddHtml(Document* doc, const std::string& html);
 
 // The columns a text takes on a console (DisplayWidth: East Asian wide characters two,
 // combining marks none).

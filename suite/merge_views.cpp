@@ -74,7 +74,7 @@ std::string MegaHertz(double hz) { return hz > 0 ? Format("%.1f MHz", hz / 1e6) 
 std::vector<std::string> MachineLines(const MergedMachine& m, bool is_base) {
     const ShownResult r = Shown(m);
     std::vector<std::string> lines;
-    lines.push_back(r.label + (is_base ? "  (the base)" : ""));
+    lines.push_back(r.label + (is_base ? " (the base)" : ""));
     lines.push_back("processor: " + r.processor);
     lines.push_back((r.cpuid.empty() ? std::string("CPUID signature not recorded") : "CPUID " + r.cpuid) +
                     "; counter rate " + MegaHertz(m.result.tsc_hz) + "; core clock " +
@@ -183,30 +183,33 @@ void CellFigure(const Cell& c, PerIteration what, double* value, double* low, do
 // most eight characters wide) beside the program's name fit 80 columns.
 constexpr size_t kMachinesPerConsoleTable = 6;
 
-// Rows whose first cell names the row and whose other cells are one machine's each, as
-// tables of at most kMachinesPerConsoleTable machines, one under the other.
-std::string MachineColumns(const std::vector<std::vector<std::string>>& rows) {
+// Rows whose first cell names the row and whose other cells are one machine's each, the
+// first row the header: as tables of at most kMachinesPerConsoleTable machines, for the
+// console alone (the files set one machine to a row).
+void AddMachineColumns(Document* doc, const Rows& rows) {
     size_t machines = 0;
     for (const auto& row : rows) machines = std::max(machines, row.size() - 1);
-    std::string out;
     for (size_t first = 0; first < machines || first == 0; first += kMachinesPerConsoleTable) {
-        std::vector<std::vector<std::string>> part;
-        for (const auto& row : rows) {
-            std::vector<std::string> cells = {row[0]};
-            for (size_t i = first; i < first + kMachinesPerConsoleTable && i + 1 < row.size(); ++i)
-                cells.push_back(row[i + 1]);
-            part.push_back(cells);
+        DocTable t;
+        t.columns.push_back({rows[0][0], 'l', kEverywhere});
+        for (size_t i = first; i < first + kMachinesPerConsoleTable && i + 1 < rows[0].size(); ++i)
+            t.columns.push_back({rows[0][i + 1], 'r', kEverywhere});
+        for (size_t r = 1; r < rows.size(); ++r) {
+            std::vector<std::string> cells = {rows[r][0]};
+            for (size_t i = first; i < first + kMachinesPerConsoleTable && i + 1 < rows[r].size(); ++i)
+                cells.push_back(rows[r][i + 1]);
+            cells.resize(t.columns.size());
+            t.rows.push_back(cells);
         }
-        out += (first == 0 ? "" : "\n") + AlignedColumns(part, "l");
+        AddTable(doc, t, kOnConsole);
         if (machines == 0) break;
     }
-    return out;
 }
 
-// Console: programs as rows, machines as columns (M1, M2, ...), six machines to a table.
-// A set-apart machine's column and a set-apart figure are in parentheses.
-std::string ConsoleFigures(const Merge& merge, PerIteration what) {
-    std::vector<std::vector<std::string>> rows;
+// Console: programs as rows, machines as columns (M1, M2, ...), the spread under each
+// figure. A set-apart machine's column and a set-apart figure are in parentheses.
+Rows ConsoleFigureRows(const Merge& merge, PerIteration what) {
+    Rows rows;
     std::vector<std::string> header = {"program"};
     for (const MergedMachine& m : merge.machines) header.push_back(m.apart.empty() ? m.name : "(" + m.name + ")");
     rows.push_back(header);
@@ -225,7 +228,7 @@ std::string ConsoleFigures(const Merge& merge, PerIteration what) {
         rows.push_back(figures);
         rows.push_back(spreads);
     }
-    return MachineColumns(rows);
+    return rows;
 }
 
 std::string ShortVerdict(const std::string& verdict) {
@@ -330,39 +333,6 @@ Table RatioTable(const Merge& merge, const char* none) {
 // Names and words left-aligned; a figure table's figures, from its third column, right.
 std::string Align(const Table& t) { return t.figures ? "ll" : std::string(t.header.size(), 'l'); }
 
-std::string MarkdownTable(const Table& t) { return ::MarkdownTable(t.header, t.rows, Align(t)); }
-
-std::string HtmlTable(const Table& t) {
-    return ::HtmlTable(t.header, t.rows, Align(t));
-}
-
-std::string FormatMergeMarkdown(const Merge& merge) {
-    const char* dash = "\u2013";
-    std::string out = std::string("## bench-suite ") + kSuiteVersion + " merge: " +
-                      std::to_string(merge.machines.size()) +
-                      " results, the base is " + merge.machines[merge.base].name + "\n\n";
-    out += MarkdownTable(MachineTable(merge));
-    for (const std::string& line : InterruptedLines(merge)) out += "\n" + MarkdownCell(line) + "\n";
-    out += "\n### cycles per iteration (median \u00b1 half the range over the median)\n\n";
-    out += MarkdownTable(FigureTable(merge, kCycles, "\u00b1", dash));
-    out += "\n### ticks per iteration (median \u00b1 half the range over the median)\n\n";
-    out += MarkdownTable(FigureTable(merge, kTicks, "\u00b1", dash));
-    out += "\n### ns per iteration (median \u00b1 half the range over the median)\n\n";
-    out += MarkdownTable(FigureTable(merge, kNs, "\u00b1", dash));
-    out += "\n" + std::string(kTicksNote) + "\n\n### speed-ups on each machine\n\n";
-    out += MarkdownTable(SpeedUpTable(merge, dash));
-    out += "\n" + std::string(kSpeedUpNote) + "\n\n### against the base " +
-           merge.machines[merge.base].name + "\n\n";
-    out += MarkdownTable(RatioTable(merge, dash));
-    out += "\n" + RatioNote(merge) + "\n";
-    for (const std::string& line : ShiftLines(merge)) out += "\n" + MarkdownCell(line) + "\n";
-    const auto apart = ApartLines(merge);
-    if (!apart.empty()) {
-        out += "\n### set apart, shown in parentheses and left out of every ratio\n\n";
-        for (const std::string& line : apart) out += "- " + MarkdownCell(line) + "\n";
-    }
-    return out;
-}
 
 // ---- HTML ----
 
@@ -455,34 +425,151 @@ std::string MachineTableStyle(const Table& t) {
     return style;
 }
 
-std::string FormatMergeHtml(const Merge& merge) {
-    const char* dash = "\u2013";
-    std::string out = HtmlPageStart(std::string("bench-suite ") + kSuiteVersion + " merge",
-                                    std::string(kChartStyle) + MachineTableStyle(MachineTable(merge)));
-    out += "<h2>Machines</h2>\n<div class=\"machines\">\n" + HtmlTable(MachineTable(merge)) + "</div>\n";
-    for (const std::string& line : InterruptedLines(merge)) out += "<p>" + Escaped(line) + "</p>\n";
-    out += GroupedChart(merge);
-    out += "<p>" + Escaped(kTicksNote) + " Set-apart results are not charted.</p>\n";
-    out += "<h2>Figures</h2>\n<h3>cycles per iteration</h3>\n" +
-           HtmlTable(FigureTable(merge, kCycles, "\u00b1", dash));
-    out += "<h3>ticks per iteration</h3>\n" + HtmlTable(FigureTable(merge, kTicks, "\u00b1", dash));
-    out += "<h3>ns per iteration</h3>\n" + HtmlTable(FigureTable(merge, kNs, "\u00b1", dash));
-    out += "<h2>Speed-ups on each machine</h2>\n" + HtmlTable(SpeedUpTable(merge, dash)) + "<p>" +
-           Escaped(kSpeedUpNote) + "</p>\n";
-    out += "<h2>Against the base " + Escaped(merge.machines[merge.base].name) + "</h2>\n" +
-           HtmlTable(RatioTable(merge, dash)) + "<p>" + Escaped(RatioNote(merge)) + "</p>\n";
-    for (const std::string& line : ShiftLines(merge)) out += "<p>" + Escaped(line) + "</p>\n";
-    const auto apart = ApartLines(merge);
-    if (!apart.empty()) {
-        out += "<h2>Set apart</h2>\n<p>Shown in parentheses and left out of every ratio.</p>\n<ul>\n";
-        for (const std::string& line : apart) out += "<li>" + Escaped(line) + "</li>\n";
-        out += "</ul>\n";
+// The machines that are compared (not set apart), in file order.
+std::vector<const MergedMachine*> ComparedMachines(const Merge& merge) {
+    std::vector<const MergedMachine*> compared;
+    for (const MergedMachine& m : merge.machines) {
+        if (m.apart.empty()) compared.push_back(&m);
     }
-    return out + HtmlPageEnd();
+    return compared;
 }
 
-// ---- CSV: one line per result and program ----
+// Console: the speed-ups that at least one comparable machine has, machines as columns.
+Rows ConsoleSpeedUpRows(const Merge& merge) {
+    Rows rows;
+    std::vector<std::string> header = {"view and kernels"};
+    for (const MergedMachine* m : ComparedMachines(merge)) header.push_back(m->name);
+    rows.push_back(header);
+    for (int g = 0; g < kRegionCount; ++g) {
+        for (const SpeedUp& s : kSpeedUps) {
+            std::vector<std::string> row = {std::string(kRegionNames[g].short_name) + " " + s.name};
+            bool any = false;
+            for (const MergedMachine* m : ComparedMachines(merge)) {
+                const double v = SpeedUpOf(merge, *m, s, g);
+                any = any || v > 0;
+                row.push_back(Figure(v, "%.3f", "-"));
+            }
+            if (any) rows.push_back(row);
+        }
+    }
+    return rows;
+}
 
+// Console: each program's ratio against the base per machine, its verdict under it, and
+// under a verdict on core cycles or processor time the ratio it rested on, in parentheses
+// to stay as narrow as the ratio (the note names the measure).
+Rows ConsoleRatioRows(const Merge& merge) {
+    Rows rows;
+    std::vector<std::string> header = {"program"};
+    for (const MergedMachine* m : ComparedMachines(merge)) {
+        if (m != &merge.machines[merge.base]) header.push_back(m->name);
+    }
+    rows.push_back(header);
+    for (size_t p = 0; p < merge.programs.size(); ++p) {
+        std::vector<std::string> ratios = {ShortProgram(merge.programs[p])}, verdicts = {""}, tested = {""};
+        bool any = false, any_tested = false;
+        for (const MergedMachine* m : ComparedMachines(merge)) {
+            if (m == &merge.machines[merge.base]) continue;
+            const Cell& c = m->cells[p];
+            any = any || c.ns_ratio > 0;
+            ratios.push_back(Figure(c.ns_ratio, "%.3f", "-"));
+            verdicts.push_back(ShortVerdict(c.verdict));
+            const bool other = !c.verdict.empty() && c.compared.measure != kWallTime;
+            tested.push_back(other ? Format("(%.3f)", c.compared.test.ratio) : "");
+            any_tested = any_tested || other;
+        }
+        if (!any) continue;
+        rows.push_back(ratios);
+        rows.push_back(verdicts);
+        if (any_tested) rows.push_back(tested);
+    }
+    return rows;
+}
+
+// A table of the files: one machine to a row, names and words left-aligned.
+DocTable FileTable(const Table& t, const std::string& html_class = "") {
+    DocTable d;
+    const std::string align = Align(t);
+    for (size_t i = 0; i < t.header.size(); ++i)
+        d.columns.push_back({t.header[i], i < align.size() ? align[i] : 'r', kInFiles});
+    d.rows = t.rows;
+    d.html_class = html_class;
+    return d;
+}
+
+// Merge's document: the machines, the figures per iteration, the speed-ups, the ratios
+// against the base and what is set apart. The console sets the machines side by side in
+// columns, six to a table, each figure's spread under it; the files set one machine to a
+// row. `chart` is the HTML page's chart, which only the page shows.
+Document MergeDocument(const Merge& merge, const std::string& chart) {
+    const char* dash = "\u2013";
+    Document doc;
+    int comparable = 0;
+    for (const MergedMachine& m : merge.machines) comparable += m.apart.empty();
+    AddLines(&doc, {std::string("bench-suite ") + kSuiteVersion +
+                    Format(" merge: %d results, %d comparable; the base is ",
+                           static_cast<int>(merge.machines.size()), comparable) +
+                    merge.machines[merge.base].name});
+
+    std::vector<std::string> machines = {""};
+    for (size_t i = 0; i < merge.machines.size(); ++i) {
+        const MergedMachine& m = merge.machines[i];
+        const std::vector<std::string> lines = MachineLines(m, i == merge.base);
+        for (size_t l = 0; l < lines.size(); ++l)
+            machines.push_back((l == 0 ? Format("%-5s", m.name.c_str()) : std::string(5, ' ')) + lines[l]);
+    }
+    AddLines(&doc, machines, kOnConsole);
+    AddHeading(&doc, "machines", kInFiles);
+    AddTable(&doc, FileTable(MachineTable(merge), "machines"), kInFiles);
+    AddLines(&doc, InterruptedLines(merge), kInFiles);
+    AddHtml(&doc, chart);
+
+    const struct {
+        PerIteration what;
+        const char* name;
+    } figures[] = {{kCycles, "cycles"}, {kTicks, "ticks"}, {kNs, "ns"}};
+    for (const auto& f : figures) {
+        AddHeading(&doc, std::string(f.name) + " per iteration (median; +- half the range over the median)",
+                   kOnConsole);
+        AddMachineColumns(&doc, ConsoleFigureRows(merge, f.what));
+        AddHeading(&doc, std::string(f.name) + " per iteration (median \u00b1 half the range over the median)",
+                   kInFiles);
+        AddTable(&doc, FileTable(FigureTable(merge, f.what, "\u00b1", dash)), kInFiles);
+    }
+    AddLines(&doc, {kTicksNote});
+    AddHtml(&doc, "<p>Set-apart results are not charted.</p>\n");
+
+    AddHeading(&doc, "speed-ups on each machine");
+    AddMachineColumns(&doc, ConsoleSpeedUpRows(merge));
+    AddTable(&doc, FileTable(SpeedUpTable(merge, dash)), kInFiles);
+    AddLines(&doc, {kSpeedUpNote});
+
+    AddHeading(&doc, "against the base " + merge.machines[merge.base].name +
+                         ": ns per iteration, machine / base, and the verdict");
+    AddMachineColumns(&doc, ConsoleRatioRows(merge));
+    AddTable(&doc, FileTable(RatioTable(merge, dash)), kInFiles);
+    AddLines(&doc, {RatioNote(merge) + " noise: within noise. In parentheses under a verdict on core "
+                    "cycles or processor time, the ratio of that measure, on which the verdict rests. "
+                    "Programs without a ratio (not on the base, or set apart) are left out."},
+             kOnConsole);
+    AddLines(&doc, {RatioNote(merge)}, kInFiles);
+    AddLines(&doc, ShiftLines(merge));
+
+    const std::vector<std::string> apart = ApartLines(merge);
+    if (!apart.empty()) {
+        AddHeading(&doc, "set apart, shown in parentheses and left out of every ratio:");
+        AddList(&doc, apart);
+    }
+    return doc;
+}
+
+std::string FormatMergeMarkdown(const Merge& merge) { return MarkdownDocument(MergeDocument(merge, "")); }
+
+std::string FormatMergeHtml(const Merge& merge) {
+    return HtmlPageStart(std::string("bench-suite ") + kSuiteVersion + " merge",
+                         std::string(kChartStyle) + kDocumentStyle + MachineTableStyle(MachineTable(merge))) +
+           HtmlDocument(MergeDocument(merge, GroupedChart(merge))) + HtmlPageEnd();
+}
 std::string FormatMergeCsv(const Merge& merge) {
     std::vector<std::string> header = CsvProgramHeader();
     const char* const more[] = {"file", "counter_mhz", "system", "suite_version", "kernels",
@@ -548,97 +635,9 @@ const MergeFormat kMergeFormats[] = {
     {"--csv", FormatMergeCsv},
 };
 
-// The console table; FormatMergeTable passes it through ConsoleText.
-std::string ConsoleMergeTable(const Merge& merge) {
-    const size_t width = kConsoleWidth;
-    int comparable = 0;
-    for (const MergedMachine& m : merge.machines) comparable += m.apart.empty();
-    std::string out = std::string("bench-suite ") + kSuiteVersion +
-                      Format(" merge: %d results, %d comparable; the base is ",
-                             static_cast<int>(merge.machines.size()), comparable) +
-                      merge.machines[merge.base].name + "\n\n";
-    for (size_t i = 0; i < merge.machines.size(); ++i) {
-        const MergedMachine& m = merge.machines[i];
-        const auto lines = MachineLines(m, i == merge.base);
-        for (size_t l = 0; l < lines.size(); ++l)
-            out += Wrapped(lines[l], width, 7, l == 0 ? Format("%-5s", m.name.c_str()) : std::string(5, ' '));
-    }
-    out += "\ncycles per iteration (median; +- half the range over the median)\n";
-    out += ConsoleFigures(merge, kCycles);
-    out += "\nticks per iteration (median; +- half the range over the median)\n";
-    out += ConsoleFigures(merge, kTicks);
-    out += "\nns per iteration (median; +- half the range over the median)\n";
-    out += ConsoleFigures(merge, kNs);
-    out += "\n" + Wrapped(kTicksNote, width);
-
-    std::vector<const MergedMachine*> compared;
-    for (const MergedMachine& m : merge.machines) {
-        if (m.apart.empty()) compared.push_back(&m);
-    }
-    out += "\nspeed-ups on each machine\n";
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> header = {"view and kernels"};
-    for (const MergedMachine* m : compared) header.push_back(m->name);
-    rows.push_back(header);
-    for (int g = 0; g < kRegionCount; ++g) {
-        for (const SpeedUp& s : kSpeedUps) {
-            std::vector<std::string> row = {std::string(kRegionNames[g].short_name) + " " + s.name};
-            bool any = false;
-            for (const MergedMachine* m : compared) {
-                const double v = SpeedUpOf(merge, *m, s, g);
-                any = any || v > 0;
-                row.push_back(Figure(v, "%.3f", "-"));
-            }
-            if (any) rows.push_back(row);
-        }
-    }
-    out += MachineColumns(rows) + Wrapped(kSpeedUpNote, width);
-
-    out += "\nagainst the base " + merge.machines[merge.base].name +
-           ": ns per iteration, machine / base, and the verdict\n";
-    rows.clear();
-    header = {"program"};
-    for (const MergedMachine* m : compared) {
-        if (m != &merge.machines[merge.base]) header.push_back(m->name);
-    }
-    rows.push_back(header);
-    for (size_t p = 0; p < merge.programs.size(); ++p) {
-        std::vector<std::string> ratios = {ShortProgram(merge.programs[p])}, verdicts = {""}, tested = {""};
-        bool any = false, any_tested = false;
-        for (const MergedMachine* m : compared) {
-            if (m == &merge.machines[merge.base]) continue;
-            const Cell& c = m->cells[p];
-            any = any || c.ns_ratio > 0;
-            ratios.push_back(Figure(c.ns_ratio, "%.3f", "-"));
-            verdicts.push_back(ShortVerdict(c.verdict));
-            // A verdict on cycles or processor time: the ratio it rested on, beneath it, in
-            // parentheses to stay as narrow as the ratio (the note names the measure).
-            const bool other = !c.verdict.empty() && c.compared.measure != kWallTime;
-            tested.push_back(other ? Format("(%.3f)", c.compared.test.ratio) : "");
-            any_tested = any_tested || other;
-        }
-        if (!any) continue;
-        rows.push_back(ratios);
-        rows.push_back(verdicts);
-        if (any_tested) rows.push_back(tested);
-    }
-    out += MachineColumns(rows) + Wrapped(RatioNote(merge) + " noise: within noise. In parentheses "
-                                        "under a verdict on core cycles or processor time, the ratio of that "
-                                        "measure, on which the verdict rests. Programs "
-                                        "without a ratio (not on the base, or set apart) are left out.", width);
-    for (const std::string& line : ShiftLines(merge)) out += Wrapped(line, width, 4);
-
-    const auto apart = ApartLines(merge);
-    if (!apart.empty()) {
-        out += "\nset apart, shown in parentheses and left out of every ratio:\n";
-        for (const std::string& line : apart) out += Wrapped(line, width, 4, "  ");
-    }
-    return out;
-}
-
 }  // namespace
 
-std::string FormatMergeTable(const Merge& merge) { return ConsoleText(ConsoleMergeTable(merge)); }
+std::string FormatMergeTable(const Merge& merge) { return ConsoleDocument(MergeDocument(merge, ""), false); }
 
 std::string FormatMergeOutput(const std::string& option, const Merge& merge) {
     for (const MergeFormat& f : kMergeFormats) {

@@ -412,7 +412,7 @@ def check_merge(a, work, files):
     check(marked == charted - in_cycles,
           "the chart marks the programs it shows in ticks: %s (expected %s)"
           % (sorted(marked), sorted(charted - in_cycles)))
-    check(page.count("<table>") == 6,
+    check(page.count("<table class=\"doc\">") == 6,
           "the HTML has the machine, three figure (cycles, ticks, ns), speed-up and ratio tables")
     # The verdict's rule as verdict() above applies it, in every output's note.
     rule = "Mann-Whitney test of the two results' runs rejects at the 1 % level"
@@ -639,7 +639,9 @@ def check_bad_input(a, work, emulated):
         before = sorted(os.listdir(work))
         extra = out if "--csv" not in args else []
         status, stdout, err = linux(a, ["merge"] + args + extra, work)
-        check(status == 2 and message in err and stdout == "" and sorted(os.listdir(work)) == before,
+        # The console wraps at 80 columns: the message is looked for with the lines joined.
+        said = re.sub(r"\n +", " ", err)
+        check(status == 2 and message in said and stdout == "" and sorted(os.listdir(work)) == before,
               "merge %s: exit 2, %r, nothing written (got %d: %s)" % (" ".join(args), message, status, err.strip()))
     if not emulated:
         os.remove(os.path.join(work, "portable-crafted.json"))
