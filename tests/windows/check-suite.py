@@ -256,7 +256,7 @@ def compare_run(a, base):
                                      "--warmup", "0", "--compare", windows_path(base), "--json",
                                      result], work, 300)
     text = console_text(out, "the table with the comparison")
-    check(status == 0 and "compared with " in text, "run compared with the first exits with 0")
+    check(status == 0 and "compared with " in unwrapped(text), "run compared with the first exits with 0")
     if status != 0:
         print(err.decode("ascii", errors="replace"))
         return
@@ -280,7 +280,7 @@ def compare_run(a, base):
         before = sorted(os.listdir(work))
         status, out, err = run_suite(a, ["--compare", os.path.join(work, bad), "--json",
                                          os.path.join(work, "d.json")], work)
-        check(status == 2 and message in err.decode("ascii", errors="replace") and not out
+        check(status == 2 and message in unwrapped(err.decode("ascii", errors="replace")) and not out
               and sorted(os.listdir(work)) == before,
               "--compare %s: exit code 2 (got %d), '%s', nothing written" % (bad, status, message))
 
@@ -348,7 +348,7 @@ def help_and_bad_input(a):
     for args, message in cases:
         status, out, err = run_suite(a, args, work)
         text = err.decode("ascii", errors="replace")
-        check(status == 2 and message in text and not out and is_ascii(err)
+        check(status == 2 and message in unwrapped(text) and not out and is_ascii(err)
               and os.listdir(work) == ["plain"],
               "%s: exit code 2 (got %d), '%s', nothing written" % (" ".join(args), status, message))
 
