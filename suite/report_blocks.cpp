@@ -88,11 +88,12 @@ std::string Wrapped(const std::string& text, size_t width, size_t indent, const 
         std::string word = text.substr(start, end - start);
         start = end + 1;
         if (word.empty()) continue;
-        // A number and its " %" stay on one line.
-        if (start < text.size() && text[start] == '%' &&
-            (start + 1 == text.size() || text[start + 1] == ' ')) {
-            word += " %";
-            start += 2;
+        // A number and its " %" stay on one line, with what follows the sign ("0.5 %.").
+        if (start < text.size() && text[start] == '%') {
+            size_t after = text.find(' ', start);
+            if (after == std::string::npos) after = text.size();
+            word += " " + text.substr(start, after - start);
+            start = after + 1;
         }
         if (has_word && DisplayWidth(line) + 1 + DisplayWidth(word) > width) {
             out += line + "\n";

@@ -92,6 +92,8 @@ TEST(SuiteReportBlocks, LabelInAnyLanguageButNoControl) {
 TEST(SuiteReportBlocks, WrappedKeepsANumberWithItsPercent) {
     // "faster by 2" would fit in 12 columns, but not with its " %".
     EXPECT_EQ(Wrapped("faster by 2 % at most", 12), "faster by\n2 % at most\n");
+    // With what follows the sign: a threshold that ends a sentence.
+    EXPECT_EQ(Wrapped("threshold 0.5 %. noise", 14), "threshold\n0.5 %. noise\n");
     EXPECT_EQ(Wrapped("one two three", 7, 2, "> "), "> one\n  two\n  three\n");
 }
 
