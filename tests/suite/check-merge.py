@@ -124,15 +124,20 @@ def make_real_files(a, work):
 def k6_cycles(r, native):
     """A crafted K6-2 result's core cycles: 1.8 times those of the same program in the
     native run, whatever this machine's clock (a K6-2 needs about that many more cycles per
-    iteration than a current core), so that the verdict on cycles does not hang on it."""
+    iteration than a current core), so that the verdict on cycles does not hang on it. The
+    factor is widened by the native runs' own spread (their highest over their lowest), so
+    that every crafted run lies above every native one even when a loaded machine spread
+    the native runs by more than 1.8."""
     same = next(n for n in native["results"] if n["program"] == r["program"].replace("3dnow-scalar", "x87a")
                 .replace("3dnow-packed", "x87a"))
     if not same.get("cycles"):
         return
     share = r["seconds"]["median"] / (9 * same["seconds"]["median"])  # the 3DNow! kernels' share
     c = same["cycles"]
-    r["cycles"] = {k: [1.8 * share * x for x in v] if isinstance(v, list) else
-                   (1.8 * share * v if k in ("median", "min", "max", "mad") else v)
+    samples = c.get("samples") or [c["median"]]
+    factor = 1.8 * share * max(samples) / min(samples)
+    r["cycles"] = {k: [factor * x for x in v] if isinstance(v, list) else
+                   (factor * v if k in ("median", "min", "max", "mad") else v)
                    for k, v in c.items()}
     r["cycles_per_iteration"] = r["cycles"]["median"] / r["iterations"]
 
