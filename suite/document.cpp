@@ -6,30 +6,24 @@
 #include "system.h"
 #include "unicode_text.h"
 
-void AddHeading(Document* doc, const std::string& heading, Reach reach) {
+static void AddPart(Document* doc, PartKind kind, Reach reach, const std::vector<std::string>& lines) {
     DocPart part;
-    part.kind = kPartHeading;
-    part.reach = reach;
-    part.lines = {heading};
-    doc->parts.push_back(part);
-}
-
-void AddLines(Document* doc, const std::vector<std::string>& lines, Reach reach) {
-    if (lines.empty()) return;
-    DocPart part;
-    part.kind = kPartLines;
+    part.kind = kind;
     part.reach = reach;
     part.lines = lines;
     doc->parts.push_back(part);
 }
 
+void AddHeading(Document* doc, const std::string& heading, Reach reach) {
+    AddPart(doc, kPartHeading, reach, {heading});
+}
+
+void AddLines(Document* doc, const std::vector<std::string>& lines, Reach reach) {
+    if (!lines.empty()) AddPart(doc, kPartLines, reach, lines);
+}
+
 void AddList(Document* doc, const std::vector<std::string>& items, Reach reach) {
-    if (items.empty()) return;
-    DocPart part;
-    part.kind = kPartList;
-    part.reach = reach;
-    part.lines = items;
-    doc->parts.push_back(part);
+    if (!items.empty()) AddPart(doc, kPartList, reach, items);
 }
 
 void AddTable(Document* doc, const DocTable& table, Reach reach) {
@@ -41,12 +35,7 @@ void AddTable(Document* doc, const DocTable& table, Reach reach) {
 }
 
 void AddHtml(Document* doc, const std::string& html) {
-    if (html.empty()) return;
-    DocPart part;
-    part.kind = kPartHtml;
-    part.reach = kInFiles;
-    part.lines = {html};
-    doc->parts.push_back(part);
+    if (!html.empty()) AddPart(doc, kPartHtml, kInFiles, {html});
 }
 
 size_t ConsoleColumns(const std::string& text) { return DisplayWidth(text); }
