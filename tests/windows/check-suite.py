@@ -127,6 +127,28 @@ def run_suite(a, args, cwd, seconds=60):
     return p.returncode, p.stdout, err
 
 
+def run_on_terminal(a, args, cwd, seconds, stream):
+    """Runs the Windows suite with `stream` ("stdout" or "stderr") on a pseudo-terminal, the
+    other one discarded; returns its exit code and everything the terminal received."""
+    master, slave = pty.openpty()
+    streams = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+    streams[stream] = slave
+    p = subprocess.Popen(["bash", a.wine_run, a.prefix, str(seconds), a.program] + args, cwd=cwd,
+                         **streams)
+    os.close(slave)
+    terminal = b""
+    while True:
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:  # EIO once every writer has closed the terminal
+            break
+        if not chunk:
+            break
+        terminal += chunk
+    os.close(master)
+    return p.wait(), terminal
+
+
 def is_ascii(data):
     return all(b < 0x80 for b in data)
 
@@ -502,21 +524,7 @@ def status_line(a):
     work = os.path.join(a.work, "status")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    master, slave = pty.openpty()
-    p = subprocess.Popen(["bash", a.wine_run, a.prefix, "120", a.program] + args, cwd=work,
-                         stdout=subprocess.DEVNULL, stderr=slave)
-    os.close(slave)
-    terminal = b""
-    while True:
-        try:
-            chunk = os.read(master, 4096)
-        except OSError:  # EIO once every writer has closed the terminal
-            break
-        if not chunk:
-            break
-        terminal += chunk
-    os.close(master)
-    status = p.wait()
+    status, terminal = run_on_terminal(a, args, work, 120, "stderr")
     escape = rb"(?:\x1b\[[0-9;?]*[A-Za-z])*"
     in_place = re.findall(rb"round \d of 3, [^\r\n\x1b]*" + escape + rb"\r(?![\r\n])", terminal)
     as_lines = re.findall(rb"round \d of 3, [^\r\n\x1b]*" + escape + rb"\r*\n", terminal)
@@ -569,21 +577,7 @@ def labels(a):
     status, out, err = run_suite(a, merge, work)
     check(status == 0 and ("M1   %s \U0001F600 (the base)" % label).encode() in out,
           "label in merge on a pipe: UTF-8 as the file holds it (%d): %r" % (status, out[:200]))
-    master, slave = pty.openpty()
-    p = subprocess.Popen(["bash", a.wine_run, a.prefix, "60", a.program] + merge, cwd=work,
-                         stdout=slave, stderr=subprocess.DEVNULL)
-    os.close(slave)
-    terminal = b""
-    while True:
-        try:
-            chunk = os.read(master, 4096)
-        except OSError:  # EIO once every writer has closed the terminal
-            break
-        if not chunk:
-            break
-        terminal += chunk
-    os.close(master)
-    status = p.wait()
+    status, terminal = run_on_terminal(a, merge, work, 60, "stdout")
     shown = ("M1   %s ?? (the base)" % label).encode()
     check(status == 0 and shown in terminal,
           "label in merge on a console: code page 932, '??' for the emoji it lacks (%d): %r"
