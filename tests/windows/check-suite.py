@@ -130,6 +130,7 @@ def run_suite(a, args, cwd, seconds=60):
 def run_on_terminal(a, args, cwd, seconds, stream):
     """Runs the Windows suite with `stream` ("stdout" or "stderr") on a pseudo-terminal, the
     other one discarded; returns its exit code and everything the terminal received."""
+    import pty  # POSIX only: the checks run on Linux, under Wine
     master, slave = pty.openpty()
     streams = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
     streams[stream] = slave
@@ -519,7 +520,6 @@ def status_line(a):
     return and the next text over it rather than by a line end. Wine's console adds escape
     sequences of its own around what the program writes. On a pipe: plain lines with CR LF
     and no carriage return alone."""
-    import pty
     args = ["--kernels", "x87a", "--regions", "whole", "--runs", "3", "--warmup", "1"]
     work = os.path.join(a.work, "status")
     shutil.rmtree(work, ignore_errors=True)
@@ -545,7 +545,6 @@ def labels(a):
     character code page 932 lacks (an emoji, two columns wide): on a pipe the label as it
     is; on a console (a pseudo-terminal, which Wine's console serves and turns back into
     UTF-8) the rest of it, and '??' for the emoji, keeping the two columns."""
-    import pty
     work = os.path.join(a.work, "labels")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
