@@ -38,8 +38,6 @@ void AddHtml(Document* doc, const std::string& html) {
     if (!html.empty()) AddPart(doc, kPartHtml, kInFiles, {html});
 }
 
-size_t ConsoleColumns(const std::string& text) { return DisplayWidth(text); }
-
 // ---- Console ----
 
 namespace {
@@ -86,7 +84,7 @@ std::string ConsoleTable(const DocTable& table, bool wide, size_t width) {
     for (const auto& row : rows) {
         const size_t counted = row.size() == shown.size() ? row.size() : std::min<size_t>(1, row.size());
         for (size_t i = 0; i < counted; ++i)
-            column_width[i] = std::max(column_width[i], ConsoleColumns(row[i]));
+            column_width[i] = std::max(column_width[i], DisplayWidth(row[i]));
     }
     std::string out;
     for (const auto& row : rows) {
@@ -99,7 +97,7 @@ std::string ConsoleTable(const DocTable& table, bool wide, size_t width) {
                 line += "  ";
                 used += 2;
             }
-            const size_t w = ConsoleColumns(row[i]);
+            const size_t w = DisplayWidth(row[i]);
             const size_t pad = full || i == 0 ? column_width[i] - std::min(column_width[i], w) : 0;
             const char align = full ? table.columns[shown[i]].align : 'l';
             if (last && width > 0 && used + w > width) {
@@ -123,7 +121,7 @@ std::string ConsoleTable(const DocTable& table, bool wide, size_t width) {
 // One line within kConsoleWidth columns: as it is when it fits, else wrapped at spaces with
 // its own indent kept and its continuation indented `more` columns further.
 static std::string ConsoleLine(const std::string& line, size_t more) {
-    if (ConsoleColumns(line) <= kConsoleWidth) return line + "\n";
+    if (DisplayWidth(line) <= kConsoleWidth) return line + "\n";
     const size_t own = line.find_first_not_of(' ');
     const size_t indent = own == std::string::npos ? 0 : own;
     return Wrapped(line, kConsoleWidth, indent + more, std::string(indent, ' '));

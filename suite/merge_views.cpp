@@ -235,17 +235,16 @@ std::string ShortVerdict(const std::string& verdict) {
     return verdict == "within noise" ? "noise" : verdict.substr(0, 8);
 }
 
-// Markdown and HTML: one row per machine.
-struct Table {
-    bool figures = true;  // columns from the third on hold figures
-    std::vector<std::string> header;
-    std::vector<std::vector<std::string>> rows;
-};
+// The files' tables, one row per machine: names and words left-aligned, a figure table's
+// figures, from its third column, right-aligned.
+void AddFilesColumns(DocTable* t, const std::vector<std::string>& headers, char align) {
+    for (const std::string& h : headers) t->columns.push_back({h, align, kInFiles});
+}
 
-Table MachineTable(const Merge& merge) {
-    Table t;
-    t.figures = false;
-    t.header = {"", "label", "processor", "counter", "core clock", "system", "file", "suite", "comparable"};
+DocTable MachineTable(const Merge& merge) {
+    DocTable t;
+    AddFilesColumns(&t, {"", "label", "processor", "counter", "core clock", "system", "file", "suite", "comparable"},
+                    'l');
     for (size_t i = 0; i < merge.machines.size(); ++i) {
         const MergedMachine& m = merge.machines[i];
         const ShownResult r = Shown(m);
@@ -259,10 +258,10 @@ Table MachineTable(const Merge& merge) {
     return t;
 }
 
-Table FigureTable(const Merge& merge, PerIteration what, const char* plus_minus, const char* none) {
-    Table t;
-    t.header = {"", "label"};
-    for (const std::string& p : merge.programs) t.header.push_back(ShortProgram(p));
+DocTable FigureTable(const Merge& merge, PerIteration what, const char* plus_minus, const char* none) {
+    DocTable t;
+    AddFilesColumns(&t, {"", "label"}, 'l');
+    for (const std::string& p : merge.programs) AddFilesColumns(&t, {ShortProgram(p)}, 'r');
     for (const MergedMachine& m : merge.machines) {
         std::vector<std::string> row = {m.name, Shown(m).label};
         for (const Cell& c : m.cells) {
@@ -283,9 +282,9 @@ Table FigureTable(const Merge& merge, PerIteration what, const char* plus_minus,
 }
 
 // The speed-ups that at least one comparable machine has, per machine.
-Table SpeedUpTable(const Merge& merge, const char* none) {
-    Table t;
-    t.header = {"", "label"};
+DocTable SpeedUpTable(const Merge& merge, const char* none) {
+    DocTable t;
+    AddFilesColumns(&t, {"", "label"}, 'l');
     for (const MergedMachine& m : merge.machines) {
         if (m.apart.empty()) t.rows.push_back({m.name, Shown(m).label});
     }
@@ -300,17 +299,17 @@ Table SpeedUpTable(const Merge& merge, const char* none) {
                 column.push_back(Figure(v, "%.3f", none));
             }
             if (!any) continue;
-            t.header.push_back(std::string(kRegionNames[g].short_name) + " " + s.name);
+            AddFilesColumns(&t, {std::string(kRegionNames[g].short_name) + " " + s.name}, 'r');
             for (size_t r = 0; r < t.rows.size(); ++r) t.rows[r].push_back(column[r]);
         }
     }
     return t;
 }
 
-Table RatioTable(const Merge& merge, const char* none) {
-    Table t;
-    t.header = {"", "label"};
-    for (const std::string& p : merge.programs) t.header.push_back(ShortProgram(p));
+DocTable RatioTable(const Merge& merge, const char* none) {
+    DocTable t;
+    AddFilesColumns(&t, {"", "label"}, 'l');
+    for (const std::string& p : merge.programs) AddFilesColumns(&t, {ShortProgram(p)}, 'r');
     for (size_t i = 0; i < merge.machines.size(); ++i) {
         const MergedMachine& m = merge.machines[i];
         if (i == merge.base || !m.apart.empty()) continue;
@@ -330,8 +329,6 @@ Table RatioTable(const Merge& merge, const char* none) {
     return t;
 }
 
-// Names and words left-aligned; a figure table's figures, from its third column, right.
-std::string Align(const Table& t) { return t.figures ? "ll" : std::string(t.header.size(), 'l'); }
 
 
 // ---- HTML ----
@@ -413,10 +410,10 @@ std::string GroupedChart(const Merge& merge) {
 // The machines' table within a window 1,024 pixels wide: a file name, a label or a
 // version without spaces may break anywhere, but keeps a width of its own that a few words
 // fit; the other columns break between words only.
-std::string MachineTableStyle(const Table& t) {
+std::string MachineTableStyle(const DocTable& t) {
     std::string style = ".machines table { font-size: 0.9em; }\n";
-    for (size_t i = 0; i < t.header.size(); ++i) {
-        const std::string& h = t.header[i];
+    for (size_t i = 0; i < t.columns.size(); ++i) {
+        const std::string& h = t.columns[i].header;
         const int width = h == "file" ? 9 : h == "label" ? 6 : h == "suite" ? 6 : 0;
         if (width > 0)
             style += Format(".machines td:nth-child(%d) { overflow-wrap: anywhere; min-width: %dem; }\n",
@@ -486,17 +483,6 @@ Rows ConsoleRatioRows(const Merge& merge) {
     return rows;
 }
 
-// A table of the files: one machine to a row, names and words left-aligned.
-DocTable FileTable(const Table& t, const std::string& html_class = "") {
-    DocTable d;
-    const std::string align = Align(t);
-    for (size_t i = 0; i < t.header.size(); ++i)
-        d.columns.push_back({t.header[i], i < align.size() ? align[i] : 'r', kInFiles});
-    d.rows = t.rows;
-    d.html_class = html_class;
-    return d;
-}
-
 // Merge's document: the machines, the figures per iteration, the speed-ups, the ratios
 // against the base and what is set apart. The console sets the machines side by side in
 // columns, six to a table, each figure's spread under it; the files set one machine to a
@@ -520,7 +506,9 @@ Document MergeDocument(const Merge& merge, const std::string& chart) {
     }
     AddLines(&doc, machines, kOnConsole);
     AddHeading(&doc, "machines", kInFiles);
-    AddTable(&doc, FileTable(MachineTable(merge), "machines"), kInFiles);
+    DocTable machine_table = MachineTable(merge);
+    machine_table.html_class = "machines";
+    AddTable(&doc, machine_table, kInFiles);
     AddLines(&doc, InterruptedLines(merge), kInFiles);
     AddHtml(&doc, chart);
 
@@ -534,20 +522,20 @@ Document MergeDocument(const Merge& merge, const std::string& chart) {
         AddMachineColumns(&doc, ConsoleFigureRows(merge, f.what));
         AddHeading(&doc, std::string(f.name) + " per iteration (median \u00b1 half the range over the median)",
                    kInFiles);
-        AddTable(&doc, FileTable(FigureTable(merge, f.what, "\u00b1", dash)), kInFiles);
+        AddTable(&doc, FigureTable(merge, f.what, "\u00b1", dash), kInFiles);
     }
     AddLines(&doc, {kTicksNote});
     AddHtml(&doc, "<p>Set-apart results are not charted.</p>\n");
 
     AddHeading(&doc, "speed-ups on each machine");
     AddMachineColumns(&doc, ConsoleSpeedUpRows(merge));
-    AddTable(&doc, FileTable(SpeedUpTable(merge, dash)), kInFiles);
+    AddTable(&doc, SpeedUpTable(merge, dash), kInFiles);
     AddLines(&doc, {kSpeedUpNote});
 
     AddHeading(&doc, "against the base " + merge.machines[merge.base].name +
                          ": ns per iteration, machine / base, and the verdict");
     AddMachineColumns(&doc, ConsoleRatioRows(merge));
-    AddTable(&doc, FileTable(RatioTable(merge, dash)), kInFiles);
+    AddTable(&doc, RatioTable(merge, dash), kInFiles);
     AddLines(&doc, {RatioNote(merge) + " noise: within noise. In parentheses under a verdict on core "
                     "cycles or processor time, the ratio of that measure, on which the verdict rests. "
                     "Programs without a ratio (not on the base, or set apart) are left out."},

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "unicode_text.h"
+
 // One run of the program: its exit code and what it printed.
 struct RunResult {
     int status;
@@ -44,7 +46,8 @@ inline std::string Unwrapped(const std::string& text) {
     return out;
 }
 
-// Every line of `text` that is wider than 80 columns (counted in UTF-8 characters).
+// Every line of `text` that is wider than 80 columns, as a terminal draws them (East Asian
+// wide characters take two).
 inline std::vector<std::string> LinesWiderThan80(const std::string& text) {
     std::vector<std::string> wide;
     size_t start = 0;
@@ -52,9 +55,7 @@ inline std::vector<std::string> LinesWiderThan80(const std::string& text) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         const std::string line = text.substr(start, end - start);
-        size_t columns = 0;
-        for (unsigned char c : line) columns += (c & 0xC0) != 0x80;
-        if (columns > 80) wide.push_back(line);
+        if (DisplayWidth(line) > 80) wide.push_back(line);
         start = end + 1;
     }
     return wide;
