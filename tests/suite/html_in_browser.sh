@@ -57,12 +57,15 @@ for p in pictures:
 short = [(c, n, shot.get(c, 0)) for c, n in need.items() if shot.get(c, 0) < n]
 if short:
     failures.append("%d picture colours short on the screen, e.g. %s" % (len(short), short[:3]))
-run, base = shot.get((0x3b, 0x6f, 0xb6), 0), shot.get((0xe0, 0x8a, 0x1e), 0)
+# The pixels of a colour, give or take 3 in each channel: where a run's dot (drawn at 60 %)
+# lies over the bar of its own colour, the blend rounds a unit off here and there.
+near = lambda c: sum(n for k, n in shot.items() if max(abs(a - b) for a, b in zip(k, c)) <= 3)
+run, base = near((0x3b, 0x6f, 0xb6)), near((0xe0, 0x8a, 0x1e))
 # In the run's blue and the saved result's orange: in at least the charts of ns and ticks a
-# legend square of 12 by 12 pixels and two medians, upright bars 3 pixels wide of which the
-# runs' dots leave at least one column of 16 pixels each untouched.
-if run < 2 * (144 + 2 * 16): failures.append("the run's marks: %d pixels" % run)
-if base < 2 * (144 + 2 * 16): failures.append("the saved result's marks: %d pixels" % base)
+# legend square of 12 by 12 pixels and two medians, upright bars 3 pixels wide and 16 high,
+# at least two columns of each wholly covered wherever the bar falls.
+if run < 2 * (144 + 2 * 32): failures.append("the run's marks: %d pixels" % run)
+if base < 2 * (144 + 2 * 32): failures.append("the saved result's marks: %d pixels" % base)
 print("picture colours checked: %d, run mark pixels %d, saved result mark pixels %d"
       % (len(need), run, base))
 if failures:

@@ -69,8 +69,10 @@ timeout 120 "${isolate[@]}" "$browser" --headless --no-sandbox --disable-gpu --d
 convert "$work/shot.png" -format %c histogram:info:- >"$work/colours.txt"
 # The K6-2 (1.5 times the cycles, or the ticks where this run has none) has its medians
 # further right: the rightmost pixel wholly in its colour is right of this machine's.
+# (Within a small fuzz: a run's dot, drawn at 60 % over the bar of its own colour, leaves
+# the bar's pixels a unit off in a channel here and there.)
 rightmost() {
-  convert "$work/shot.png" -fill white +opaque "$1" -fill black -opaque "$1" -trim \
+  convert "$work/shot.png" -fuzz 1.5% -fill white +opaque "$1" -fill black -opaque "$1" -trim \
     -format '%[fx:page.x+w]' info:
 }
 k6_right=$(rightmost '#3b6fb6') here_right=$(rightmost '#e08a1e')
@@ -83,14 +85,17 @@ for line in open(sys.argv[1]):
     m = re.match(r"\s*(\d+):\s*\(\s*(\d+),\s*(\d+),\s*(\d+)", line)
     if m:
         counts[tuple(int(v) for v in m.group(2, 3, 4))] = int(m.group(1))
-first, second = counts.get((0x3b, 0x6f, 0xb6), 0), counts.get((0xe0, 0x8a, 0x1e), 0)
+# The pixels of a colour, give or take 3 in each channel: where a run's dot (drawn at 60 %)
+# lies over the bar of its own colour, the blend rounds a unit off here and there.
+near = lambda c: sum(n for k, n in counts.items() if max(abs(a - b) for a, b in zip(k, c)) <= 3)
+first, second = near((0x3b, 0x6f, 0xb6)), near((0xe0, 0x8a, 0x1e))
 header = counts.get((0xee, 0xee, 0xee), 0)
 print("marks: first machine %d px, second %d px; table header %d px" % (first, second, header))
 failures = []
-# Per machine a legend square of 12 by 12 pixels and two medians, upright bars 3 pixels
-# wide of which the runs' dots leave at least one column of 16 pixels each untouched.
-if first < 144 + 2 * 16: failures.append("the first machine's marks are missing")
-if second < 144 + 2 * 16: failures.append("the second machine's marks are missing")
+# Per machine a legend square of 12 by 12 pixels and two medians: upright bars 3 pixels
+# wide and 16 high, at least two columns of each wholly covered wherever the bar falls.
+if first < 144 + 2 * 32: failures.append("the first machine's marks are missing")
+if second < 144 + 2 * 32: failures.append("the second machine's marks are missing")
 if header < 5 * 1000: failures.append("the tables' header cells are missing")
 if failures:
     print("\n".join(failures))
