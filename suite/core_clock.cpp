@@ -7,6 +7,20 @@ double ChainHz(double adds, double cycles_per_add, double seconds) {
     return seconds > 0 ? adds * cycles_per_add / seconds : 0;
 }
 
+bool ChainReadingSettled(const std::vector<double>& seconds) {
+    double fastest = 0, second = 0;
+    for (double t : seconds) {
+        if (t <= 0) return true;
+        if (fastest == 0 || t < fastest) {
+            second = fastest;
+            fastest = t;
+        } else if (second == 0 || t < second) {
+            second = t;
+        }
+    }
+    return second > 0 && second - fastest <= kChainAgreement * fastest;
+}
+
 uint32_t ChainBlocksFor(uint32_t blocks, double seconds) {
     const double most = 16777216.0;
     if (seconds <= 0) return blocks < 1 ? 1 : blocks;

@@ -7,12 +7,20 @@
 #include <string>
 #include <vector>
 
-// The chain is run this many times for one reading and the fastest counts: an interrupt or
-// another process only ever makes a chain slower.
+// A reading runs the chain at least kChainTries times and counts the fastest: an interrupt
+// or another process only ever makes a chain slower. On a loaded machine all of the first
+// few can be slowed, so more are run until the two fastest agree within kChainAgreement,
+// up to kChainMostTries in all.
 constexpr int kChainTries = 3;
+constexpr int kChainMostTries = 15;
+constexpr double kChainAgreement = 0.005;
 // One chain takes about this long: long against the clock's step, short against a render.
 constexpr double kChainSeconds = 0.001;
 
+// Whether the chains timed so far (`seconds`, in any order) settle a reading: their two
+// fastest agree within kChainAgreement of the faster, or a time is not positive (a clock
+// too coarse to time the chain, which more tries cannot mend).
+bool ChainReadingSettled(const std::vector<double>& seconds);
 // The core clock in Hz from one chain: `adds` dependent adds of `cycles_per_add` cycles
 // each took `seconds`. 0 when the time is not positive.
 double ChainHz(double adds, double cycles_per_add, double seconds);

@@ -2,6 +2,7 @@
 // 32-bit surface, times each render with the clock, the time-stamp counter and the thread's
 // processor time, and reads the core clock from the chain of dependent adds around it.
 // Compiled with the kernels, outside the suite's library.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -109,16 +110,17 @@ const KernelCode kKernelCode[kKernelCount] = {
 uint32_t g_chain_blocks = 0;
 double g_cycles_per_add = 1;
 
-// The fastest of kChainTries chains, as seconds.
+// The fastest chain of a reading, as seconds: kChainTries of them, then more until the two
+// fastest agree (ChainReadingSettled), kChainMostTries at most.
 double FastestChainSeconds() {
-    double best = -1;
-    for (int i = 0; i < kChainTries; ++i) {
+    std::vector<double> seconds;
+    while (static_cast<int>(seconds.size()) < kChainMostTries) {
         const double t0 = ClockSeconds();
         RunAddChain(g_chain_blocks);
-        const double t = ClockSeconds() - t0;
-        if (best < 0 || t < best) best = t;
+        seconds.push_back(ClockSeconds() - t0);
+        if (static_cast<int>(seconds.size()) >= kChainTries && ChainReadingSettled(seconds)) break;
     }
-    return best;
+    return *std::min_element(seconds.begin(), seconds.end());
 }
 
 // The core clock now, in Hz; 0 without the chain.

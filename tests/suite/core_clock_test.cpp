@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "add_chain.h"
 #include "core_clock.h"
@@ -89,6 +90,30 @@ TEST(SuiteCoreClock, ArithmeticFromChainAndRenderTimes) {
     EXPECT_DOUBLE_EQ(clock.max_hz, 452e6);
     EXPECT_DOUBLE_EQ(clock.relative_mad, 1e6 / 450e6);
     EXPECT_EQ(SummarizeCoreClock({}).hz, 0);
+}
+
+// When a reading has run enough chains: once its two fastest agree within 0.5 %, in any
+// order, so that one chain slowed by another process never decides alone.
+TEST(SuiteCoreClock, ReadingSettlesOnceTheTwoFastestChainsAgree) {
+    struct Case {
+        std::vector<double> seconds;
+        bool settled;
+    } const cases[] = {
+        {{}, false},
+        {{1.0e-3}, false},                            // one chain proves nothing
+        {{1.000e-3, 1.004e-3}, true},                 // 0.4 % apart
+        {{1.000e-3, 1.006e-3}, false},                // 0.6 % apart
+        {{2.1e-3, 1.000e-3, 1.9e-3}, false},          // the first slowed, the other two far apart
+        {{2.1e-3, 1.003e-3, 3.0e-3, 1.000e-3}, true}, // the fastest two came third and fourth
+        {{1.0e-3, 1.0e-3, 0.9e-3}, false},            // a faster chain undoes the agreement
+        {{1.0e-3, 0.0}, true},                        // a clock too coarse: more tries cannot help
+        {{1.0e-3, -1e-9}, true},
+    };
+    for (const Case& c : cases) {
+        std::string list;
+        for (double t : c.seconds) list += std::to_string(t) + " ";
+        EXPECT_EQ(ChainReadingSettled(c.seconds), c.settled) << "chains: " << list;
+    }
 }
 
 // What the outputs say of the clock against the counter: agreement only where the counter
