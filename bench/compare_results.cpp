@@ -66,8 +66,10 @@ int main(int argc, char** argv) {
                                           "bench-x87b-detail", "bench-x87b-whole",
                                           "bench-3dnow-scalar-detail", "bench-3dnow-scalar-whole",
                                           "bench-3dnow-packed-detail", "bench-3dnow-packed-whole"};
-    for (const auto& load : {std::make_pair(argv[1], &base), std::make_pair(argv[2], &run)}) {
-        const std::string error = LoadSavedResult(load.first, any, load.second);
+    const char* const paths[] = {argv[1], argv[2]};
+    SavedResult* const results[] = {&base, &run};
+    for (int i = 0; i < 2; ++i) {
+        const std::string error = LoadSavedResult(paths[i], any, results[i]);
         if (!error.empty()) {
             std::fprintf(stderr, "compare-results: %s\n", error.c_str());
             return 2;

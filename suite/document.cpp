@@ -80,7 +80,7 @@ std::string ConsoleTable(const DocTable& table, bool wide, size_t width) {
         }
         rows.push_back(cells);
     }
-    std::vector<size_t> column_width(shown.size(), 0);
+    std::vector<size_t> column_width(shown.size());
     for (const auto& row : rows) {
         const size_t counted = row.size() == shown.size() ? row.size() : std::min<size_t>(1, row.size());
         for (size_t i = 0; i < counted; ++i)
