@@ -26,9 +26,10 @@ for group in "${groups[@]}"; do
     # qemu-user runs x86-64 and i386 programs (among them Wine's loader with a Windows
     # program) on a modelled processor that has 3DNow!
     emulator) packages+=(qemu-user) ;;
-    # gdb stops bench-suite in the middle of a write for the interrupt test; Python runs
-    # the checks of the Windows runs and of the merge (its csv module reads the CSV back)
-    tools) packages+=(gdb python3 python3-jsonschema) ;;
+    # gdb stops bench-suite in the middle of a write for the interrupt test; valgrind runs
+    # a program through under memory checks; Python runs the checks of the Windows runs
+    # and of the merge (its csv module reads the CSV back)
+    tools) packages+=(gdb valgrind python3 python3-jsonschema) ;;
     # bench-suite's HTML report is looked at in a real browser
     browser) packages+=(chromium imagemagick) ;;
     # The 32-bit Windows build and Wine to run it
