@@ -4,9 +4,10 @@
 # short run, and the suite's table on its output. The clone holds the tracked files as they
 # stand, uncommitted changes included. Each run starts from a copy of the kept bare root;
 # apt's downloads are kept beside it. Skips (77) where no root can be made here.
-# Usage: bare-root.sh SOURCE_DIR WORK_DIR
+# RELEASE (a Debian code name) picks a release other than the host's.
+# Usage: bare-root.sh SOURCE_DIR WORK_DIR [RELEASE]
 set -euo pipefail
-src=$1 work=$2
+src=$1 work=$2 release=${3:-}
 . "$(dirname "$0")/debian-root.sh"
 
 if why=$(debian_root_unavailable); then echo "skipped: $why"; exit 77; fi
@@ -15,7 +16,8 @@ git -C "$src" rev-parse --git-dir >/dev/null 2>&1 || { echo "skipped: $src is no
 mkdir -p "$work"
 work=$(realpath "$work")
 arch=$(dpkg --print-architecture)
-debian_root_fresh "$work" "$arch"
+debian_root_fresh "$work" "$arch" "$release"
+echo "Debian $(. "$root/etc/os-release" && echo "$VERSION_ID ($VERSION_CODENAME)")"
 git clone -q --no-hardlinks "$src" "$root/src"
 git -C "$src" diff --binary HEAD | git -C "$root/src" apply --allow-empty
 echo "clone of $(git -C "$src" rev-parse --short HEAD) (with uncommitted changes applied)"

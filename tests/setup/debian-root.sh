@@ -35,23 +35,30 @@ debian_root_sources() {
   done
 }
 
-# debian_root_make DIR ARCH LOG: makes a minbase root with git in DIR (kept: a complete root
-# is reused as it is), for the host's release and ARCH, from the host's sources and with its
-# settings for reaching them (proxies, archive validity). mmdebstrap's output goes to LOG.
+# debian_root_make DIR ARCH LOG [RELEASE]: makes a minbase root with git in DIR (kept: a
+# complete root is reused as it is), for ARCH and the host's release, from the host's
+# sources and with its settings for reaching them (proxies, archive validity). Another
+# RELEASE (a code name) comes from Debian's mirror, or from $BENCH_DEBIAN_MIRROR where set.
+# mmdebstrap's output goes to LOG.
 debian_root_make() {
-  local dir=$1 arch=$2 log=$3 codename
+  local dir=$1 arch=$2 log=$3 release=${4:-} codename
   [ -f "$dir/.bench-root-complete" ] && return 0
   codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-  [ -n "$codename" ] || { echo "the host's release has no code name" >"$log"; return 1; }
+  [ -n "$codename" ] || [ -n "$release" ] || { echo "the host's release has no code name" >"$log"; return 1; }
   mkdir -p "$(dirname "$dir")"
   rm -rf "$dir" "$dir.new"
   apt-config dump | grep -E '^Acquire::((https?|ftp)::Proxy|Check-Valid-Until|Check-Date) ' \
     >"$dir.aptopt" || true
   local sources
-  mapfile -t sources < <(debian_root_sources)
+  if [ -z "$release" ] || [ "$release" = "$codename" ]; then
+    release=$codename
+    mapfile -t sources < <(debian_root_sources)
+  else
+    sources=("${BENCH_DEBIAN_MIRROR:-http://deb.debian.org/debian}")
+  fi
   if ! unshare --mount --propagation private --pid --fork --kill-child -- \
          mmdebstrap --variant=minbase --arch="$arch" --include=git --aptopt="$dir.aptopt" \
-         "$codename" "$dir.new" "${sources[@]}" >"$log" 2>&1; then
+         "$release" "$dir.new" "${sources[@]}" >"$log" 2>&1; then
     rm -rf "$dir.new"
     return 1
   fi
@@ -59,13 +66,14 @@ debian_root_make() {
   mv "$dir.new" "$dir"
 }
 
-# debian_root_fresh WORK ARCH: sets $root to a fresh copy, WORK/root-ARCH, of the kept bare
-# root of ARCH (made first where there is none). Where no root can be made the script
-# exits 77 with the reason; at its end it fails if a mount below the root is still seen.
+# debian_root_fresh WORK ARCH [RELEASE]: sets $root to a fresh copy, WORK/root-ARCH, of the
+# kept bare root of ARCH (made first where there is none; of RELEASE where given, else of
+# the host's). Where no root can be made the script exits 77 with the reason; at its end it
+# fails if a mount below the root is still seen.
 debian_root_fresh() {
-  local work=$1 arch=$2 start=$SECONDS
-  if ! debian_root_make "$work/bare-$arch" "$arch" "$work/mmdebstrap-$arch.log"; then
-    echo "skipped: no $arch Debian root could be made from this machine's package sources:"
+  local work=$1 arch=$2 release=${3:-} start=$SECONDS
+  if ! debian_root_make "$work/bare-$arch" "$arch" "$work/mmdebstrap-$arch.log" "$release"; then
+    echo "skipped: no ${release:+$release }$arch Debian root could be made:"
     tail -n 5 "$work/mmdebstrap-$arch.log"
     exit 77
   fi
