@@ -1,5 +1,6 @@
-# Warnings on everywhere; -Werror comes from the presets so that a user's newer compiler
-# does not break the build over a new warning.
+# Warnings on everywhere. -Werror comes from the presets that the tests build, not from the
+# `suite` preset of the README's first command: a user's newer compiler must not break the
+# build over a new warning.
 add_compile_options(
   "$<$<COMPILE_LANGUAGE:C,CXX>:-Wall;-Wextra;-Wpedantic;-Wshadow;-Wcast-qual;-Wundef>")
 
