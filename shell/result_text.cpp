@@ -10,8 +10,11 @@ const char kResultFormat[] = "\x8e\xc0\x8d\x73\x8e\x9e\x8a\xd4   %6.3fs    \n";
 
 void FormatResult(char* text, size_t size, DWORD t0, DWORD t1) {
     const DWORD elapsed = t1 - t0;
-    // 0.001 as the single-precision constant, the product formed in double precision.
-    const double seconds = static_cast<double>(elapsed) * static_cast<double>(0.001f);
+    // 0.001 as the single-precision constant (0.0010000000475), the product formed in
+    // double precision. The constant is a float variable: a float literal may carry excess
+    // precision on the x87, where it would be 0.001 itself.
+    const float millisecond = 0.001f;
+    const double seconds = static_cast<double>(elapsed) * static_cast<double>(millisecond);
 #ifdef _WIN32
     // The C runtime's own formatter (msvcrt.dll). snprintf would link in mingw-w64's
     // formatter, whose code needs a processor newer than the Pentium. _snprintf leaves the
