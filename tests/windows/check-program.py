@@ -153,8 +153,9 @@ def imported_functions(private, dll):
 
 
 def words_at(objdump, path, address, count):
-    """count little-endian 32-bit words of .text from address."""
-    dump = run(objdump, "-s", "-j", ".text", "--start-address=0x%x" % address,
+    """count little-endian 32-bit words from address, in whichever section holds them (the
+    linker puts the constructor lists into .text, or into .rdata as Debian 13's does)."""
+    dump = run(objdump, "-s", "--start-address=0x%x" % address,
                "--stop-address=0x%x" % (address + 4 * count), path)
     # Each line: address, up to four groups of eight hex digits (35 columns), the bytes as text.
     hexes = ""
