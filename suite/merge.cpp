@@ -135,6 +135,7 @@ std::string ChooseBase(const std::string& wanted, Merge* merge) {
             named.push_back(i);
     }
     if (wanted.empty()) {
+        if (named.empty()) return "no result can be the base";
         merge->base = named.front();
         return "";
     }
