@@ -336,6 +336,17 @@ int LayoutMain(int argc, char** argv) {
     return 0;
 }
 
+// Whether the rectangle around the pixels that differ, with these margins, is the box
+// centred on a screen of `height` rows. The layout puts an odd pixel on the right and at
+// the bottom. There the box's outer frame line is black, one unit wide, and differs from
+// nothing where the picture under it is black too: each far margin is the near one, or up
+// to 1 + unit more.
+bool Centred(int left, int right_margin, int top, int bottom_margin, int height) {
+    const int unit = std::max(1, height / 480);
+    const auto apart = [unit](int near, int far) { return far >= near && far - near <= 1 + unit; };
+    return apart(left, right_margin) && apart(top, bottom_margin);
+}
+
 // The rectangle around every pixel that differs from the picture: centred, and smaller
 // than a quarter of the screen.
 int BoxMain(const Shot& shot, const std::vector<unsigned char>& picture) {
@@ -358,8 +369,8 @@ int BoxMain(const Shot& shot, const std::vector<unsigned char>& picture) {
     }
     const int w = right - left + 1, h = bottom - top + 1;
     std::printf("%d %d %d %d\n", left, top, w, h);
-    const bool centred = std::abs(left - (kScreenWidth - 1 - right)) <= 1 &&
-                         std::abs(top - (kScreenHeight - 1 - bottom)) <= 1;
+    const bool centred =
+        Centred(left, kScreenWidth - 1 - right, top, kScreenHeight - 1 - bottom, kScreenHeight);
     if (!centred || w * h * 4 > kScreenWidth * kScreenHeight) {
         std::printf("the pixels that differ from the picture are not one centred box "
                     "(left %d, right margin %d, top %d, bottom margin %d)\n",
@@ -440,8 +451,8 @@ int ScaledMain(const Shot& shot, const std::vector<unsigned char>& picture, int 
     }
     const int w = right - left + 1, h = bottom - top + 1;
     std::printf("%d %d %d %d\n", left, top, w, h);
-    const bool centred = std::abs(left - (shot.width - 1 - right)) <= 1 &&
-                         std::abs(top - (shot.height - 1 - bottom)) <= 1;
+    const bool centred =
+        Centred(left, shot.width - 1 - right, top, shot.height - 1 - bottom, shot.height);
     if (!centred || static_cast<long>(w) * h * 4 > static_cast<long>(shot.width) * shot.height) {
         std::printf("the %ld pixels that differ from the scaled picture are not one centred box "
                     "(left %d, right margin %d, top %d, bottom margin %d)\n",
