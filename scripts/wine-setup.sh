@@ -40,6 +40,9 @@ fi
 # also when a program is started directly (which is what passes its exit code on).
 timeout 60 "${jp[@]}" wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Bench /f </dev/null >/dev/null
 timeout 60 "${jp[@]}" wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Bench /d 640x480 /f </dev/null >/dev/null
+# X11 alone: the programs draw through an X server. A Wine that would also try Wayland
+# (Wine 10, Debian 13) writes an error for every program started without one.
+timeout 60 "${jp[@]}" wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f </dev/null >/dev/null
 # The registry reaches the programs once the server that holds it has written it out and
 # a new one has started.
 timeout 60 wineserver -k || true
