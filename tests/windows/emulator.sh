@@ -30,6 +30,16 @@ emulated_wine_command() {
     echo "no 32-bit Wine loader found: install wine32 (bash scripts/install-deps.sh windows)" >&2
     return 77
   fi
+  # Wine 10 (Debian 13) runs start.exe in the loader's process, and start.exe starts the
+  # program in a new process of the native loader: the program never runs on the model
+  # (bench-suite.exe's probe finds no 3DNow!, and a windowed program is never seen).
+  local version
+  version=$(wine --version 2>/dev/null | sed -n 's/^wine-\([0-9]*\).*/\1/p')
+  if [ -n "$version" ] && [ "$version" -ge 10 ]; then
+    echo "Wine $version starts the program off the emulated processor (in a process of its" \
+         "native loader): no emulated Windows run with this Wine" >&2
+    return 77
+  fi
   emulated_wine=(env -u LC_ALL WINELOADERNOEXEC=1 "WINELOADER=$loader")
   local line
   while IFS= read -r line; do emulated_wine+=("$line"); done < <(emulated_locale_env "$2") || return 1
