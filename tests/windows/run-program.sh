@@ -12,6 +12,7 @@ set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../shell/x11_common.sh"  # wait_settled
+arguments=("$@")
 model=""
 if [ "${1:-}" = --cpu ]; then
   model=$2
@@ -93,6 +94,16 @@ fi
 wait "$program_pid"
 status=$?
 program_pid=""
+# 137 is a SIGKILL from outside the program: under load Wine's server has been seen to kill
+# a program at the key press that ends it (in a CI run, 721 ms after its box). The program's
+# own exit code is then unknown, so the whole run is made once more; the second run's exit
+# code is the one checked.
+if [ "$status" -eq 137 ] && [ -z "${BENCH_RUN_AGAIN:-}" ]; then
+  echo "run-program.sh: $name was killed (SIGKILL) as it ended; running it once more" >&2
+  cleanup
+  trap - EXIT
+  BENCH_RUN_AGAIN=1 exec bash "$0" "${arguments[@]}"
+fi
 ended=$(date +%s%N)
 echo "run-program.sh: $name${model:+ on the emulated $model}: box after $(( (shown - start) / 1000000 )) ms, exit code $status $(( (ended - shown) / 1000000 )) ms after the box"
 
