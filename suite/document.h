@@ -54,7 +54,6 @@ void AddTable(Document* doc, const DocTable& table, Reach reach = kEverywhere);
 // Made HTML that the HTML page alone shows (a chart); nothing when empty.
 void AddHtml(Document* doc, const std::string& html);
 
-
 // Console text with every line wrapped at kConsoleWidth columns, its continuation indented
 // by four spaces more than the line's own indent: the messages and progress lines.
 std::string ConsoleLines(const std::string& text);

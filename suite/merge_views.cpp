@@ -329,8 +329,6 @@ DocTable RatioTable(const Merge& merge, const char* none) {
     return t;
 }
 
-
-
 // ---- HTML ----
 
 // One colour per machine, told apart in print and by most colour-blind readers.

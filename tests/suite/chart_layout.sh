@@ -9,6 +9,15 @@
 # fits_window PAGE WIDTH SELECTOR: laid out in a window WIDTH pixels wide, every element
 # SELECTOR matches (one at least) ends within the window (read by a script added to a copy
 # of the page).
+# mark_pixels PNG COLOUR: how many pixels of PNG have the chart mark colour COLOUR
+# (#rrggbb), within mark_fuzz: a run's dot, drawn at 60 % over the bar of its own colour,
+# leaves the bar's pixels a unit off in a channel here and there.
+
+mark_fuzz=1.5%
+mark_pixels() {
+  convert "$1" -fuzz "$mark_fuzz" -fill white +opaque "$2" -fill black -opaque "$2" \
+    -format '%[fx:round((1-mean)*w*h)]' info:
+}
 
 layout_shot() {
   local page=$1 style=$2 width=$3 png=$4 copy

@@ -30,7 +30,8 @@ timeout 120 "${isolate[@]}" "$browser" --headless --no-sandbox --disable-gpu --d
 [ -s "$work/shot.png" ] || { echo "no screenshot"; cat "$work/browser.log"; exit 1; }
 
 histogram() { convert "$1" -format %c histogram:info:- ; }
-python3 - "$work/shot.png" "$work"/img/*.png <<'PY' 3< <(for f in "$work/shot.png" "$work"/img/*.png; do echo "== $f"; histogram "$f"; done)
+marks="$(mark_pixels "$work/shot.png" '#3b6fb6') $(mark_pixels "$work/shot.png" '#e08a1e')"
+MARKS=$marks python3 - "$work/shot.png" "$work"/img/*.png <<'PY' 3< <(for f in "$work/shot.png" "$work"/img/*.png; do echo "== $f"; histogram "$f"; done)
 import re, sys, os
 counts, current = {}, None
 with os.fdopen(3) as f:
@@ -57,10 +58,7 @@ for p in pictures:
 short = [(c, n, shot.get(c, 0)) for c, n in need.items() if shot.get(c, 0) < n]
 if short:
     failures.append("%d picture colours short on the screen, e.g. %s" % (len(short), short[:3]))
-# The pixels of a colour, give or take 3 in each channel: where a run's dot (drawn at 60 %)
-# lies over the bar of its own colour, the blend rounds a unit off here and there.
-near = lambda c: sum(n for k, n in shot.items() if max(abs(a - b) for a, b in zip(k, c)) <= 3)
-run, base = near((0x3b, 0x6f, 0xb6)), near((0xe0, 0x8a, 0x1e))
+run, base = (int(v) for v in os.environ["MARKS"].split())  # mark_pixels of blue and orange
 # In the run's blue and the saved result's orange: in at least the charts of ns and ticks a
 # legend square of 12 by 12 pixels and two medians, upright bars 3 pixels wide and 16 high,
 # at least two columns of each wholly covered wherever the bar falls.

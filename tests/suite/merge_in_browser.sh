@@ -68,27 +68,24 @@ timeout 120 "${isolate[@]}" "$browser" --headless --no-sandbox --disable-gpu --d
 
 convert "$work/shot.png" -format %c histogram:info:- >"$work/colours.txt"
 # The K6-2 (1.5 times the cycles, or the ticks where this run has none) has its medians
-# further right: the rightmost pixel wholly in its colour is right of this machine's.
-# (Within a small fuzz: a run's dot, drawn at 60 % over the bar of its own colour, leaves
-# the bar's pixels a unit off in a channel here and there.)
+# further right: the rightmost pixel in its colour (within mark_fuzz) is right of this
+# machine's.
 rightmost() {
-  convert "$work/shot.png" -fuzz 1.5% -fill white +opaque "$1" -fill black -opaque "$1" -trim \
+  convert "$work/shot.png" -fuzz "$mark_fuzz" -fill white +opaque "$1" -fill black -opaque "$1" -trim \
     -format '%[fx:page.x+w]' info:
 }
 k6_right=$(rightmost '#3b6fb6') here_right=$(rightmost '#e08a1e')
 echo "rightmost mark: K6-2 at $k6_right px, this machine at $here_right px"
 [ "$k6_right" -gt "$here_right" ] || { echo "the K6-2's medians are not right of this machine's"; exit 1; }
-python3 - "$work/colours.txt" <<'PY'
+python3 - "$work/colours.txt" "$(mark_pixels "$work/shot.png" '#3b6fb6')" \
+  "$(mark_pixels "$work/shot.png" '#e08a1e')" <<'PY'
 import re, sys
 counts = {}
 for line in open(sys.argv[1]):
     m = re.match(r"\s*(\d+):\s*\(\s*(\d+),\s*(\d+),\s*(\d+)", line)
     if m:
         counts[tuple(int(v) for v in m.group(2, 3, 4))] = int(m.group(1))
-# The pixels of a colour, give or take 3 in each channel: where a run's dot (drawn at 60 %)
-# lies over the bar of its own colour, the blend rounds a unit off here and there.
-near = lambda c: sum(n for k, n in counts.items() if max(abs(a - b) for a, b in zip(k, c)) <= 3)
-first, second = near((0x3b, 0x6f, 0xb6)), near((0xe0, 0x8a, 0x1e))
+first, second = int(sys.argv[2]), int(sys.argv[3])  # mark_pixels of each machine's colour
 header = counts.get((0xee, 0xee, 0xee), 0)
 print("marks: first machine %d px, second %d px; table header %d px" % (first, second, header))
 failures = []

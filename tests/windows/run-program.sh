@@ -94,10 +94,10 @@ fi
 wait "$program_pid"
 status=$?
 program_pid=""
-# 137 is a SIGKILL from outside the program: under load Wine's server has been seen to kill
-# a program at the key press that ends it (in a CI run, 721 ms after its box). The program's
-# own exit code is then unknown, so the whole run is made once more; the second run's exit
-# code is the one checked.
+# 137 is a SIGKILL from outside the program: seen once in a CI run under load, at the key
+# press that ends the program (721 ms after its box). The program's own exit code is then
+# unknown, so the whole run is made once more; the second run's exit code is the one
+# checked.
 if [ "$status" -eq 137 ] && [ -z "${BENCH_RUN_AGAIN:-}" ]; then
   echo "run-program.sh: $name was killed (SIGKILL) as it ended; running it once more" >&2
   cleanup
