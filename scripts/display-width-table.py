@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Writes suite/display_width_table.h: the character ranges a terminal draws two columns
+"""Writes suite/system/display_width_table.h: the character ranges a terminal draws two columns
 wide (East Asian Width W and F) and those it draws in no column (combining marks: the
 general categories Mn and Me; the Hangul vowels and finals that join the syllable before
 them; the zero width space), from the Unicode database of the Python that runs it.
 
-Usage: python3 scripts/display-width-table.py > suite/display_width_table.h
+Usage: python3 scripts/display-width-table.py > suite/system/display_width_table.h
 """
 import sys
 import unicodedata

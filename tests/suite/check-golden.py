@@ -37,7 +37,7 @@ CASES = [
 FORMATS = [("md", "--markdown"), ("html", "--html"), ("csv", "--csv")]
 # The result files the writer produced for the unit tests' fixed run (golden_test.cpp): the
 # result format's schema must hold for them.
-SCHEMA = os.path.join(HERE, "..", "..", "suite", "result.schema.json")
+SCHEMA = os.path.join(HERE, "..", "..", "suite", "results", "result.schema.json")
 WRITTEN = ["run.json", "compare.json", "interrupted.json"]
 
 

@@ -75,7 +75,7 @@ def save(doc, path):
 SMALL = ["--kernels", "x87a,x87b", "--regions", "whole", "--runs", "5", "--warmup", "0"]
 
 
-SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "suite",
+SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "suite", "results",
                       "result.schema.json")
 
 

@@ -17,7 +17,7 @@
 #include "result_file.h"
 #include "result_json.h"
 #include "run.h"
-#include "run_text.h"
+#include "run_document.h"
 #include "system.h"
 #include "suite_run.h"
 

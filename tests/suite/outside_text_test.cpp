@@ -13,7 +13,7 @@
 #include "merge.h"
 #include "merge_views.h"
 #include "output_rules.h"
-#include "reporting.h"
+#include "run_outputs.h"
 #include "result_file.h"
 #include "result_json.h"
 #include "run.h"

@@ -35,7 +35,7 @@
 #include "merge.h"
 #include "options.h"
 #include "picture.h"
-#include "reporting.h"
+#include "run_outputs.h"
 #include "result_file.h"
 #include "result_json.h"
 #include "run.h"

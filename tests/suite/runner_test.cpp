@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "options.h"
 #include "progress.h"
 #include "runner.h"
 

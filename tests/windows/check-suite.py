@@ -65,13 +65,13 @@ def unwrapped(text):
 
 
 def read_options(source):
-    """Every option of a run, from the tables the suite's parser uses (suite/options.cpp:
-    kFlags and kValued; suite/options.h: the output files of Options). The native unit test
+    """Every option of a run, from the tables the suite's parser uses (suite/cli/options.cpp:
+    kFlags and kValued; suite/engine/run_options.h: the output files of Options). The native unit test
     checks that the parser accepts exactly these names and that its help lists them."""
     names = []
-    for path, pattern in (("options.cpp", r"kFlags\[\] = \{(.*?)\};"),
-                          ("options.cpp", r"kValued\[\] = \{(.*?)\};"),
-                          ("options.h", r"outputs = OutputList\(\{(.*?)\}\);")):
+    for path, pattern in (("cli/options.cpp", r"kFlags\[\] = \{(.*?)\};"),
+                          ("cli/options.cpp", r"kValued\[\] = \{(.*?)\};"),
+                          ("engine/run_options.h", r"outputs = OutputList\(\{(.*?)\}\);")):
         with open(os.path.join(source, path), encoding="utf-8") as f:
             table = re.search(pattern, f.read(), re.S)
         found = re.findall(r'"(--[a-z-]+)"', table.group(1)) if table else []

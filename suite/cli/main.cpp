@@ -3,7 +3,7 @@
 // precision from before the first kernel runs.
 #include <string>
 
-#include "merge.h"
+#include "merge_command.h"
 #include "run_command.h"
 #include "system.h"
 #include "timed_sampler.h"

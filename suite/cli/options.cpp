@@ -228,16 +228,6 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     return CheckFilesApart(files);
 }
 
-std::vector<ProgramPick> SelectedPrograms(const Options& options) {
-    std::vector<ProgramPick> selected;
-    for (int kernel = 0; kernel < kKernelCount; ++kernel) {
-        for (int region = 0; region < kRegionCount; ++region) {
-            if (options.kernels[kernel] && options.regions[region]) selected.push_back({kernel, region});
-        }
-    }
-    return selected;
-}
-
 // The longest name of a picture --images writes: "3dnow-packed-detail.png" (a kernel
 // and a region) or "3dnow-diff-detail.png" (the pixels two kernels differ in).
 static std::string LongestImageName() {

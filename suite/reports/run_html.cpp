@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "chart.h"
-#include "reporting.h"
-#include "run_text.h"
+#include "run_outputs.h"
+#include "run_document.h"
 #include "system.h"
 
 // Standard base64 with padding: twenty lines do not justify a library.

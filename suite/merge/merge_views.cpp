@@ -9,7 +9,7 @@
 #include "chart.h"
 #include "document.h"
 #include "report_blocks.h"
-#include "run_text.h"
+#include "run_document.h"
 #include "stats.h"
 #include "system.h"
 

@@ -2,8 +2,9 @@
 #include "run_command.h"
 
 #include "command.h"
+#include "options.h"
 #include "document.h"
-#include "reporting.h"
+#include "run_outputs.h"
 #include "progress.h"
 #include "result_file.h"
 #include "runner.h"

@@ -10,7 +10,7 @@
 #include "catalogue.h"
 #include "comparison.h"
 #include "machine.h"
-#include "options.h"
+#include "run_options.h"
 #include "picture.h"
 #include "result_file.h"
 #include "stats.h"

@@ -55,14 +55,6 @@ struct Merge {
 
 // The index of `program` among the merge's programs, or -1.
 int ProgramIndex(const Merge& merge, const std::string& program);
-// Reads merge's command line (argv[0] is "merge"). Returns "" or a message.
-std::string ParseMergeOptions(int argc, char** argv, MergeOptions* options);
 // Loads and sets the results side by side, each comparable one against the base. Returns
 // "" or a message naming the problem.
 std::string BuildMerge(const MergeOptions& options, Merge* merge);
-
-// bench-suite merge FILE FILE ... [--markdown F] [--html F] [--csv F] [--base LABEL|FILE]
-// [--full-paths]:
-// argv[0] is "merge". Returns the exit code: 0, 1 when an output could not be written, 2
-// for bad options or input (then nothing is written).
-int RunMerge(int argc, char** argv);

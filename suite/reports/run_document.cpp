@@ -1,8 +1,8 @@
 // The run's document: the lines above the table, the programs' table built from one
 // column list, its legend and notes, the kernels against each other, the pixel
 // differences and the comparison with a saved result; the console and Markdown render it.
-#include "run_text.h"
-#include "reporting.h"
+#include "run_document.h"
+#include "run_outputs.h"
 #include "system.h"
 
 

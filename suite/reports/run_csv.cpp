@@ -1,7 +1,7 @@
 // CSV for spreadsheets and forum posts: RFC 4180 (a header line, fields quoted where they
 // hold a comma, a quote or a line break, quotes doubled, CR LF line ends), in UTF-8.
-#include "reporting.h"
-#include "run_text.h"
+#include "run_outputs.h"
+#include "run_document.h"
 
 std::string FormatCsv(const Report& r) {
     std::vector<std::string> header = CsvProgramHeader();

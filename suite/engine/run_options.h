@@ -1,5 +1,5 @@
-// The command line of a run: the options, their defaults and the checks on the output
-// paths that run before any rendering.
+// What a run is asked to do: the settings the command line gives, with their defaults,
+// and the programs they select. The run engine reads them; cli/options.cpp fills them.
 #pragma once
 
 #include <cstddef>
@@ -50,19 +50,3 @@ struct ProgramPick {
 // Every selected kernel on every selected region, in the suite's order (kernel by kernel,
 // each on its regions).
 std::vector<ProgramPick> SelectedPrograms(const Options& options);
-
-// A label is printable text in any language: valid UTF-8 without control characters
-// (on Windows converted from the code page the command line came in), at most 100
-// characters.
-constexpr size_t kMaxLabel = 100;
-std::string CheckLabel(const std::string& label);
-// Parses the command line. Returns "" or a message naming what is wrong.
-std::string ParseOptions(int argc, char** argv, Options* options);
-// Checks that every output file and the image folder can be written, without leaving
-// anything behind. Returns "" or a message.
-std::string CheckOutputs(const Options& options);
-// Creates the image folder if it does not exist yet. Returns "" or a message.
-std::string MakeImageFolder(const std::string& folder);
-const char* UsageText();
-// Every option of a run, as the parser knows it.
-std::vector<std::string> RunOptionNames();

@@ -8,10 +8,8 @@
 #include "merge.h"
 
 #include "catalogue.h"
-#include "command.h"
 #include "document.h"
 #include "merge_views.h"
-#include "options.h"
 #include "outputs.h"
 #include "system.h"
 
@@ -170,42 +168,6 @@ static std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string ParseMergeOptions(int argc, char** argv, MergeOptions* options) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg.compare(0, 2, "--") != 0) {
-            if (arg.empty()) return "an empty file name";
-            options->files.push_back(arg);
-            continue;
-        }
-        if (arg == "--full-paths") {
-            options->full_paths = true;
-            continue;
-        }
-        Argument a = SplitArgument(arg);
-        Output* output = FindOutput(&options->outputs, a.name);
-        std::string* target = output ? &output->path : a.name == "--base" ? &options->base : nullptr;
-        if (!target) return "unknown option '" + std::string(argv[i]) + "' (see --help)";
-        const std::string missing = TakeValue(argc, argv, &i, &a);
-        if (!missing.empty()) return missing;
-        if (a.value.empty()) return a.name + ": empty value";
-        *target = a.value;
-    }
-    if (options->files.size() < 2)
-        return Format("needs two or more result files, %d given", static_cast<int>(options->files.size()));
-    std::vector<std::pair<std::string, std::string>> files;
-    for (const Output& o : options->outputs) files.push_back({o.option, o.path});
-    const std::string error = CheckFilesApart(files);
-    if (!error.empty()) return error;
-    for (const Output& o : options->outputs) {
-        for (const std::string& file : options->files) {
-            if (!o.path.empty() && file == o.path)
-                return o.option + " names the result file '" + file + "'";
-        }
-    }
-    return "";
-}
-
 std::string BuildMerge(const MergeOptions& options, Merge* merge) {
     for (size_t i = 0; i < options.files.size(); ++i) {
         MergedMachine m;
@@ -247,28 +209,4 @@ std::string BuildMerge(const MergeOptions& options, Merge* merge) {
     CheckIterationCounts(merge);
     CompareWithBase(merge);
     return "";
-}
-
-int RunMerge(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
-            WriteOutput(UsageText());
-            return 0;
-        }
-    }
-    MergeOptions options;
-    std::string error = ParseMergeOptions(argc, argv, &options);
-    // The outputs are checked before anything is read, as in a run.
-    if (error.empty()) error = CheckOutputs(options.outputs);
-    Merge merge;
-    if (error.empty()) error = BuildMerge(options, &merge);
-    if (!error.empty()) {
-        WriteError(ConsoleLines("bench-suite merge: " + error + "\n"));
-        return 2;
-    }
-    std::vector<Output> outputs = options.outputs;
-    FormatOutputs(&outputs, FormatMergeOutput, merge);
-    const std::vector<std::string> errors = WriteCommandOutputs(outputs, FormatMergeTable(merge));
-    for (const std::string& e : errors) WriteError(ConsoleLines("bench-suite merge: " + e + "\n"));
-    return errors.empty() ? 0 : 1;
 }

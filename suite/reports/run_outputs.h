@@ -10,7 +10,7 @@
 std::string FormatTable(const Report& report);
 std::string FormatMarkdown(const Report& report);
 // One line per program: label, processor, program, kernel, view, availability, the
-// figures and whether the picture matched (csv.cpp).
+// figures and whether the picture matched (run_csv.cpp).
 std::string FormatCsv(const Report& report);
 // The pictures an HTML report embeds: each program's, then the marked differences.
 struct NamedPng {

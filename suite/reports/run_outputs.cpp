@@ -1,5 +1,5 @@
 // The run's output files: which format each output option writes.
-#include "reporting.h"
+#include "run_outputs.h"
 
 #include "result_json.h"
 
