@@ -78,7 +78,7 @@ std::string ProgramsThatRun(const Options& options, const Machine& machine, cons
 
 // The saved result --compare names, read before any work. Returns "" or a message.
 std::string ReadSavedResult(const Options& options, const std::vector<std::string>& programs,
-                            SavedResult* saved) {
+                            Result* saved) {
     if (options.compare.empty()) return "";
     const std::string error = LoadSavedResult(options.compare, programs, saved);
     return error.empty() ? "" : "--compare: " + error;
@@ -112,10 +112,10 @@ RunOutcome TimeTheRun(const Sampler& sampler, Report* report) {
     return outcome;
 }
 
-// The kernels against the fastest and each other, their pictures against each other, and
-// the run against the saved result.
-void Compare(Report* report, const SavedResult& saved) {
-    CompareToFastest(report);
+// The run's identity in its result, the kernels against each other, their pictures
+// against each other, and the run against the saved result.
+void Compare(Report* report, const Result& saved) {
+    RecordIdentity(report);
     CompareKernels(report);
     FindPairDifferences(report);
     if (!report->options.compare.empty()) report->comparison = CompareWithSavedResult(*report, saved);
@@ -127,11 +127,12 @@ std::vector<std::string> WriteImages(const Report& report) {
     std::vector<std::string> errors;
     const std::string& folder = report.options.images;
     if (folder.empty()) return errors;
-    for (const ProgramResult& p : report.programs) {
+    for (size_t i = 0; i < report.result.programs.size(); ++i) {
+        const ProgramResult& p = report.result.programs[i];
         if (!p.available) continue;
         const std::string name = std::string(kKernelNames[p.kernel].short_name) + "-" +
                                  kRegionNames[p.region].short_name + ".png";
-        const std::string error = WritePngAtomically(folder + "/" + name, p.picture);
+        const std::string error = WritePngAtomically(folder + "/" + name, report.pictures[i]);
         if (!error.empty()) errors.push_back(error);
     }
     for (const PairDifference& d : report.differences) {
@@ -150,8 +151,8 @@ std::vector<std::string> WriteImages(const Report& report) {
 // The images and every output; the exit code.
 int WriteResults(const Report& report) {
     int status = 0;
-    for (const ProgramResult& p : report.programs) {
-        if (p.available && p.compared && !p.matches_reference) status = 1;
+    for (const ProgramResult& p : report.result.programs) {
+        if (p.available && p.picture_matches == 0) status = 1;
     }
     std::vector<std::string> errors = WriteImages(report);
     std::vector<Output> outputs = report.options.outputs;
@@ -174,7 +175,7 @@ int RunSuiteCommand(int argc, char** argv, const Sampler& sampler) {
     report.machine = ReadMachine();
     std::vector<std::string> programs;
     std::string error = ProgramsThatRun(options, report.machine, sampler, &programs);
-    SavedResult saved;
+    Result saved;
     if (error.empty()) error = ReadSavedResult(options, programs, &saved);
     if (!error.empty()) {
         Say("bench-suite: " + error + "\n");

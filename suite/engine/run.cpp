@@ -2,6 +2,8 @@
 // run against each other, and the run against a saved result.
 #include "run.h"
 
+#include "system.h"
+
 #include <algorithm>
 
 // ---- The kernels of one run against each other ----
@@ -12,13 +14,16 @@ void FindPairDifferences(Report* report) {
         for (int first = 0; first < kKernelCount; first += 2) {
             const ProgramResult* a = FindProgram(*report, first, region);
             const ProgramResult* b = FindProgram(*report, first + 1, region);
-            if (!a || !b || a->picture.empty() || b->picture.empty()) continue;
+            if (!a || !b) continue;
+            const Picture& picture_a = report->pictures[static_cast<size_t>(a - report->result.programs.data())];
+            const Picture& picture_b = report->pictures[static_cast<size_t>(b - report->result.programs.data())];
+            if (picture_a.empty() || picture_b.empty()) continue;
             PairDifference d;
             d.region = region;
             d.first_kernel = first;
             d.from_models = !a->available || !b->available;
             if (d.from_models) d.note = "drawn by the binary32 models: " + (a->available ? b : a)->reason;
-            d.marked = DifferencePicture(a->picture, b->picture, &d.pixels);
+            d.marked = DifferencePicture(picture_a, picture_b, &d.pixels);
             report->differences.push_back(d);
         }
     }
@@ -32,7 +37,7 @@ void CompareKernels(Report* report) {
         for (const auto& pair : pairs) {
             const ProgramResult* kernel = nullptr;
             const ProgramResult* base = nullptr;
-            for (const ProgramResult& c : report->programs) {
+            for (const ProgramResult& c : report->result.programs) {
                 if (!c.available || c.region != region) continue;
                 if (c.kernel == pair[0]) kernel = &c;
                 if (c.kernel == pair[1]) base = &c;
@@ -44,15 +49,13 @@ void CompareKernels(Report* report) {
             k.base_kernel = pair[1];
             // Core cycles take out the clock's changes from render to render; processor time
             // leaves out the time others held the processor, which the wall clock counts.
-            const Measured m = CommonMeasure(base->cycle_samples, base->processor_samples, base->samples,
-                                             kernel->cycle_samples, kernel->processor_samples,
-                                             kernel->samples);
-            k.measure = m.measure;
-            CompareSamples(*m.base, *m.samples, kPracticalThreshold, &k.test);
-            k.decided = DecidedBy(m, kPracticalThreshold);
+            k.deciding = DecidingMeasure(*base, *kernel);
+            CompareSamples(base->samples[k.deciding.measure], kernel->samples[k.deciding.measure],
+                           kPracticalThreshold, &k.test);
+            k.decided = DecidedBy(k.deciding, kPracticalThreshold);
             k.note = QuotableNote(kKernelNames[pair[0]].short_name, kKernelNames[pair[1]].short_name,
                                   std::string(" on the ") + kRegionNames[region].short_name + " view",
-                                  MeasureName(m.measure), k.test);
+                                  MeasureName(k.deciding.measure), k.test);
             report->kernel_comparisons.push_back(k);
         }
     }
@@ -92,43 +95,61 @@ std::vector<int> RunSchedule(int items, int rounds, uint32_t seed, bool interlea
 // ---- The run as a result ----
 
 const ProgramResult* FindProgram(const Report& report, int kernel, int region) {
-    for (const ProgramResult& c : report.programs) {
+    for (const ProgramResult& c : report.result.programs) {
         if (c.kernel == kernel && c.region == region) return &c;
     }
     return nullptr;
 }
 
-
-std::string UnstableReason(const ProgramResult& c) {
-    return InstabilityReason(c.seconds, c.processor_samples.empty() ? nullptr : &c.processor_seconds);
-}
-
-SavedResult RunAsResult(const Report& report) {
-    SavedResult result;
-    result.processor = report.machine.processor;
-    result.os = report.machine.os;
-    result.label = report.options.label;
-    result.tsc_hz = report.machine.tsc_hz;
-    result.core_hz = report.machine.core_clock.hz;
-    for (const ProgramResult& c : report.programs) {
-        if (!c.available) continue;
-        SavedProgram p;
-        p.program = ProgramName(c.kernel, c.region);
-        p.iterations = c.iterations;
-        p.median = c.seconds.median;
-        p.min = c.seconds.min;
-        p.max = c.seconds.max;
-        p.ticks_per_iteration = c.ticks_per_iteration;
-        p.samples = c.samples;
-        p.processor_samples = c.processor_samples;
-        p.cycles_per_iteration = c.cycles_per_iteration;
-        p.cycle_samples = c.cycle_samples;
-        p.picture_matches = !c.compared ? -1 : c.matches_reference ? 1 : 0;
-        result.programs.push_back(p);
+Deciding RegionMeasure(const Report& report, int region) {
+    // The deciding measure of every pair of the region's programs: the best all of them have.
+    Deciding deciding = {kCoreCycles, ""};
+    const ProgramResult* first = nullptr;
+    for (const ProgramResult& p : report.result.programs) {
+        if (!p.available || p.region != region) continue;
+        if (!first) first = &p;
+        const Deciding pair = DecidingMeasure(*first, p);
+        if (pair.measure < deciding.measure || (pair.measure == kWallTime && deciding.measure != kWallTime))
+            deciding = pair;
     }
-    return result;
+    return deciding;
 }
 
-Comparison CompareWithSavedResult(const Report& report, const SavedResult& base) {
-    return CompareResults(base, RunAsResult(report));
+double SpeedAgainstFastest(const Report& report, const ProgramResult& p) {
+    if (!p.available) return 0;
+    const Measure measure = RegionMeasure(report, p.region).measure;
+    const double median = MeasureSummary(p, measure).median;
+    double fastest = median;
+    for (const ProgramResult& o : report.result.programs) {
+        if (o.available && o.region == p.region) fastest = std::min(fastest, MeasureSummary(o, measure).median);
+    }
+    return median > 0 ? fastest / median : 1.0;
+}
+
+double OutsideShare(const Report& report, const ProgramResult& p) {
+    const double median = MeasureSummary(p, kWallTime).median;
+    return report.region_measured[p.region] && median > 0 ? report.empty_sweep[p.region].median / median : 0;
+}
+
+void RecordIdentity(Report* report) {
+    Result& result = report->result;
+    const Machine& m = report->machine;
+    result.label = report->options.label;
+    result.processor = m.processor;
+    result.os = m.os;
+    result.suite_version = kSuiteVersion;
+    result.kernels = m.assembly ? "assembly" : "portable";
+    result.emulated = m.emulated;
+    result.emulation_evidence = m.emulation_evidence;
+    result.tsc_hz = m.tsc_hz;
+    result.core_hz = m.core_clock.hz;
+    if (m.has_cpuid)
+        result.cpuid = Format("%s family %d model %d stepping %d", m.vendor.c_str(), m.family, m.model, m.stepping);
+    result.interrupted = report->record.interrupted;
+    result.rounds_done = report->record.rounds_done;
+    result.rounds_planned = report->record.rounds_planned;
+}
+
+Comparison CompareWithSavedResult(const Report& report, const Result& base) {
+    return CompareResults(base, report.result);
 }

@@ -12,33 +12,9 @@
 #include "machine.h"
 #include "run_options.h"
 #include "picture.h"
+#include "result.h"
 #include "result_file.h"
 #include "stats.h"
-
-struct ProgramResult {
-    int kernel = 0, region = 0;
-    bool available = false;
-    std::string reason;       // why not, when unavailable
-    int64_t iterations = 0;   // passes over the picture, from the reference results
-    Summary seconds;
-    std::vector<double> samples;       // every timed run's seconds, in run order
-    std::vector<double> tick_samples;  // the time-stamp counter's ticks over each of them
-    std::vector<double> processor_samples;  // the thread's processor time in each; empty: none
-    Summary processor_seconds;
-    double ns_per_iteration = 0;
-    double ticks_per_iteration = 0;    // median ticks / iterations; 0 without a counter
-    // Each timed run's core cycles: its processor time (its wall time where there is none)
-    // at the clock the chain of dependent adds gave just before and just after it. Empty
-    // where there is no chain.
-    std::vector<double> cycle_samples;
-    Summary cycles;                    // their summary (in cycles, not seconds)
-    double cycles_per_iteration = 0;   // median cycles / iterations; 0 without the chain
-    double relative_speed = 0;  // fastest median on the region / this median
-    double outside_share = 0;   // empty-kernel sweep median / this median
-    bool matches_reference = false;
-    bool compared = true;       // false: drawn without its reference (--no-reference)
-    Picture picture;            // the kernel's picture; the reference's when unavailable
-};
 
 struct PairDifference {
     int region = 0;
@@ -49,11 +25,11 @@ struct PairDifference {
     Picture marked;  // the pixels that differ marked (DifferencePicture); empty: not drawn
 };
 
-// One kernel against another on the same region in this run, by their seconds.
+// One kernel against another on the same region in this run, by their renders' samples.
 struct KernelComparison {
     int region = 0, kernel = 0, base_kernel = 0;
-    SampleComparison test;
-    Measure measure = kWallTime;  // what the test compared
+    SampleComparison test;   // its ratio: the kernel's median / the base kernel's
+    Deciding deciding;       // the measure the test compared
     std::string decided;          // its measure and threshold in words (DecidedBy)
     std::string note;
 };
@@ -78,7 +54,12 @@ struct Report {
     std::string affinity;  // what was done to keep the run on one processor
     Summary empty_sweep[kRegionCount];  // the empty-kernel sweep per region
     bool region_measured[kRegionCount] = {false, false};
-    std::vector<ProgramResult> programs;
+    // What the run measured, as its result file holds it and a later --compare or merge
+    // reads it back: every selected program, available or not, in the run's order.
+    Result result;
+    // Each program's picture, in the order of result.programs: the kernel's, or the
+    // reference's when the kernel is unavailable.
+    std::vector<Picture> pictures;
     std::vector<PairDifference> differences;
     std::vector<KernelComparison> kernel_comparisons;
     Comparison comparison;
@@ -97,13 +78,20 @@ void FindPairDifferences(Report* report);
 // on each region where both were timed.
 void CompareKernels(Report* report);
 
-// Why the program's runs are unstable (wall time, with processor time to tell why), or "".
-std::string UnstableReason(const ProgramResult& c);
-
 // The case of a kernel on a region, or null.
 const ProgramResult* FindProgram(const Report& report, int kernel, int region);
 
-// The run as its result file holds it: what a later comparison reads back.
-SavedResult RunAsResult(const Report& report);
+// The measure that decides between the programs of one region in this run: core cycles
+// where every available one has them, else processor time, else wall time.
+Deciding RegionMeasure(const Report& report, int region);
+// The fastest median of the region's programs on the region's measure / this program's:
+// 1 for the fastest. 0 for an unavailable program.
+double SpeedAgainstFastest(const Report& report, const ProgramResult& p);
+// The share of the program's render (wall time) that the same sweep with an empty kernel
+// takes; 0 where the region's empty-kernel sweep was not measured.
+double OutsideShare(const Report& report, const ProgramResult& p);
+
+// The run's identity as its result holds it: the machine and the label.
+void RecordIdentity(Report* report);
 // This run against a saved result (--compare).
-Comparison CompareWithSavedResult(const Report& report, const SavedResult& base);
+Comparison CompareWithSavedResult(const Report& report, const Result& base);

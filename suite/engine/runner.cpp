@@ -20,7 +20,7 @@ struct Loop {
     std::vector<Picture> references;        // each program's reference picture
     std::vector<double> reference_seconds;  // the time each program's reference took
     int selected = 0;  // the programs selected, each drawn or said unavailable in turn
-    // The items of the timed rounds: the programs to time (indexes into report->programs),
+    // The items of the timed rounds: the programs to time (indexes into report->result.programs),
     // then the regions whose empty-kernel sweep is timed.
     std::vector<int> timed;
     std::vector<int> sweeps;
@@ -81,7 +81,7 @@ bool TooShortForAVerdict(const Loop& loop, const std::vector<ProgramSoFar>& prog
 std::vector<ProgramSoFar> WarmUpSoFar(const Loop& loop) {
     std::vector<ProgramSoFar> so_far;
     for (size_t n = 0; n < loop.timed.size(); ++n) {
-        const ProgramResult& p = loop.report->programs[loop.timed[n]];
+        const ProgramResult& p = loop.report->result.programs[loop.timed[n]];
         so_far.push_back({p.kernel, p.region, loop.reference_seconds[loop.timed[n]],
                           EstimateSecondsLeft({loop.measured[n]}, {1}),
                           RecordOf(loop).warmup - static_cast<int>(loop.measured[n].size())});
@@ -92,13 +92,14 @@ std::vector<ProgramSoFar> WarmUpSoFar(const Loop& loop) {
 // Draws one program's reference: its picture and the iteration count. A kernel that
 // cannot run here is drawn by its model only when `need_model_picture`.
 ProgramResult PrepareProgram(const Loop& loop, int kernel, int region, bool need_model_picture,
-                             Picture* reference) {
+                             Picture* reference, Picture* picture) {
     ProgramResult p;
+    p.program = ProgramName(kernel, region);
     p.kernel = kernel;
     p.region = region;
     p.reason = Unavailability(kernel, loop.sampler->built(kernel), loop.report->machine);
     p.available = p.reason.empty();
-    const std::string prefix = Format("[%d/%d] %s: ", static_cast<int>(loop.report->programs.size()) + 1,
+    const std::string prefix = Format("[%d/%d] %s: ", static_cast<int>(loop.report->result.programs.size()) + 1,
                                       loop.selected,
                                       ProgramName(kernel, region).c_str());
     if (!p.available) {
@@ -110,16 +111,16 @@ ProgramResult PrepareProgram(const Loop& loop, int kernel, int region, bool need
         // is not compared here (its PNG file can be, elsewhere).
         Say(loop, prefix + "no reference: iterations counted on the kernel's own runs, picture "
                            "not compared\n");
-        p.compared = false;
+        p.picture_matches = -1;
         return p;
     }
     Say(loop, prefix + "reference: " + ReferenceWords(kernel) + "\n");
     p.iterations = loop.sampler->reference(kernel, region, reference);
     if (!p.available) {
-        p.picture = *reference;
+        *picture = *reference;
         return p;
     }
-    p.matches_reference = true;
+    p.picture_matches = 1;
     return p;
 }
 
@@ -127,22 +128,24 @@ ProgramResult PrepareProgram(const Loop& loop, int kernel, int region, bool need
 // seconds in `seconds`. A kept run is framed by two readings of the core clock, whose mean
 // goes to `hz` (0 without the chain). Returns the line for the progress output.
 std::string RenderOnce(Loop* loop, int index, bool keep, double* seconds, double* hz = nullptr) {
-    ProgramResult& p = loop->report->programs[index];
-    const Sample s = loop->sampler->render(p.kernel, p.region, !p.compared, keep, &p.picture);
+    ProgramResult& p = loop->report->result.programs[index];
+    Picture& picture = loop->report->pictures[index];
+    const bool compared = p.picture_matches >= 0;
+    const Sample s = loop->sampler->render(p.kernel, p.region, !compared, keep, &picture);
     // The thread's own processor time where measured: the time others held the processor
     // counts no cycles of this render.
     const double cycles = RenderCycles(s.processor_seconds >= 0 ? s.processor_seconds : s.seconds,
                                        s.hz_before, s.hz_after);
     if (hz) *hz = cycles > 0 ? 0.5 * (s.hz_before + s.hz_after) : 0;
     *seconds = s.seconds;
-    if (!p.compared) p.iterations = s.passes;
-    const bool matches = !p.compared || p.picture == loop->references[index];
-    p.matches_reference = p.matches_reference && matches;
+    if (!compared) p.iterations = s.passes;
+    const bool matches = !compared || picture == loop->references[index];
+    if (!matches) p.picture_matches = 0;
     if (keep) {
-        p.samples.push_back(s.seconds);
-        p.tick_samples.push_back(s.ticks);
-        if (cycles > 0) p.cycle_samples.push_back(cycles);
-        if (s.processor_seconds >= 0) p.processor_samples.push_back(s.processor_seconds);
+        p.samples[kWallTime].push_back(s.seconds);
+        if (s.ticks > 0) p.samples[kCounterTicks].push_back(s.ticks);
+        if (cycles > 0) p.samples[kCoreCycles].push_back(cycles);
+        if (s.processor_seconds >= 0) p.samples[kProcessorTime].push_back(s.processor_seconds);
     }
     return Format("%.4f s%s", s.seconds, matches ? "" : ", picture differs from the reference");
 }
@@ -165,9 +168,11 @@ RunOutcome DrawReferences(Loop* loop) {
         // same precision is selected, for the pair's pixel differences.
         const bool partner_selected = options.kernels[s.kernel ^ 1];
         loop->references.push_back(Picture());
+        loop->report->pictures.push_back(Picture());
         const double started = loop->sampler->clock();
-        loop->report->programs.push_back(
-            PrepareProgram(*loop, s.kernel, s.region, partner_selected, &loop->references.back()));
+        loop->report->result.programs.push_back(PrepareProgram(*loop, s.kernel, s.region, partner_selected,
+                                                               &loop->references.back(),
+                                                               &loop->report->pictures.back()));
         loop->reference_seconds.push_back(loop->sampler->clock() - started);
         if (StoppedBeforeARound(*loop, "while drawing the references")) return kRunNothingKept;
         for (ProgramSoFar& p : to_time) {
@@ -176,12 +181,12 @@ RunOutcome DrawReferences(Loop* loop) {
         if (TooShortForAVerdict(*loop, to_time, "references")) return kRunTooShort;
     }
     Report* report = loop->report;
-    for (size_t i = 0; i < report->programs.size(); ++i) {
-        if (report->programs[i].available) {
+    for (size_t i = 0; i < report->result.programs.size(); ++i) {
+        if (report->result.programs[i].available) {
             loop->timed.push_back(static_cast<int>(i));
             // The same sweep with a kernel that does nothing, the cost outside the kernel,
             // is timed in the same rounds on each region where a kernel is timed.
-            report->region_measured[report->programs[i].region] = true;
+            report->region_measured[report->result.programs[i].region] = true;
         }
     }
     for (int region = 0; region < kRegionCount; ++region) {
@@ -196,7 +201,7 @@ RunOutcome WarmUp(Loop* loop) {
     const int warmup = RecordOf(*loop).warmup;
     for (int run = 0; run < warmup; ++run) {
         for (size_t n = 0; n < loop->timed.size(); ++n) {
-            const ProgramResult& p = loop->report->programs[loop->timed[n]];
+            const ProgramResult& p = loop->report->result.programs[loop->timed[n]];
             double seconds = 0;
             const std::string text = RenderOnce(loop, loop->timed[n], false, &seconds);
             loop->measured[n].push_back(seconds);
@@ -281,7 +286,7 @@ double TimeItem(Loop* loop, int item, int run, int rounds) {
     double seconds = 0;
     if (item < static_cast<int>(loop->timed.size())) {
         const int index = loop->timed[item];
-        const ProgramResult& p = loop->report->programs[index];
+        const ProgramResult& p = loop->report->result.programs[index];
         double hz = 0;
         const std::string text = RenderOnce(loop, index, true, &seconds, &hz);
         if (hz > 0) {
@@ -343,22 +348,16 @@ int TimeRounds(Loop* loop, int rounds, int most, bool replan) {
 }
 
 // A program's samples cut to the rounds done, and their figures.
-void SummarizeProgram(ProgramResult* p, int rounds_done, bool has_tsc) {
+void KeepRounds(ProgramResult* p, int rounds_done) {
     const size_t keep = static_cast<size_t>(rounds_done);
-    if (p->samples.size() > keep) p->samples.resize(keep);
-    if (p->tick_samples.size() > keep) p->tick_samples.resize(keep);
-    if (p->processor_samples.size() > keep) p->processor_samples.resize(keep);
-    if (p->cycle_samples.size() > keep) p->cycle_samples.resize(keep);
-    if (p->cycle_samples.size() != p->samples.size()) p->cycle_samples.clear();
-    p->cycles = Summarize(p->cycle_samples);
-    if (!p->cycle_samples.empty() && p->iterations > 0)
-        p->cycles_per_iteration = p->cycles.median / static_cast<double>(p->iterations);
-    p->seconds = Summarize(p->samples);
-    if (p->processor_samples.size() != p->samples.size()) p->processor_samples.clear();
-    p->processor_seconds = Summarize(p->processor_samples);
-    p->ns_per_iteration = p->iterations > 0 ? 1e9 * p->seconds.median / p->iterations : 0;
-    if (has_tsc && p->iterations > 0)
-        p->ticks_per_iteration = Median(p->tick_samples) / static_cast<double>(p->iterations);
+    for (std::vector<double>& samples : p->samples) {
+        if (samples.size() > keep) samples.resize(keep);
+    }
+    // A measure taken in only some of the runs (a chain that failed once, a counter that
+    // read nothing) is not the same runs: it is left out.
+    for (std::vector<double>& samples : p->samples) {
+        if (samples.size() != p->samples[kWallTime].size()) samples.clear();
+    }
 }
 
 // What the outputs hold: the rounds every program finished, with the empty-kernel sweeps
@@ -403,7 +402,7 @@ RunOutcome KeepRoundsDone(Loop* loop, int rounds) {
     clock.max_hz = measured_clock.max_hz;
     clock.rounds = measured_clock.rounds;
     for (int index : loop->timed)
-        SummarizeProgram(&loop->report->programs[index], rounds_done, loop->report->machine.has_tsc);
+        KeepRounds(&loop->report->result.programs[index], rounds_done);
     return kRunComplete;
 }
 
@@ -457,15 +456,3 @@ RunOutcome RunPrograms(const Sampler& sampler, const RunObserver& observer, Repo
     return KeepRoundsDone(&loop, rounds);
 }
 
-void CompareToFastest(Report* report) {
-    for (ProgramResult& p : report->programs) {
-        if (!p.available) continue;
-        double fastest = p.seconds.median;
-        for (const ProgramResult& o : report->programs) {
-            if (o.available && o.region == p.region) fastest = std::min(fastest, o.seconds.median);
-        }
-        p.relative_speed = p.seconds.median > 0 ? fastest / p.seconds.median : 1.0;
-        p.outside_share =
-            p.seconds.median > 0 ? report->empty_sweep[p.region].median / p.seconds.median : 0.0;
-    }
-}

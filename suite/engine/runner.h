@@ -45,6 +45,4 @@ std::string Unavailability(int kernel, bool built, const Machine& machine);
 // empty-kernel sweeps, the record's rounds and the core clock over the rounds.
 RunOutcome RunPrograms(const Sampler& sampler, const RunObserver& observer, Report* report);
 
-// Each program's speed against the fastest kernel on its region, and the share of its time
-// outside the kernel (the empty-kernel sweep's).
-void CompareToFastest(Report* report);
+

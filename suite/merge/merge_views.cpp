@@ -296,7 +296,7 @@ DocTable SpeedUpTable(const Merge& merge, const char* none) {
                 if (!m.apart.empty()) continue;
                 const double v = SpeedUpOf(merge, m, s, g);
                 any = any || v > 0;
-                column.push_back(Figure(v, "%.3f", none));
+                column.push_back(FigureText(v, "%.3f", none));
             }
             if (!any) continue;
             AddFilesColumns(&t, {std::string(kRegionNames[g].short_name) + " " + s.name}, 'r');
@@ -315,7 +315,7 @@ DocTable RatioTable(const Merge& merge, const char* none) {
         if (i == merge.base || !m.apart.empty()) continue;
         std::vector<std::string> row = {m.name, Shown(m).label};
         for (const Cell& c : m.cells) {
-            std::string text = Figure(c.ns_ratio, "%.3f", none);
+            std::string text = FigureText(c.ns_ratio, "%.3f", none);
             if (!c.verdict.empty()) text += " " + c.verdict;
             // The verdict rests on processor time or core cycles: its ratio, where it may differ.
             if (!c.verdict.empty() && c.compared.measure != kWallTime)
@@ -442,7 +442,7 @@ Rows ConsoleSpeedUpRows(const Merge& merge) {
             for (const MergedMachine* m : ComparedMachines(merge)) {
                 const double v = SpeedUpOf(merge, *m, s, g);
                 any = any || v > 0;
-                row.push_back(Figure(v, "%.3f", "-"));
+                row.push_back(FigureText(v, "%.3f", "-"));
             }
             if (any) rows.push_back(row);
         }
@@ -467,7 +467,7 @@ Rows ConsoleRatioRows(const Merge& merge) {
             if (m == &merge.machines[merge.base]) continue;
             const Cell& c = m->cells[p];
             any = any || c.ns_ratio > 0;
-            ratios.push_back(Figure(c.ns_ratio, "%.3f", "-"));
+            ratios.push_back(FigureText(c.ns_ratio, "%.3f", "-"));
             verdicts.push_back(ShortVerdict(c.verdict));
             const bool other = !c.verdict.empty() && c.compared.measure != kWallTime;
             tested.push_back(other ? Format("(%.3f)", c.compared.test.ratio) : "");

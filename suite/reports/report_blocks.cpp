@@ -235,6 +235,6 @@ std::string CsvLine(const std::vector<std::string>& fields) {
 
 std::string CsvFigure(double value) { return value > 0 ? Format("%.9g", value) : std::string(); }
 
-std::string Figure(double value, const char* format, const char* none) {
+std::string FigureText(double value, const char* format, const char* none) {
     return value > 0 ? Format(format, value) : std::string(none);
 }

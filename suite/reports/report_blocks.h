@@ -80,4 +80,4 @@ std::string CsvFigure(double value);
 // ---- Numbers ----
 
 // The value in `format`, or `none` where it does not exist (0 or less).
-std::string Figure(double value, const char* format, const char* none);
+std::string FigureText(double value, const char* format, const char* none);

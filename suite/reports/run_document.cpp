@@ -67,7 +67,7 @@ std::string CsvIterations(const ProgramResult& c) { return std::to_string(c.iter
 std::string CsvTicks(const ProgramResult& c) { return CsvFigure(c.ticks_per_iteration); }
 
 std::string CyclesCell(const Report&, const ProgramResult& c, const char* none) {
-    return Figure(c.cycles_per_iteration, "%.3f", none);
+    return FigureText(c.cycles_per_iteration, "%.3f", none);
 }
 std::string NsCell(const Report&, const ProgramResult& c, const char*) { return Format("%.3f", c.ns_per_iteration); }
 std::string MadCell(const Report&, const ProgramResult& c, const char*) {
@@ -82,7 +82,7 @@ std::string MinCell(const Report&, const ProgramResult& c, const char*) { return
 std::string MaxCell(const Report&, const ProgramResult& c, const char*) { return Format("%.4f", c.seconds.max); }
 std::string IterationsCell(const Report&, const ProgramResult& c, const char*) { return std::to_string(c.iterations); }
 std::string TicksCell(const Report&, const ProgramResult& c, const char* none) {
-    return Figure(c.ticks_per_iteration, "%.3f", none);
+    return FigureText(c.ticks_per_iteration, "%.3f", none);
 }
 std::string OutsideCell(const Report& r, const ProgramResult& c, const char* none) {
     return r.region_measured[c.region] ? Format("%.3f%%", 100.0 * c.outside_share) : std::string(none);
@@ -310,10 +310,10 @@ DocTable ComparisonTable(const Comparison& c, const char* none) {
     for (const ComparedProgram& p : c.programs) {
         t.rows.push_back({p.program, Tested(p.test, p.measure, none),
                           p.test.count > 0 && p.test.base_count > 0 ? Format("%.2g", p.test.p) : std::string(none),
-                          p.verdict, Figure(p.base_ns, "%.3f", none), Figure(p.ns, "%.3f", none),
-                          Ratio(p.ns, p.base_ns, none), Figure(p.base_ticks, "%.3f", none),
-                          Figure(p.ticks, "%.3f", none), Ratio(p.ticks, p.base_ticks, none),
-                          Figure(p.base_cycles, "%.3f", none), Figure(p.cycles, "%.3f", none),
+                          p.verdict, FigureText(p.base_ns, "%.3f", none), FigureText(p.ns, "%.3f", none),
+                          Ratio(p.ns, p.base_ns, none), FigureText(p.base_ticks, "%.3f", none),
+                          FigureText(p.ticks, "%.3f", none), Ratio(p.ticks, p.base_ticks, none),
+                          FigureText(p.base_cycles, "%.3f", none), FigureText(p.cycles, "%.3f", none),
                           Ratio(p.cycles, p.base_cycles, none)});
     }
     return t;

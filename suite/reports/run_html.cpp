@@ -45,12 +45,12 @@ static void AddRows(const std::string& program, ChartRow run, ChartRow base, boo
     if (run.median <= 0 && (!with_base || base.median <= 0)) return;
     run.label = program;
     run.colour = kRunColour;
-    run.figure = Figure(run.median, "%.3f", "");
+    run.figure = FigureText(run.median, "%.3f", "");
     run.gap_before = with_base && !rows->empty();
     rows->push_back(run);
     if (with_base && base.median > 0) {
         base.colour = kBaseColour;
-        base.figure = "base " + Figure(base.median, "%.3f", "");
+        base.figure = "base " + FigureText(base.median, "%.3f", "");
         rows->push_back(base);
     }
 }

@@ -6,33 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "result.h"
 #include "result_file.h"
 #include "stats.h"
 
-// What a test of two sets of samples compared: the runs' wall time, their processor time,
-// or their core cycles (the clock from the chain of dependent adds around each run).
-enum Measure { kWallTime, kProcessorTime, kCoreCycles };
-// "wall time", "processor time", "core cycles".
-const char* MeasureName(Measure measure);
-
-// What a test of two sides compares: core cycles where both have them, else processor time
-// where both have it, else wall time; and each side's samples of that measure. The kernels
-// of one run and two separate runs are compared alike.
-struct Measured {
-    Measure measure;
-    const std::vector<double>* base;
-    const std::vector<double>* samples;
-    // Why not a better measure: "core cycles on one side only", "no core cycles", ...;
-    // "" for core cycles.
-    std::string why;
-};
-Measured CommonMeasure(const std::vector<double>& base_cycles, const std::vector<double>& base_processor,
-                       const std::vector<double>& base_wall, const std::vector<double>& cycles,
-                       const std::vector<double>& processor, const std::vector<double>& wall);
-
 // What a verdict rested on, in words, from the measure and threshold the test used:
 // "core cycles, 0.5 %", "processor time, 2 % (core cycles on one side only)".
-std::string DecidedBy(const Measured& measured, double threshold);
+std::string DecidedBy(const Deciding& deciding, double threshold);
 // What the verdicts of one comparison rested on, each given as (name, DecidedBy): one line
 // "measure and threshold of every verdict: core cycles, 0.5 %" where all are alike, else a
 // line of its own per name, "x87a-detail: core cycles, 0.5 %;" (the last ends in "."),
@@ -49,29 +29,23 @@ std::vector<std::string> DecisionLines(const std::vector<std::pair<std::string, 
 // 1.2 % in processor time (docs/statistics.md).
 constexpr double kBetweenRunsCyclesThreshold = 0.005;
 
-// One program of a comparison with a saved result: ns per iteration (median and the range
-// of the samples), ticks and core cycles per iteration on both sides.
+// One program of two results compared: the runs per iteration on the deciding measure,
+// each side divided by its own iteration count.
 struct ComparedProgram {
     std::string program;
-    double base_ns = 0, base_ns_min = 0, base_ns_max = 0;
-    double ns = 0, ns_min = 0, ns_max = 0;
-    double base_ticks = 0, ticks = 0;  // 0 where a side has no counter
-    double base_cycles = 0, cycles = 0;  // 0 where a side has no core cycles
-    // "faster", "slower", "within noise", or "no test" where a side has no runs' samples
-    // (then test.ratio is that of the medians in ns per iteration, from the summaries).
-    std::string verdict;
-    SampleComparison test;             // the samples per iteration, base against this run
-    Measure measure = kWallTime;       // what the test compared
+    size_t base_index = 0, run_index = 0;  // the program in each side's Result::programs
+    Deciding deciding;                 // the measure the test compared, and why not a better one
+    // The test of the runs per iteration, base against the other side: its ratio is the
+    // other's median / the base's on the deciding measure. "no test" where a side has no
+    // runs' samples (then ratio is that of the medians of wall time the files state).
+    SampleComparison test;
     std::string decided;               // its measure and threshold in words (DecidedBy)
     std::string note;                  // the result in words
-    SavedProgram base;                 // the base's program as saved: its runs, for the charts
 };
 
 struct Comparison {
     bool given = false;
-    std::string file;
-    std::string base_processor, base_os;
-    std::string base_interrupted;  // what the base says of its interruption; "" when none
+    Result base;                       // the saved result compared with
     bool same_processor = true;
     std::vector<ComparedProgram> programs;
     std::vector<std::string> only_in_base, only_in_run;
@@ -85,10 +59,10 @@ struct Comparison {
 // ns of processor time where both have it, else of wall time (at kBetweenRunsThreshold).
 // Where a side has no runs' samples there is no test; `base_words` names the base in the
 // reason ("the saved result" for --compare, "the base" for merge).
-ComparedProgram CompareProgram(const SavedProgram& base, const SavedProgram& run,
+ComparedProgram CompareProgram(const ProgramResult& base, const ProgramResult& run,
                                const char* base_words = "the saved result");
 // Every program compared faster, or every one slower, by ratios within 2 % of one another
 // on the same processor: a note that the machine's speed may have changed; "" otherwise.
 std::string CommonShift(const std::vector<ComparedProgram>& programs, bool same_processor);
 // The programs of `run` against the same programs of `base`, in the run's order.
-Comparison CompareResults(const SavedResult& base, const SavedResult& run);
+Comparison CompareResults(const Result& base, const Result& run);

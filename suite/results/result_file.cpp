@@ -2,6 +2,10 @@
 // merge.
 #include "result_file.h"
 
+#include <cmath>
+#include <utility>
+
+#include "catalogue.h"
 #include "json_reader.h"
 #include "result_format.h"
 #include "system.h"
@@ -26,16 +30,52 @@ static std::string ReadSamples(const Json& samples, const std::string& what, std
     return "";
 }
 
+static std::string TextOr(const Json& v, const std::string& fallback) {
+    return v.type == Json::kString ? v.text : fallback;
+}
+
+// Whether a figure the file states agrees with the one its runs give: the file holds nine
+// significant digits of each.
+static bool Agrees(double stated, double derived) {
+    return std::fabs(stated - derived) <= 1e-6 * std::fabs(derived);
+}
+
+// The runs of one measure: an object with a list of samples, or null or nothing. Its
+// median, min and max must be those of its samples. Returns "" or what is wrong.
+static std::string ReadMeasure(const Json& runs, const char* name, const std::string& where,
+                               std::vector<double>* samples) {
+    if (runs.type == Json::kNull) return "";
+    if (runs.type != Json::kObject) return Named(name) + where + " is neither an object nor null";
+    std::string error = ReadSamples(runs[key::kSamples], Named(name) + where, samples);
+    if (!error.empty() || samples->empty()) return error;
+    const Summary s = Summarize(*samples);
+    const std::pair<const char*, double> stated[] = {{key::kMedian, s.median}, {key::kMin, s.min},
+                                                     {key::kMax, s.max}};
+    for (const auto& f : stated) {
+        const Json& v = runs[f.first];
+        if (v.type != Json::kNumber) return Named(name) + "'s " + Named(f.first) + where + " is not a number";
+        if (!Agrees(v.number, f.second))
+            return Format("%s's %s%s is %.9g where its runs' samples give %.9g", Named(name).c_str(),
+                          Named(f.first).c_str(), where.c_str(), v.number, f.second);
+    }
+    return "";
+}
+
 // One entry of "results": "" when it is usable, else what is wrong with it.
-static std::string ReadBaseProgram(const Json& r, SavedProgram* p) {
+static std::string ReadProgram(const Json& r, ProgramResult* p) {
     if (r.type != Json::kObject) return "an entry of " + Named(key::kResults) + " is not an object";
     if (r[key::kProgram].type != Json::kString || r[key::kProgram].text.empty())
         return "an entry of " + Named(key::kResults) + " has no " + Named(key::kProgram) + " name";
     p->program = r[key::kProgram].text;
+    ProgramParts(p->program, &p->kernel, &p->region);
     const std::string where = " of " + p->program;
     if (r[key::kAvailable].type != Json::kBool)
         return Named(key::kAvailable) + where + " is not true or false";
-    if (!r[key::kAvailable].boolean) return "";
+    p->available = r[key::kAvailable].boolean;
+    if (!p->available) {
+        p->reason = TextOr(r[key::kReason], "");
+        return "";
+    }
     const Json& s = r[key::kSeconds];
     // Counts beyond 2^53 are not whole in a double and do not fit the 64-bit count.
     if (!IsPositiveNumber(r[key::kIterations]) || r[key::kIterations].number > 9007199254740992.0)
@@ -44,53 +84,79 @@ static std::string ReadBaseProgram(const Json& r, SavedProgram* p) {
         !IsPositiveNumber(s[key::kMax]) || s[key::kMin].number > s[key::kMedian].number ||
         s[key::kMedian].number > s[key::kMax].number)
         return Named(key::kSeconds) + where + " has no positive median, min and max in order";
+    p->iterations = static_cast<int64_t>(r[key::kIterations].number);
+    // Every timed run of each measure; older files have none, or only some.
+    for (int m = 0; m < kMeasureCount; ++m) {
+        const std::string error = ReadMeasure(r[kMeasureKeys[m]], kMeasureKeys[m], where, &p->samples[m]);
+        if (!error.empty()) return error;
+        // Each measure was taken of the same runs: a list of another length is not them.
+        if (m != kWallTime && !p->samples[m].empty() && p->samples[m].size() != p->samples[kWallTime].size())
+            return Named(kMeasureKeys[m]) + where + " holds another number of runs than " + Named(key::kSeconds);
+    }
+    if (p->samples[kWallTime].empty()) {
+        // A file of an early version: what it states of its runs stands in for them.
+        p->stated_wall.median = s[key::kMedian].number;
+        p->stated_wall.min = s[key::kMin].number;
+        p->stated_wall.max = s[key::kMax].number;
+    }
     const Json& ticks = r[key::kTscTicksPerIteration];
     if (ticks.type != Json::kNull && !IsPositiveNumber(ticks))
         return Named(key::kTscTicksPerIteration) + where + " is neither a positive number nor null";
-    p->iterations = static_cast<int64_t>(r[key::kIterations].number);
-    p->median = s[key::kMedian].number;
-    p->min = s[key::kMin].number;
-    p->max = s[key::kMax].number;
-    p->ticks_per_iteration = ticks.type == Json::kNumber ? ticks.number : 0;
-    const Json& cycles = r[key::kCyclesPerIteration];
-    if (cycles.type != Json::kNull && !IsPositiveNumber(cycles))
-        return Named(key::kCyclesPerIteration) + where + " is neither a positive number nor null";
-    p->cycles_per_iteration = cycles.type == Json::kNumber ? cycles.number : 0;
-    // Every timed run's seconds and processor seconds; older files have none.
-    std::string error = ReadSamples(s[key::kSamples], Named(key::kSamples) + where, &p->samples);
-    if (error.empty() && r[key::kProcessorSeconds].type == Json::kObject)
-        error = ReadSamples(r[key::kProcessorSeconds][key::kSamples],
-                            Named(key::kProcessorSeconds) + where,
-                            &p->processor_samples);
-    // Core cycles of each run; files before the clock reference have none.
-    if (error.empty() && r[key::kCycles].type == Json::kObject)
-        error = ReadSamples(r[key::kCycles][key::kSamples], Named(key::kCycles) + where,
-                            &p->cycle_samples);
-    // Cycles go with a count per run: a list of another length is not the same runs.
-    if (error.empty() && !p->cycle_samples.empty() && p->cycle_samples.size() != p->samples.size())
-        return Named(key::kCycles) + where + " holds another number of runs than " + Named(key::kSamples);
+    if (p->samples[kCounterTicks].empty() && ticks.type == Json::kNumber) p->stated_ticks_per_iteration = ticks.number;
+    // Every figure the file states beside its runs must be the one they give.
+    for (size_t f = 0; f < kFigureCount; ++f) {
+        const Figure& figure = kFigures[f];
+        if (!figure.json_key) continue;
+        const Json& v = r[figure.json_key];
+        if (v.type == Json::kNull) continue;
+        if (!IsPositiveNumber(v)) return Named(figure.json_key) + where + " is neither a positive number nor null";
+        const double derived = figure.value(*p);
+        if (derived > 0 && !Agrees(v.number, derived))
+            return Format("%s%s is %.9g where its runs' samples give %.9g", Named(figure.json_key).c_str(),
+                          where.c_str(), v.number, derived);
+    }
     const Json& matches = r[key::kPictureMatchesReference];
+    if (matches.type != Json::kNull && matches.type != Json::kBool)
+        return Named(key::kPictureMatchesReference) + where + " is neither true, false nor null";
     p->picture_matches = matches.type == Json::kBool ? (matches.boolean ? 1 : 0) : -1;
-    return error;
+    return "";
 }
 
-static std::string TextOr(const Json& v, const std::string& fallback) {
-    return v.type == Json::kString ? v.text : fallback;
+// A text member: "" where it is null or missing. Returns "" or what is wrong.
+static std::string ReadText(const Json& parent, const char* name, std::string* out) {
+    const Json& v = parent[name];
+    if (v.type == Json::kString) *out = v.text;
+    return v.type == Json::kString || v.type == Json::kNull ? "" : Named(name) + " is neither text nor null";
 }
 
-// The build and the processor's identity, where the file records them.
-static void ReadIdentity(const Json& doc, SavedResult* base) {
+// A positive number: 0 where it is null or missing. Returns "" or what is wrong.
+static std::string ReadRate(const Json& parent, const char* name, double* out) {
+    const Json& v = parent[name];
+    if (IsPositiveNumber(v)) *out = v.number;
+    return IsPositiveNumber(v) || v.type == Json::kNull ? "" : Named(name) + " is neither a positive number nor null";
+}
+
+// The build and the processor's identity, where the file records them. Returns "" or what
+// is wrong.
+static std::string ReadIdentity(const Json& doc, Result* base) {
     const Json& machine = doc[key::kMachine];
     const Json& suite = doc[key::kSuite];
-    base->label = TextOr(machine[key::kLabel], "");
-    base->suite_version = TextOr(doc[key::kSuiteVersion], "");
-    base->kernels = TextOr(suite[key::kKernels], TextOr(machine[key::kBuild], ""));
+    std::string build;
+    std::string error = ReadText(machine, key::kLabel, &base->label);
+    if (error.empty()) error = ReadText(machine, key::kOs, &base->os);
+    if (error.empty()) error = ReadText(doc, key::kSuiteVersion, &base->suite_version);
+    if (error.empty() && suite.type == Json::kObject) error = ReadText(suite, key::kKernels, &base->kernels);
+    if (error.empty()) error = ReadText(machine, key::kBuild, &build);
+    if (error.empty()) error = ReadText(machine, key::kEmulationEvidence, &base->emulation_evidence);
+    if (error.empty()) error = ReadRate(machine, key::kTscHz, &base->tsc_hz);
+    const Json& clock = machine[key::kCoreClock];
+    if (error.empty() && clock.type != Json::kObject && clock.type != Json::kNull)
+        error = Named(key::kCoreClock) + " is neither an object nor null";
+    if (error.empty() && clock.type == Json::kObject) error = ReadRate(clock, key::kHz, &base->core_hz);
+    if (!error.empty()) return error;
+    if (base->kernels.empty()) base->kernels = build;
     const Json& emulated = suite[key::kEmulated].type == Json::kBool ? suite[key::kEmulated] : machine[key::kEmulated];
     base->emulated = emulated.type == Json::kBool && emulated.boolean;
-    base->emulation_evidence = TextOr(machine[key::kEmulationEvidence], "");
-    base->tsc_hz = IsPositiveNumber(machine[key::kTscHz]) ? machine[key::kTscHz].number : 0;
-    const Json& clock = machine[key::kCoreClock];
-    base->core_hz = clock.type == Json::kObject && IsPositiveNumber(clock[key::kHz]) ? clock[key::kHz].number : 0;
     const Json& cpuid = machine[key::kCpuid];
     // Family, model and stepping as CPUID gives them: small whole numbers (anything else,
     // 1e300 say, must not reach the conversion to int).
@@ -106,6 +172,7 @@ static void ReadIdentity(const Json& doc, SavedResult* base) {
                              static_cast<int>(cpuid[key::kModel].number),
                              static_cast<int>(cpuid[key::kStepping].number));
     }
+    return "";
 }
 
 std::string InterruptedText(int done, int planned) {
@@ -114,7 +181,7 @@ std::string InterruptedText(int done, int planned) {
 }
 
 // A run stopped by Ctrl-C, where the file says so; older files never were.
-static void ReadInterruption(const Json& doc, SavedResult* base) {
+static void ReadInterruption(const Json& doc, Result* base) {
     const Json& stop = doc[key::kSettings][key::kInterrupted];
     base->interrupted = stop.type == Json::kObject;
     if (!base->interrupted) return;
@@ -125,7 +192,7 @@ static void ReadInterruption(const Json& doc, SavedResult* base) {
     base->rounds_planned = count(stop[key::kRoundsPlanned]);
 }
 
-std::string LoadResultFile(const std::string& path, SavedResult* base) {
+std::string LoadResultFile(const std::string& path, Result* base) {
     std::string text;
     std::string error = ReadInputFile(path, kMaxResultFileBytes, &text);
     if (!error.empty()) return error;
@@ -147,30 +214,32 @@ std::string LoadResultFile(const std::string& path, SavedResult* base) {
     if (doc[key::kResults].type != Json::kArray) return shape + "no " + Named(key::kResults) + " list";
     base->file = path;
     base->processor = machine[key::kProcessor].text;
-    base->os = machine[key::kOs].type == Json::kString ? machine[key::kOs].text : "";
     base->programs.clear();
     for (const Json& r : doc[key::kResults].items) {
-        SavedProgram p;
-        error = ReadBaseProgram(r, &p);
+        ProgramResult p;
+        error = ReadProgram(r, &p);
         if (!error.empty()) return shape + error;
-        if (p.iterations > 0) base->programs.push_back(p);
+        base->programs.push_back(p);
     }
-    ReadIdentity(doc, base);
+    error = ReadIdentity(doc, base);
+    if (!error.empty()) return shape + error;
     ReadInterruption(doc, base);
     return "";
 }
 
 std::string LoadSavedResult(const std::string& path, const std::vector<std::string>& programs,
-                         SavedResult* base) {
+                            Result* base) {
     const std::string error = LoadResultFile(path, base);
     if (!error.empty()) return error;
-    for (const SavedProgram& p : base->programs) {
+    for (const ProgramResult& p : base->programs) {
         for (const std::string& name : programs) {
-            if (p.program == name) return "";
+            if (p.available && p.program == name) return "";
         }
     }
     std::string in_base, in_run;
-    for (const SavedProgram& p : base->programs) in_base += (in_base.empty() ? "" : ", ") + p.program;
+    for (const ProgramResult& p : base->programs) {
+        if (p.available) in_base += (in_base.empty() ? "" : ", ") + p.program;
+    }
     for (const std::string& name : programs) in_run += (in_run.empty() ? "" : ", ") + name;
     return "'" + path + "' shares no program with this run (base: " +
            (in_base.empty() ? "none timed" : in_base) + "; this run: " +

@@ -77,6 +77,7 @@ constexpr const char* kSeconds = "seconds";
 constexpr const char* kProcessorSeconds = "processor_seconds";
 constexpr const char* kUnstable = "unstable";
 constexpr const char* kNsPerIteration = "ns_per_iteration";
+constexpr const char* kTscTicks = "tsc_ticks";
 constexpr const char* kTscTicksPerIteration = "tsc_ticks_per_iteration";
 constexpr const char* kCycles = "cycles";
 constexpr const char* kCyclesPerIteration = "cycles_per_iteration";
@@ -84,7 +85,7 @@ constexpr const char* kRelativeSpeed = "relative_speed";
 constexpr const char* kOutsideKernelShare = "outside_kernel_share";
 constexpr const char* kPictureMatchesReference = "picture_matches_reference";
 
-// "seconds" and "processor_seconds".
+// "seconds", "processor_seconds", "tsc_ticks" and "cycles": the runs of one measure.
 constexpr const char* kMedian = "median";
 constexpr const char* kMin = "min";
 constexpr const char* kMax = "max";
@@ -131,3 +132,10 @@ constexpr const char* kOnlyInBase = "only_in_base";
 constexpr const char* kOnlyInRun = "only_in_run";
 
 }  // namespace key
+
+#include "result.h"
+
+// The key of each measure's runs in an entry of "results" (seconds, processor_seconds,
+// tsc_ticks, cycles).
+constexpr const char* kMeasureKeys[kMeasureCount] = {key::kSeconds, key::kProcessorSeconds, key::kTscTicks,
+                                                     key::kCycles};

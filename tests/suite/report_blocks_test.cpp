@@ -116,8 +116,8 @@ TEST(SuiteReportBlocks, EscapingAndFigures) {
               "plain,\"a,b\",\"say \"\"hi\"\"\",K6\xe2\x80\x93" "2,\"\xe5\x8f\xb0,\xe6\x89\x80\"\r\n");
     EXPECT_EQ(CsvFigure(0), "");
     EXPECT_EQ(CsvFigure(1.0 / 3), "0.333333333");
-    EXPECT_EQ(Figure(0, "%.3f", "-"), "-");
-    EXPECT_EQ(Figure(2.5, "%.3f", "-"), "2.500");
+    EXPECT_EQ(FigureText(0, "%.3f", "-"), "-");
+    EXPECT_EQ(FigureText(2.5, "%.3f", "-"), "2.500");
 }
 
 // Text from outside: every control character and every byte outside valid UTF-8 shows as

@@ -1,0 +1,119 @@
+// The figures of a result, derived from its samples, and the one list of them that every
+// output walks.
+#include "result.h"
+
+#include <cstring>
+
+#include "system.h"
+
+const char* MeasureName(Measure measure) {
+    static const char* const kNames[kMeasureCount] = {"wall time", "processor time", "counter ticks",
+                                                      "core cycles"};
+    return kNames[measure];
+}
+
+const char* PerIterationUnit(Measure measure) {
+    return measure == kCoreCycles ? "cycles" : measure == kCounterTicks ? "ticks" : "ns";
+}
+
+bool HasMeasure(const ProgramResult& p, Measure measure) {
+    if (!p.samples[measure].empty()) return true;
+    if (measure == kWallTime) return p.stated_wall.median > 0;
+    return measure == kCounterTicks && p.stated_ticks_per_iteration > 0;
+}
+
+Summary MeasureSummary(const ProgramResult& p, Measure measure) {
+    if (!p.samples[measure].empty()) return Summarize(p.samples[measure]);
+    if (measure == kWallTime) return p.stated_wall;
+    if (measure == kCounterTicks && p.stated_ticks_per_iteration > 0) {
+        Summary s;
+        s.median = s.min = s.max = p.stated_ticks_per_iteration * static_cast<double>(p.iterations);
+        return s;
+    }
+    return Summary();
+}
+
+// Seconds are shown per iteration in ns; ticks and cycles as they are.
+static double PerIterationScale(const ProgramResult& p, Measure measure) {
+    const double unit = measure == kWallTime || measure == kProcessorTime ? 1e9 : 1.0;
+    return p.iterations > 0 ? unit / static_cast<double>(p.iterations) : 0;
+}
+
+double PerIteration(const ProgramResult& p, Measure measure) {
+    return MeasureSummary(p, measure).median * PerIterationScale(p, measure);
+}
+
+std::vector<double> SamplesPerIteration(const ProgramResult& p, Measure measure) {
+    std::vector<double> per;
+    const double scale = PerIterationScale(p, measure);
+    for (double s : p.samples[measure]) per.push_back(s * scale);
+    return per;
+}
+
+std::string UnstableReason(const ProgramResult& p) {
+    const Summary processor = MeasureSummary(p, kProcessorTime);
+    return InstabilityReason(MeasureSummary(p, kWallTime),
+                             p.samples[kProcessorTime].empty() ? nullptr : &processor);
+}
+
+Deciding DecidingMeasure(const ProgramResult& base, const ProgramResult& other) {
+    // What a side lacks of a better measure, for the reader of the verdict.
+    auto lacking = [&](Measure m) {
+        return !base.samples[m].empty() || !other.samples[m].empty()
+                   ? std::string(MeasureName(m)) + " on one side only"
+                   : std::string("no ") + MeasureName(m);
+    };
+    auto both = [&](Measure m) { return !base.samples[m].empty() && !other.samples[m].empty(); };
+    if (both(kCoreCycles)) return {kCoreCycles, ""};
+    if (both(kProcessorTime)) return {kProcessorTime, lacking(kCoreCycles)};
+    return {kWallTime, lacking(kCoreCycles) + ", " + lacking(kProcessorTime)};
+}
+
+double SpeedUp(const ProgramResult& base, const ProgramResult& other, Measure measure) {
+    const double b = PerIteration(base, measure), o = PerIteration(other, measure);
+    return b > 0 && o > 0 ? b / o : 0;
+}
+
+// ---- The list ----
+
+namespace {
+
+double CyclesPerIteration(const ProgramResult& p) { return PerIteration(p, kCoreCycles); }
+double NsPerIteration(const ProgramResult& p) { return PerIteration(p, kWallTime); }
+double RelativeMad(const ProgramResult& p) { return 100 * MeasureSummary(p, kWallTime).relative_mad; }
+double MedianSeconds(const ProgramResult& p) { return MeasureSummary(p, kWallTime).median; }
+double MinSeconds(const ProgramResult& p) { return MeasureSummary(p, kWallTime).min; }
+double MaxSeconds(const ProgramResult& p) { return MeasureSummary(p, kWallTime).max; }
+double Iterations(const ProgramResult& p) { return static_cast<double>(p.iterations); }
+double TicksPerIteration(const ProgramResult& p) { return PerIteration(p, kCounterTicks); }
+
+}  // namespace
+
+// The figures people compare first lead; those the files hold follow.
+const Figure kFigures[] = {
+    {"cycles/iter", "cycles", "cycles_per_iteration", "cycles_per_iteration", kLowerIsBetter, "%.3f",
+     CyclesPerIteration},
+    {"ns/iter", "ns", "ns_per_iteration", "ns_per_iteration", kLowerIsBetter, "%.3f", NsPerIteration},
+    {"+/-MAD", "%", nullptr, nullptr, kLowerIsBetter, "%.1f%%", RelativeMad},
+    {"median s", "s", nullptr, "median_s", kLowerIsBetter, "%.4f", MedianSeconds},
+    {"min s", "s", nullptr, "min_s", kLowerIsBetter, "%.4f", MinSeconds},
+    {"max s", "s", nullptr, "max_s", kLowerIsBetter, "%.4f", MaxSeconds},
+    {"iterations", "", "iterations", "iterations", kNeitherIsBetter, "%.0f", Iterations},
+    {"ticks/iter", "ticks", "tsc_ticks_per_iteration", "ticks_per_iteration", kLowerIsBetter, "%.3f",
+     TicksPerIteration},
+};
+const size_t kFigureCount = sizeof(kFigures) / sizeof(kFigures[0]);
+
+const Figure* FindFigure(const char* name) {
+    for (const Figure& f : kFigures) {
+        if (std::strcmp(f.name, name) == 0) return &f;
+    }
+    return nullptr;
+}
+
+const ProgramResult* FindProgram(const Result& result, const std::string& program) {
+    for (const ProgramResult& p : result.programs) {
+        if (p.program == program) return &p;
+    }
+    return nullptr;
+}
