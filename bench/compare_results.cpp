@@ -61,13 +61,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const double factor = argc == 4 ? std::atof(argv[3]) : 1.0;
-    SavedResult base, run;
+    Result base, run;
     const std::vector<std::string> any = {"bench-x87a-detail", "bench-x87a-whole",
                                           "bench-x87b-detail", "bench-x87b-whole",
                                           "bench-3dnow-scalar-detail", "bench-3dnow-scalar-whole",
                                           "bench-3dnow-packed-detail", "bench-3dnow-packed-whole"};
     const char* const paths[] = {argv[1], argv[2]};
-    SavedResult* const results[] = {&base, &run};
+    Result* const results[] = {&base, &run};
     for (int i = 0; i < 2; ++i) {
         const std::string error = LoadSavedResult(paths[i], any, results[i]);
         if (!error.empty()) {
@@ -77,23 +77,23 @@ int main(int argc, char** argv) {
     }
     // The later file against the earlier one scaled: the suite's own comparison of two
     // results (processor time where both have it, else wall time), as --compare and merge.
-    for (SavedProgram& b : base.programs) {
-        for (double& s : b.samples) s *= factor;
-        for (double& s : b.processor_samples) s *= factor;
-        for (double& s : b.cycle_samples) s *= factor;
+    for (ProgramResult& b : base.programs) {
+        for (std::vector<double>& samples : b.samples) {
+            for (double& s : samples) s *= factor;
+        }
     }
     // One measure only: the samples of the measures the comparison would prefer go.
-    for (SavedResult* side : {&base, &run}) {
-        for (SavedProgram& p : side->programs) {
+    for (Result* side : {&base, &run}) {
+        for (ProgramResult& p : side->programs) {
             if (std::strcmp(measure, "processor") == 0 || std::strcmp(measure, "wall") == 0)
-                p.cycle_samples.clear();
-            if (std::strcmp(measure, "wall") == 0) p.processor_samples.clear();
+                p.samples[kCoreCycles].clear();
+            if (std::strcmp(measure, "wall") == 0) p.samples[kProcessorTime].clear();
         }
     }
     for (const ComparedProgram& p : CompareResults(base, run).programs) {
-        std::printf("%s\t%s\t%.6f\t%.6f\t%.6f\t%.3g\t%s\n", p.program.c_str(), p.verdict.c_str(),
+        std::printf("%s\t%s\t%.6f\t%.6f\t%.6f\t%.3g\t%s\n", p.program.c_str(), p.test.verdict,
                     p.test.ratio, p.test.low, p.test.high, p.test.p,
-                    MeasureName(p.measure));
+                    MeasureName(p.deciding.measure));
     }
     return 0;
 }

@@ -59,17 +59,18 @@ static void FixedRun() {
     for (int k = 0; k < kKernelCount; ++k) {
         for (int g = 0; g < kRegionCount; ++g) {
             ProgramResult c;
+            c.program = ProgramName(k, g);
             c.kernel = k;
             c.region = g;
             c.available = true;
             c.iterations = 1000000 * (k + 1);
-            c.samples = {0.50 + 0.01 * k, 0.52 + 0.01 * k, 0.51 + 0.01 * k, 0.53 + 0.01 * k, 0.50 + 0.01 * k};
-            c.seconds = Summarize(c.samples);
-            c.ns_per_iteration = 1e9 * c.seconds.median / static_cast<double>(c.iterations);
-            c.ticks_per_iteration = 3.5 * c.ns_per_iteration / 10;
-            c.matches_reference = true;
-            g_run.programs.push_back(c);
-            g_programs.push_back(ProgramName(k, g));
+            c.samples[kWallTime] = {0.50 + 0.01 * k, 0.52 + 0.01 * k, 0.51 + 0.01 * k, 0.53 + 0.01 * k,
+                                    0.50 + 0.01 * k};
+            for (double s : c.samples[kWallTime]) c.samples[kCounterTicks].push_back(s * 350e6);
+            c.picture_matches = 1;
+            g_run.result.programs.push_back(c);
+            g_run.pictures.push_back(Picture());
+            g_programs.push_back(c.program);
         }
     }
 }
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const int good = MemoryFile("good.json", &g_good_path);
     const std::string json = FormatJson(g_run);
     if (pwrite(good, json.data(), json.size(), 0) != static_cast<ssize_t>(json.size())) std::abort();
-    SavedResult check;
+    Result check;
     if (!LoadResultFile(g_good_path, &check).empty()) std::abort();
     return 0;
 }
@@ -88,13 +89,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ftruncate(g_file, 0) != 0) std::abort();
     if (size > 0 && pwrite(g_file, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
-    SavedResult base;
+    Result base;
     const std::string error = LoadSavedResult(g_path, g_programs, &base);
     if (error.empty()) {
         // What the comparison relies on: a positive count and seconds in order.
-        for (const SavedProgram& p : base.programs) {
-            if (p.iterations <= 0 || !(p.min > 0) || p.min > p.median || p.median > p.max ||
-                !std::isfinite(p.max))
+        for (const ProgramResult& p : base.programs) {
+            if (!p.available) continue;
+            const Summary s = MeasureSummary(p, kWallTime);
+            if (p.iterations <= 0 || !(s.min > 0) || s.min > s.median || s.median > s.max || !std::isfinite(s.max))
                 std::abort();
         }
         // --compare against it, its text also as this machine's own and the user's label.
@@ -104,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         run.machine.os = base.os;
         run.machine.emulated = base.emulated;
         run.machine.emulation_evidence = base.emulation_evidence;
+        RecordIdentity(&run);
         run.comparison = CompareWithSavedResult(run, base);
         Check(CheckConsole(FormatTable(run)));
         Check(CheckMarkdown(FormatMarkdown(run)));

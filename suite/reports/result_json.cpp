@@ -69,31 +69,43 @@ static std::string JsonTest(const SampleComparison& t, Measure measure) {
     return out;
 }
 
-static std::string JsonComparison(const Comparison& c) {
-    std::string out = "{" + Key(key::kBaseFile) + JsonString(c.file);
-    out += Next(key::kBaseProcessor) + JsonString(c.base_processor);
-    out += Next(key::kBaseOs) + (c.base_os.empty() ? std::string("null") : JsonString(c.base_os));
+// A program's range per iteration of one measure: "[min, max]".
+static std::string JsonRange(const ProgramResult& p, Measure measure) {
+    const Summary s = MeasureSummary(p, measure);
+    const double per = s.median > 0 ? PerIteration(p, measure) / s.median : 0;
+    return "[" + JsonNumber(s.min * per) + ", " + JsonNumber(s.max * per) + "]";
+}
+
+// Two figures' ratio, or null where either is missing.
+static std::string JsonRatio(double value, double base) {
+    return JsonFigure(value > 0 && base > 0 ? value / base : 0);
+}
+
+static std::string JsonComparison(const Comparison& c, const Result& run) {
+    std::string out = "{" + Key(key::kBaseFile) + JsonString(c.base.file);
+    out += Next(key::kBaseProcessor) + JsonString(c.base.processor);
+    out += Next(key::kBaseOs) + (c.base.os.empty() ? std::string("null") : JsonString(c.base.os));
     out += Next(key::kSameProcessor) + JsonBool(c.same_processor);
     out += Next(key::kPrograms) + "[";
     for (size_t i = 0; i < c.programs.size(); ++i) {
         const ComparedProgram& p = c.programs[i];
+        const ProgramResult& b = c.base.programs[p.base_index];
+        const ProgramResult& r = run.programs[p.run_index];
         out += i ? ",\n      {" : "\n      {";
         out += Key(key::kProgram) + JsonString(p.program);
-        out += Next(key::kBaseNsPerIteration) + JsonNumber(p.base_ns);
-        out += Next(key::kNsPerIteration) + JsonNumber(p.ns);
-        out += Next(key::kNsRatio) + JsonFigure(p.base_ns > 0 ? p.ns / p.base_ns : 0);
-        out += Next(key::kBaseNsRange) + "[" + JsonNumber(p.base_ns_min) + ", " + JsonNumber(p.base_ns_max) + "]";
-        out += Next(key::kNsRange) + "[" + JsonNumber(p.ns_min) + ", " + JsonNumber(p.ns_max) + "]";
-        out += Next(key::kBaseTscTicksPerIteration) + JsonFigure(p.base_ticks);
-        out += Next(key::kTscTicksPerIteration) + JsonFigure(p.ticks);
-        out += Next(key::kTicksRatio) +
-               JsonFigure(p.base_ticks > 0 && p.ticks > 0 ? p.ticks / p.base_ticks : 0);
-        out += Next(key::kBaseCyclesPerIteration) + JsonFigure(p.base_cycles);
-        out += Next(key::kCyclesPerIteration) + JsonFigure(p.cycles);
-        out += Next(key::kCyclesRatio) +
-               JsonFigure(p.base_cycles > 0 && p.cycles > 0 ? p.cycles / p.base_cycles : 0);
-        out += JsonTest(p.test, p.measure);
-        out += Next(key::kVerdict) + JsonString(p.verdict);
+        out += Next(key::kBaseNsPerIteration) + JsonNumber(PerIteration(b, kWallTime));
+        out += Next(key::kNsPerIteration) + JsonNumber(PerIteration(r, kWallTime));
+        out += Next(key::kNsRatio) + JsonRatio(PerIteration(r, kWallTime), PerIteration(b, kWallTime));
+        out += Next(key::kBaseNsRange) + JsonRange(b, kWallTime);
+        out += Next(key::kNsRange) + JsonRange(r, kWallTime);
+        out += Next(key::kBaseTscTicksPerIteration) + JsonFigure(PerIteration(b, kCounterTicks));
+        out += Next(key::kTscTicksPerIteration) + JsonFigure(PerIteration(r, kCounterTicks));
+        out += Next(key::kTicksRatio) + JsonRatio(PerIteration(r, kCounterTicks), PerIteration(b, kCounterTicks));
+        out += Next(key::kBaseCyclesPerIteration) + JsonFigure(PerIteration(b, kCoreCycles));
+        out += Next(key::kCyclesPerIteration) + JsonFigure(PerIteration(r, kCoreCycles));
+        out += Next(key::kCyclesRatio) + JsonRatio(PerIteration(r, kCoreCycles), PerIteration(b, kCoreCycles));
+        out += JsonTest(p.test, p.deciding.measure);
+        out += Next(key::kVerdict) + JsonString(p.test.verdict);
         out += Next(key::kNote) + JsonString(p.note) + "}";
     }
     out += "\n    ]" + Next(key::kCommonShift) +
@@ -167,40 +179,35 @@ static std::string JsonSettings(const Report& r) {
     return out + "}";
 }
 
-// `sweep_measured`: the empty-kernel sweep of the program's region was timed.
-static std::string JsonCase(const ProgramResult& c, bool sweep_measured) {
-    const KernelName& k = kKernelNames[c.kernel];
-    std::string out = "{" + Key(key::kProgram) + JsonString(ProgramName(c.kernel, c.region));
+// One program: who it is, then the runs of each measure with their summary, then the
+// figures of kFigures that the file holds, then the run's own figures.
+static std::string JsonProgram(const Report& r, const ProgramResult& p) {
+    const KernelName& k = kKernelNames[p.kernel];
+    std::string out = "{" + Key(key::kProgram) + JsonString(p.program);
     out += Next(key::kKernel) + JsonString(k.kernel);
-    out += Next(key::kRegion) + JsonString(kRegionNames[c.region].name);
+    out += Next(key::kRegion) + JsonString(kRegionNames[p.region].name);
     out += Next(key::kReference) + JsonString(k.reference);
-    if (!c.available) {
-        out += Next(key::kAvailable) + "false" + Next(key::kReason) + JsonString(c.reason);
-        // Every figure of an unavailable program is null.
-        for (const char* figure : {key::kIterations, key::kSeconds, key::kNsPerIteration,
-                                   key::kTscTicksPerIteration, key::kCycles,
-                                   key::kCyclesPerIteration, key::kRelativeSpeed,
-                                   key::kOutsideKernelShare, key::kPictureMatchesReference})
-            out += Next(figure) + "null";
-        return out + "}";
+    out += Next(key::kAvailable) + JsonBool(p.available);
+    if (!p.available) out += Next(key::kReason) + JsonString(p.reason);
+    for (int m = 0; m < kMeasureCount; ++m) {
+        const std::vector<double>& samples = p.samples[m];
+        out += Next(kMeasureKeys[m]) +
+               (samples.empty() ? std::string("null") : JsonSummary(Summarize(samples), &samples));
     }
-    out += Next(key::kAvailable) + "true";
-    out += Next(key::kIterations) + std::to_string(c.iterations);
-    out += Next(key::kSeconds) + JsonSummary(c.seconds, &c.samples);
-    const std::string unstable = UnstableReason(c);
-    out += Next(key::kProcessorSeconds) +
-           (c.processor_samples.empty() ? std::string("null")
-                                        : JsonSummary(c.processor_seconds, &c.processor_samples));
-    out += Next(key::kUnstable) + (unstable.empty() ? std::string("null") : JsonString(unstable));
-    out += Next(key::kNsPerIteration) + JsonNumber(c.ns_per_iteration);
-    out += Next(key::kTscTicksPerIteration) + JsonFigure(c.ticks_per_iteration);
-    out += Next(key::kCycles) +
-           (c.cycle_samples.empty() ? std::string("null") : JsonSummary(c.cycles, &c.cycle_samples));
-    out += Next(key::kCyclesPerIteration) + JsonFigure(c.cycles_per_iteration);
-    out += Next(key::kRelativeSpeed) + JsonNumber(c.relative_speed);
-    out += Next(key::kOutsideKernelShare) + (sweep_measured ? JsonNumber(c.outside_share) : "null");
+    const std::string unstable = p.available ? UnstableReason(p) : "";
+    if (p.available) out += Next(key::kUnstable) + (unstable.empty() ? std::string("null") : JsonString(unstable));
+    for (const Figure& f : kFigures) {
+        if (!f.json_key) continue;
+        const double value = p.available ? f.value(p) : 0;
+        // A count is written whole; a figure with the nine digits every figure has.
+        out += Next(f.json_key) + (value <= 0 ? std::string("null")
+                                   : f.unit[0] ? JsonNumber(value) : Format("%.0f", value));
+    }
+    out += Next(key::kRelativeSpeed) + (p.available ? JsonNumber(SpeedAgainstFastest(r, p)) : "null");
+    out += Next(key::kOutsideKernelShare) +
+           (p.available && r.region_measured[p.region] ? JsonNumber(OutsideShare(r, p)) : "null");
     out += Next(key::kPictureMatchesReference) +
-           (!c.compared ? "null" : c.matches_reference ? "true" : "false");
+           (!p.available || p.picture_matches < 0 ? "null" : p.picture_matches ? "true" : "false");
     return out + "}";
 }
 
@@ -213,8 +220,8 @@ std::string FormatJson(const Report& r) {
     out += "  " + Key(key::kMachine) + JsonMachine(r) + ",\n";
     out += "  " + Key(key::kSettings) + JsonSettings(r) + ",\n";
     out += "  " + Key(key::kResults) + "[";
-    for (size_t i = 0; i < r.programs.size(); ++i)
-        out += (i ? ",\n    " : "\n    ") + JsonCase(r.programs[i], r.region_measured[r.programs[i].region]);
+    for (size_t i = 0; i < r.result.programs.size(); ++i)
+        out += (i ? ",\n    " : "\n    ") + JsonProgram(r, r.result.programs[i]);
     out += "\n  ],\n  " + Key(key::kEmptyKernelSweep) + "[";
     bool first = true;
     for (int g = 0; g < kRegionCount; ++g) {
@@ -243,12 +250,12 @@ std::string FormatJson(const Report& r) {
         out += Key(key::kRegion) + JsonString(kRegionNames[k.region].name);
         out += Next(key::kKernel) + JsonString(kKernelNames[k.kernel].kernel);
         out += Next(key::kAgainst) + JsonString(kKernelNames[k.base_kernel].kernel);
-        out += JsonTest(k.test, k.measure);
+        out += JsonTest(k.test, k.deciding.measure);
         out += Next(key::kVerdict) + JsonString(k.test.verdict);
         out += Next(key::kNote) + JsonString(k.note) + "}";
     }
     out += "\n  ]";
-    if (r.comparison.given) out += ",\n  " + Key(key::kComparison) + JsonComparison(r.comparison);
+    if (r.comparison.given) out += ",\n  " + Key(key::kComparison) + JsonComparison(r.comparison, r.result);
     out += "\n}\n";
     return out;
 }

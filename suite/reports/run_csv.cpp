@@ -10,10 +10,10 @@ std::string FormatCsv(const Report& r) {
     const std::string interrupted =
         r.record.interrupted ? InterruptedText(r.record.rounds_done, r.record.rounds_planned) : "";
     std::string out = CsvLine(header);
-    for (const ProgramResult& c : r.programs) {
+    for (const ProgramResult& p : r.result.programs) {
         std::vector<std::string> row =
             CsvProgramCells(r.options.label.empty() ? r.machine.processor : r.options.label,
-                            r.machine.processor, ProgramName(c.kernel, c.region), c, r.machine.core_clock.hz);
+                            r.machine.processor, p, r.machine.core_clock.hz);
         row.push_back(interrupted);
         out += CsvLine(row);
     }

@@ -45,78 +45,49 @@ std::vector<std::string> HeaderLines(const Report& r) {
 
 namespace {
 
-// A column of the programs' table: its header, alignment, where it shows and its cell
-// (`none` stands where a figure does not exist); and in the CSV, where it has a name
-// there, its cell with every digit the JSON holds.
-struct ProgramColumn {
-    const char* header;
-    char align;
-    Reach reach;
-    std::string (*cell)(const Report& r, const ProgramResult& c, const char* none);
-    const char* csv;  // null: not in the CSV
-    std::string (*csv_cell)(const ProgramResult& c);
-};
+// The programs' table: the figures of kFigures, with the run's own columns among them. The
+// first figures (cycles/iter, ns/iter, +/-MAD) show everywhere, the rest in the files.
+constexpr size_t kFiguresOnConsole = 3;
 
-std::string CsvCycles(const ProgramResult& c) { return CsvFigure(c.cycles_per_iteration); }
-std::string CsvNs(const ProgramResult& c) { return CsvFigure(c.ns_per_iteration); }
-std::string CsvPicture(const ProgramResult& c) { return !c.compared ? "" : c.matches_reference ? "yes" : "no"; }
-std::string CsvMedian(const ProgramResult& c) { return CsvFigure(c.seconds.median); }
-std::string CsvMin(const ProgramResult& c) { return CsvFigure(c.seconds.min); }
-std::string CsvMax(const ProgramResult& c) { return CsvFigure(c.seconds.max); }
-std::string CsvIterations(const ProgramResult& c) { return std::to_string(c.iterations); }
-std::string CsvTicks(const ProgramResult& c) { return CsvFigure(c.ticks_per_iteration); }
-
-std::string CyclesCell(const Report&, const ProgramResult& c, const char* none) {
-    return FigureText(c.cycles_per_iteration, "%.3f", none);
-}
-std::string NsCell(const Report&, const ProgramResult& c, const char*) { return Format("%.3f", c.ns_per_iteration); }
-std::string MadCell(const Report&, const ProgramResult& c, const char*) {
-    return Format("%.1f%%%s", 100 * c.seconds.relative_mad, UnstableReason(c).empty() ? "" : " !");
-}
-std::string SpeedCell(const Report&, const ProgramResult& c, const char*) { return Format("%.3f", c.relative_speed); }
-std::string PictureCell(const Report&, const ProgramResult& c, const char*) {
-    return !c.compared ? "not compared" : c.matches_reference ? "matches" : "DIFFERS";
-}
-std::string MedianCell(const Report&, const ProgramResult& c, const char*) { return Format("%.4f", c.seconds.median); }
-std::string MinCell(const Report&, const ProgramResult& c, const char*) { return Format("%.4f", c.seconds.min); }
-std::string MaxCell(const Report&, const ProgramResult& c, const char*) { return Format("%.4f", c.seconds.max); }
-std::string IterationsCell(const Report&, const ProgramResult& c, const char*) { return std::to_string(c.iterations); }
-std::string TicksCell(const Report&, const ProgramResult& c, const char* none) {
-    return FigureText(c.ticks_per_iteration, "%.3f", none);
-}
-std::string OutsideCell(const Report& r, const ProgramResult& c, const char* none) {
-    return r.region_measured[c.region] ? Format("%.3f%%", 100.0 * c.outside_share) : std::string(none);
+std::string FigureCell(const Figure& f, const ProgramResult& p, const char* none) {
+    std::string cell = FigureText(f.value(p), f.format, none);
+    // The spread's cell marks an unstable program.
+    if (&f == FindFigure("+/-MAD") && !UnstableReason(p).empty()) cell += " !";
+    return cell;
 }
 
-// The figures people compare first: on the console at 80 columns, these alone.
-const ProgramColumn kProgramColumns[] = {
-    {"cycles/iter", 'r', kEverywhere, CyclesCell, "cycles_per_iteration", CsvCycles},
-    {"ns/iter", 'r', kEverywhere, NsCell, "ns_per_iteration", CsvNs},
-    {"+/-MAD", 'r', kEverywhere, MadCell, nullptr, nullptr},
-    {"speed", 'r', kEverywhere, SpeedCell, nullptr, nullptr},
-    {"picture", 'l', kEverywhere, PictureCell, "picture_matches", CsvPicture},
-    {"median s", 'r', kInFiles, MedianCell, "median_s", CsvMedian},
-    {"min s", 'r', kInFiles, MinCell, "min_s", CsvMin},
-    {"max s", 'r', kInFiles, MaxCell, "max_s", CsvMax},
-    {"iterations", 'r', kInFiles, IterationsCell, "iterations", CsvIterations},
-    {"ticks/iter", 'r', kInFiles, TicksCell, "ticks_per_iteration", CsvTicks},
-    {"outside", 'r', kInFiles, OutsideCell, nullptr, nullptr},
-};
+std::string PictureCell(const ProgramResult& p) {
+    return p.picture_matches < 0 ? "not compared" : p.picture_matches ? "matches" : "DIFFERS";
+}
 
 }  // namespace
 
 DocTable ResultTable(const Report& r, const char* none) {
     DocTable t;
     t.columns.push_back({"program", 'l', kEverywhere});
-    for (const ProgramColumn& column : kProgramColumns)
-        t.columns.push_back({column.header, column.align, column.reach});
-    for (const ProgramResult& c : r.programs) {
-        std::vector<std::string> row = {ProgramName(c.kernel, c.region)};
-        if (!c.available) {
-            row.push_back("unavailable: " + c.reason);
-        } else {
-            for (const ProgramColumn& column : kProgramColumns) row.push_back(column.cell(r, c, none));
+    for (size_t f = 0; f < kFigureCount; ++f) {
+        if (f == kFiguresOnConsole) {
+            t.columns.push_back({"speed", 'r', kEverywhere});
+            t.columns.push_back({"picture", 'l', kEverywhere});
         }
+        t.columns.push_back({kFigures[f].name, 'r', f < kFiguresOnConsole ? kEverywhere : kInFiles});
+    }
+    t.columns.push_back({"outside", 'r', kInFiles});
+    for (const ProgramResult& p : r.result.programs) {
+        std::vector<std::string> row = {p.program};
+        if (!p.available) {
+            row.push_back("unavailable: " + p.reason);
+            t.rows.push_back(row);
+            continue;
+        }
+        for (size_t f = 0; f < kFigureCount; ++f) {
+            if (f == kFiguresOnConsole) {
+                row.push_back(Format("%.3f", SpeedAgainstFastest(r, p)));
+                row.push_back(PictureCell(p));
+            }
+            row.push_back(FigureCell(kFigures[f], p, none));
+        }
+        row.push_back(r.region_measured[p.region] ? Format("%.3f%%", 100.0 * OutsideShare(r, p)) : std::string(none));
         t.rows.push_back(row);
     }
     return t;
@@ -124,40 +95,55 @@ DocTable ResultTable(const Report& r, const char* none) {
 
 std::vector<std::string> CsvProgramHeader() {
     std::vector<std::string> header = {"label", "processor", "program", "kernel", "view", "available"};
-    for (const ProgramColumn& column : kProgramColumns) {
-        if (column.csv) header.push_back(column.csv);
+    for (const Figure& f : kFigures) {
+        if (f.csv) header.push_back(f.csv);
     }
+    header.push_back("picture_matches");
     header.push_back("core_clock_mhz");
     return header;
 }
 
 std::vector<std::string> CsvProgramCells(const std::string& label, const std::string& processor,
-                                         const std::string& program, const ProgramResult& c, double core_hz) {
-    int kernel = -1, region = -1;
-    ProgramParts(program, &kernel, &region);
-    std::vector<std::string> row = {ShownField(label), ShownField(processor), ShownField(program),
-                                    kernel >= 0 ? kKernelNames[kernel].short_name : "",
-                                    region >= 0 ? kRegionNames[region].short_name : "",
-                                    c.available ? "yes" : "no"};
-    for (const ProgramColumn& column : kProgramColumns) {
-        if (column.csv) row.push_back(c.available ? column.csv_cell(c) : "");
+                                         const ProgramResult& p, double core_hz) {
+    std::vector<std::string> row = {ShownField(label), ShownField(processor), ShownField(p.program),
+                                    p.kernel >= 0 ? kKernelNames[p.kernel].short_name : "",
+                                    p.region >= 0 ? kRegionNames[p.region].short_name : "",
+                                    p.available ? "yes" : "no"};
+    for (const Figure& f : kFigures) {
+        if (f.csv) row.push_back(p.available ? CsvFigure(f.value(p)) : "");
     }
-    row.push_back(c.available ? CsvFigure(core_hz / 1e6) : "");
+    row.push_back(!p.available || p.picture_matches < 0 ? "" : p.picture_matches ? "yes" : "no");
+    row.push_back(p.available ? CsvFigure(core_hz / 1e6) : "");
     return row;
 }
 
-std::vector<std::string> LegendLines() {
+// The measure the speed column rests on, per view: "core cycles", or "detail: core
+// cycles, whole: wall time" where the views differ.
+static std::string SpeedMeasure(const Report& r) {
+    std::string text, first;
+    bool alike = true;
+    for (int region = 0; region < kRegionCount; ++region) {
+        if (!r.region_measured[region]) continue;
+        const std::string name = MeasureName(RegionMeasure(r, region).measure);
+        if (first.empty()) first = name;
+        alike = alike && name == first;
+        text += (text.empty() ? "" : ", ") + std::string(kRegionNames[region].short_name) + ": " + name;
+    }
+    return alike ? first : text;
+}
+
+std::vector<std::string> LegendLines(const Report& r) {
     return {"cycles/iter: core clock cycles per iteration, the figure to compare between "
             "processors; +/-MAD: the runs' spread (! unstable); speed: the fastest on the view / "
-            "this one. Every column and note: --wide, the files, docs/suite.md."};
+            "this one, on " + SpeedMeasure(r) + ". Every column and note: --wide, the files, docs/suite.md."};
 }
 
 std::vector<std::string> UnstableLines(const Report& r) {
     std::vector<std::string> lines;
-    for (const ProgramResult& c : r.programs) {
+    for (const ProgramResult& c : r.result.programs) {
         if (!c.available) continue;
         const std::string reason = UnstableReason(c);
-        if (!reason.empty()) lines.push_back("unstable: " + ProgramName(c.kernel, c.region) + ": " + reason);
+        if (!reason.empty()) lines.push_back("unstable: " + c.program + ": " + reason);
     }
     return lines;
 }
@@ -165,7 +151,8 @@ std::vector<std::string> UnstableLines(const Report& r) {
 // What every column means, and the empty-kernel sweep the outside share comes from.
 std::vector<std::string> NoteLines(const Report& r) {
     std::vector<std::string> lines = {
-        "speed: the fastest median on the view / this median. outside: the share of the render "
+        "speed: the fastest median on the view / this median, on " + SpeedMeasure(r) +
+        " (the measure the kernels' verdicts rest on). outside: the share of the render "
         "spent outside the kernel (the same sweep with an empty kernel). picture: byte for byte "
         "against the reference (x87: the portable forms; 3DNow!: the binary32 models).",
         "ticks/iter: time-stamp counter ticks per iteration (median). Where the counter runs at "
@@ -209,18 +196,6 @@ std::vector<std::string> KernelComparisonLines(const Report& r) {
     std::vector<std::string> lines;
     for (const KernelComparison& k : r.kernel_comparisons) lines.push_back(k.note);
     return lines;
-}
-
-// The measure the test used, its ratio of medians and the interval.
-static std::string Tested(const SampleComparison& t, Measure measure, const char* none) {
-    if (t.count == 0 || t.base_count == 0) return none;
-    const char* name = measure == kCoreCycles ? "cycles" : measure == kProcessorTime ? "processor" : "wall";
-    return Format("%s %.3f (", name, t.ratio) +
-           (t.low > 0 ? Format("%.3f-%.3f)", t.low, t.high) : std::string(none) + ")");
-}
-
-static std::string Ratio(double current, double base, const char* none) {
-    return current > 0 && base > 0 ? Format("%.3f", current / base) : std::string(none);
 }
 
 // What the ratios, intervals and verdicts mean in general: `thresholds` says which
@@ -290,38 +265,55 @@ static std::vector<std::string> BetweenRunsNotes(const Comparison& c) {
 
 std::vector<std::string> ComparisonLines(const Comparison& c) {
     std::vector<std::string> lines;
-    lines.push_back("compared with " + ShownField(c.file) + ": processor " + ShownField(c.base_processor) +
+    lines.push_back("compared with " + ShownField(c.base.file) + ": processor " + ShownField(c.base.processor) +
                     (c.same_processor ? " (the same as this run's)"
                                       : " (ANOTHER PROCESSOR than this run's)") +
-                    (c.base_os.empty() ? "" : "; system " + ShownField(c.base_os)));
-    if (!c.base_interrupted.empty()) lines.push_back("the base: " + c.base_interrupted);
+                    (c.base.os.empty() ? "" : "; system " + ShownField(c.base.os)));
+    if (c.base.interrupted)
+        lines.push_back("the base: " + InterruptedText(c.base.rounds_done, c.base.rounds_planned));
     return lines;
 }
 
-DocTable ComparisonTable(const Comparison& c, const char* none) {
+// The deciding measure in a word for a narrow column: "cycles", "processor", "wall".
+static const char* MeasureWord(Measure measure) {
+    return measure == kCoreCycles ? "cycles" : measure == kProcessorTime ? "processor" : "wall";
+}
+
+// The figures per iteration of kFigures: each side's, for the files.
+static bool PerIterationFigure(const Figure& f) {
+    const std::string name = f.name;
+    return name.size() > 5 && name.compare(name.size() - 5, 5, "/iter") == 0;
+}
+
+DocTable ComparisonTable(const Comparison& c, const Result& run, const char* none) {
     DocTable t;
-    t.columns = {{"program", 'l', kEverywhere},        {"tested: ratio (99 % interval)", 'l', kEverywhere},
-                 {"p", 'r', kEverywhere},              {"verdict", 'l', kEverywhere},
-                 {"base ns/iter", 'r', kInFiles},      {"ns/iter", 'r', kInFiles},
-                 {"ratio", 'r', kInFiles},             {"base ticks/iter", 'r', kInFiles},
-                 {"ticks/iter", 'r', kInFiles},        {"ratio", 'r', kInFiles},
-                 {"base cycles/iter", 'r', kInFiles},  {"cycles/iter", 'r', kInFiles},
-                 {"ratio", 'r', kInFiles}};
+    t.columns = {{"program", 'l', kEverywhere}, {"measure", 'l', kEverywhere}, {"ratio", 'r', kEverywhere},
+                 {"99 % interval", 'r', kEverywhere}, {"p", 'r', kEverywhere}, {"verdict", 'l', kEverywhere}};
+    for (const Figure& f : kFigures) {
+        if (!PerIterationFigure(f)) continue;
+        t.columns.push_back({std::string("base ") + f.name, 'r', kInFiles});
+        t.columns.push_back({f.name, 'r', kInFiles});
+    }
     for (const ComparedProgram& p : c.programs) {
-        t.rows.push_back({p.program, Tested(p.test, p.measure, none),
-                          p.test.count > 0 && p.test.base_count > 0 ? Format("%.2g", p.test.p) : std::string(none),
-                          p.verdict, FigureText(p.base_ns, "%.3f", none), FigureText(p.ns, "%.3f", none),
-                          Ratio(p.ns, p.base_ns, none), FigureText(p.base_ticks, "%.3f", none),
-                          FigureText(p.ticks, "%.3f", none), Ratio(p.ticks, p.base_ticks, none),
-                          FigureText(p.base_cycles, "%.3f", none), FigureText(p.cycles, "%.3f", none),
-                          Ratio(p.cycles, p.base_cycles, none)});
+        const SampleComparison& test = p.test;
+        const bool tested = test.count > 0 && test.base_count > 0;
+        std::vector<std::string> row = {
+            p.program, MeasureWord(p.deciding.measure), FigureText(test.ratio, "%.3f", none),
+            test.low > 0 ? Format("%.3f-%.3f", test.low, test.high) : std::string(none),
+            tested ? Format("%.2g", test.p) : std::string(none), test.verdict};
+        for (const Figure& f : kFigures) {
+            if (!PerIterationFigure(f)) continue;
+            row.push_back(FigureText(f.value(c.base.programs[p.base_index]), f.format, none));
+            row.push_back(FigureText(f.value(run.programs[p.run_index]), f.format, none));
+        }
+        t.rows.push_back(row);
     }
     return t;
 }
 
 static const char kTestedLegend[] =
-    "tested: the measure the test used (core cycles, processor or wall time per iteration), its "
-    "ratio and the interval";
+    "measure: what the test compared per iteration (core cycles, processor or wall time); ratio: "
+    "this run's median / the base's on it, with its interval";
 
 // What else the comparison found: a shift of every program alike, programs on one side only.
 static std::vector<std::string> ComparisonFindings(const Comparison& c) {
@@ -351,7 +343,7 @@ Document RunDocument(const Report& r, const char* none) {
     Document doc;
     AddLines(&doc, HeaderLines(r));
     AddTable(&doc, ResultTable(r, none));
-    AddLines(&doc, LegendLines(), kOnConsole);
+    AddLines(&doc, LegendLines(r), kOnConsole);
     AddLines(&doc, UnstableLines(r));
     AddLines(&doc, NoteLines(r), kInFiles);
     if (!r.kernel_comparisons.empty()) {
@@ -369,7 +361,7 @@ Document RunDocument(const Report& r, const char* none) {
         const std::vector<std::string> lines = ComparisonLines(c);
         AddHeading(&doc, lines[0]);
         AddLines(&doc, std::vector<std::string>(lines.begin() + 1, lines.end()));
-        AddTable(&doc, ComparisonTable(c, none));
+        AddTable(&doc, ComparisonTable(c, r.result, none));
         AddLines(&doc, BetweenRunsExplanation(), kInFiles);
         AddLines(&doc, {kTestedLegend}, kInFiles);
         AddLines(&doc, DecisionLines(ComparisonDecisions(c)));

@@ -21,9 +21,9 @@ std::vector<std::string> CsvProgramHeader();
 // Those cells of one program, named as its result holds it (a program this version does not
 // know has no kernel or view); the figures empty where it is unavailable.
 std::vector<std::string> CsvProgramCells(const std::string& label, const std::string& processor,
-                                         const std::string& program, const ProgramResult& c, double core_hz);
+                                         const ProgramResult& p, double core_hz);
 // What the console's columns mean, in a few lines that point to the rest.
-std::vector<std::string> LegendLines();
+std::vector<std::string> LegendLines(const Report& r);
 // What every column means, and the empty-kernel sweep the outside share comes from.
 std::vector<std::string> NoteLines(const Report& r);
 // Why a program's runs are unstable, one line each.
@@ -37,7 +37,9 @@ std::vector<std::string> KernelComparisonLines(const Report& r);
 std::vector<std::string> KernelVerdictNotes(const Report& r);
 
 std::vector<std::string> ComparisonLines(const Comparison& c);
-DocTable ComparisonTable(const Comparison& c, const char* none);
+// The run's programs against the saved result's: the deciding measure, its ratio, interval,
+// p and verdict, and in the files each side's figures per iteration.
+DocTable ComparisonTable(const Comparison& c, const Result& run, const char* none);
 std::vector<std::string> ComparisonNotes(const Comparison& c);
 
 // Everything people read of the run, `none` where a figure does not exist.

@@ -32,11 +32,16 @@ static std::string Base64(const std::string& bytes) {
 const char* const kRunColour = "#3b6fb6";
 const char* const kBaseColour = "#e08a1e";
 
-// Each run's value per iteration: `values` times `factor`.
-static std::vector<double> PerRun(const std::vector<double>& values, double factor) {
-    std::vector<double> out;
-    for (double v : values) out.push_back(v * factor);
-    return out;
+// A program's row of one measure per iteration: its median, its range and every run.
+static ChartRow MeasureRow(const ProgramResult& p, Measure measure) {
+    ChartRow row;
+    row.median = PerIteration(p, measure);
+    if (row.median <= 0) return row;
+    const Summary s = MeasureSummary(p, measure);
+    row.low = row.median * s.min / s.median;
+    row.high = row.median * s.max / s.median;
+    row.runs = SamplesPerIteration(p, measure);
+    return row;
 }
 
 // One program's row of this run and, with a comparison, the saved result's row beneath.
@@ -71,42 +76,20 @@ std::string FormatHtml(const Report& r, const std::vector<NamedPng>& pictures) {
 
     const Comparison& c = r.comparison;
     // Per program its median, range and every run per iteration, in ns, core cycles and
-    // counter ticks; the saved result's beneath it, its ticks per run from its seconds at
-    // its median's rate.
+    // counter ticks; the saved result's beneath it.
     std::vector<ChartRow> ns, ticks, cycles;
-    for (const ProgramResult& k : r.programs) {
+    for (size_t i = 0; i < r.result.programs.size(); ++i) {
+        const ProgramResult& k = r.result.programs[i];
         if (!k.available) continue;
-        const double per = k.iterations > 0 ? 1.0 / static_cast<double>(k.iterations) : 0;
-        const std::string name = ProgramName(k.kernel, k.region);
-        ChartRow n, t, y, base_n, base_t, base_y;
-        n.median = k.ns_per_iteration;
-        n.low = 1e9 * k.seconds.min * per;
-        n.high = 1e9 * k.seconds.max * per;
-        n.runs = PerRun(k.samples, 1e9 * per);
-        t.median = k.ticks_per_iteration;
-        if (t.median > 0) t.runs = PerRun(k.tick_samples, per);
-        y.median = k.cycles_per_iteration;
-        if (y.median > 0) {
-            y.low = k.cycles.min * per;
-            y.high = k.cycles.max * per;
-            y.runs = PerRun(k.cycle_samples, per);
-        }
+        const ProgramResult* base = nullptr;
         for (const ComparedProgram& p : c.programs) {
-            if (p.program != name) continue;
-            const SavedProgram& b = p.base;
-            const double base_per = b.iterations > 0 ? 1.0 / static_cast<double>(b.iterations) : 0;
-            base_n.median = p.base_ns;
-            base_n.low = p.base_ns_min;
-            base_n.high = p.base_ns_max;
-            base_n.runs = PerRun(b.samples, 1e9 * base_per);
-            base_t.median = p.base_ticks;
-            if (b.median > 0) base_t.runs = PerRun(b.samples, p.base_ticks / b.median);
-            base_y.median = p.base_cycles;
-            if (p.base_cycles > 0) base_y.runs = PerRun(b.cycle_samples, base_per);
+            if (p.run_index == i) base = &c.base.programs[p.base_index];
         }
-        AddRows(name, n, base_n, c.given, &ns);
-        AddRows(name, t, base_t, c.given, &ticks);
-        AddRows(name, y, base_y, c.given, &cycles);
+        const ProgramResult none;
+        const ProgramResult& b = base ? *base : none;
+        AddRows(k.program, MeasureRow(k, kWallTime), MeasureRow(b, kWallTime), c.given, &ns);
+        AddRows(k.program, MeasureRow(k, kCounterTicks), MeasureRow(b, kCounterTicks), c.given, &ticks);
+        AddRows(k.program, MeasureRow(k, kCoreCycles), MeasureRow(b, kCoreCycles), c.given, &cycles);
     }
     if (!ns.empty()) {
         out += "<h2>Per iteration</h2>\n";

@@ -6,8 +6,9 @@
 // The pictures for the HTML report, encoded in memory: what --images writes.
 std::vector<NamedPng> RunPictures(const Report& report) {
     std::vector<NamedPng> pictures;
-    for (const ProgramResult& c : report.programs) {
-        if (c.available) pictures.push_back({ProgramName(c.kernel, c.region), EncodePng(c.picture)});
+    for (size_t i = 0; i < report.result.programs.size(); ++i) {
+        const ProgramResult& p = report.result.programs[i];
+        if (p.available) pictures.push_back({p.program, EncodePng(report.pictures[i])});
     }
     for (const PairDifference& d : report.differences) {
         if (d.marked.empty()) continue;

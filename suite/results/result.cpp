@@ -76,33 +76,14 @@ double SpeedUp(const ProgramResult& base, const ProgramResult& other, Measure me
 
 // ---- The list ----
 
-namespace {
-
 double CyclesPerIteration(const ProgramResult& p) { return PerIteration(p, kCoreCycles); }
 double NsPerIteration(const ProgramResult& p) { return PerIteration(p, kWallTime); }
-double RelativeMad(const ProgramResult& p) { return 100 * MeasureSummary(p, kWallTime).relative_mad; }
+double RelativeMadPercent(const ProgramResult& p) { return 100 * MeasureSummary(p, kWallTime).relative_mad; }
 double MedianSeconds(const ProgramResult& p) { return MeasureSummary(p, kWallTime).median; }
 double MinSeconds(const ProgramResult& p) { return MeasureSummary(p, kWallTime).min; }
 double MaxSeconds(const ProgramResult& p) { return MeasureSummary(p, kWallTime).max; }
 double Iterations(const ProgramResult& p) { return static_cast<double>(p.iterations); }
 double TicksPerIteration(const ProgramResult& p) { return PerIteration(p, kCounterTicks); }
-
-}  // namespace
-
-// The figures people compare first lead; those the files hold follow.
-const Figure kFigures[] = {
-    {"cycles/iter", "cycles", "cycles_per_iteration", "cycles_per_iteration", kLowerIsBetter, "%.3f",
-     CyclesPerIteration},
-    {"ns/iter", "ns", "ns_per_iteration", "ns_per_iteration", kLowerIsBetter, "%.3f", NsPerIteration},
-    {"+/-MAD", "%", nullptr, nullptr, kLowerIsBetter, "%.1f%%", RelativeMad},
-    {"median s", "s", nullptr, "median_s", kLowerIsBetter, "%.4f", MedianSeconds},
-    {"min s", "s", nullptr, "min_s", kLowerIsBetter, "%.4f", MinSeconds},
-    {"max s", "s", nullptr, "max_s", kLowerIsBetter, "%.4f", MaxSeconds},
-    {"iterations", "", "iterations", "iterations", kNeitherIsBetter, "%.0f", Iterations},
-    {"ticks/iter", "ticks", "tsc_ticks_per_iteration", "ticks_per_iteration", kLowerIsBetter, "%.3f",
-     TicksPerIteration},
-};
-const size_t kFigureCount = sizeof(kFigures) / sizeof(kFigures[0]);
 
 const Figure* FindFigure(const char* name) {
     for (const Figure& f : kFigures) {

@@ -98,8 +98,30 @@ struct Figure {
     // Its value for one available program; 0 or less where it does not exist.
     double (*value)(const ProgramResult& p);
 };
-extern const Figure kFigures[];
-extern const size_t kFigureCount;
+// Each figure's value (result.cpp).
+double CyclesPerIteration(const ProgramResult& p);
+double NsPerIteration(const ProgramResult& p);
+double RelativeMadPercent(const ProgramResult& p);
+double MedianSeconds(const ProgramResult& p);
+double MinSeconds(const ProgramResult& p);
+double MaxSeconds(const ProgramResult& p);
+double Iterations(const ProgramResult& p);
+double TicksPerIteration(const ProgramResult& p);
+
+// The figures people compare first lead; those the files hold follow.
+inline const Figure kFigures[] = {
+    {"cycles/iter", "cycles", "cycles_per_iteration", "cycles_per_iteration", kLowerIsBetter, "%.3f",
+     CyclesPerIteration},
+    {"ns/iter", "ns", "ns_per_iteration", "ns_per_iteration", kLowerIsBetter, "%.3f", NsPerIteration},
+    {"+/-MAD", "%", nullptr, nullptr, kLowerIsBetter, "%.1f%%", RelativeMadPercent},
+    {"median s", "s", nullptr, "median_s", kLowerIsBetter, "%.4f", MedianSeconds},
+    {"min s", "s", nullptr, "min_s", kLowerIsBetter, "%.4f", MinSeconds},
+    {"max s", "s", nullptr, "max_s", kLowerIsBetter, "%.4f", MaxSeconds},
+    {"iterations", "", "iterations", "iterations", kNeitherIsBetter, "%.0f", Iterations},
+    {"ticks/iter", "ticks", "tsc_ticks_per_iteration", "ticks_per_iteration", kLowerIsBetter, "%.3f",
+     TicksPerIteration},
+};
+constexpr size_t kFigureCount = sizeof(kFigures) / sizeof(kFigures[0]);
 // The figure named `name` (Figure::name), or null.
 const Figure* FindFigure(const char* name);
 

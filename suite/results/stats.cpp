@@ -247,12 +247,6 @@ void CompareSamples(const std::vector<double>& base, const std::vector<double>& 
     }
 }
 
-// "12.3", "1.8", "0.42": tenths from 1 % up, hundredths below.
-static std::string Percent(double fraction) {
-    const double p = 100 * std::fabs(fraction);
-    return Format(p >= 1 ? "%.1f" : "%.2f", p);
-}
-
 std::string QuotableNote(const std::string& subject, const std::string& base,
                          const std::string& where, const std::string& measure,
                          const SampleComparison& c) {
@@ -264,12 +258,14 @@ std::string QuotableNote(const std::string& subject, const std::string& base,
         return subject + " against " + base + where + ": no test (" + c.reason + "); " + ratio;
     if (c.low <= 0) return subject + " against " + base + where + ": " + verdict + ", " + c.reason + "; " + ratio;
     if (verdict == "faster" || verdict == "slower") {
+        // A difference as a speed-up, never a percentage taken from a ratio: the ratio is
+        // the subject's median / the base's, so the speed-up is its inverse.
         const bool faster = verdict == "faster";
-        const double near = faster ? 1 - c.high : c.low - 1;
-        const double far = faster ? 1 - c.low : c.high - 1;
-        return subject + " is " + Percent(faster ? 1 - c.ratio : c.ratio - 1) + " % " + verdict +
-               " than " + base + where + ", on " + measure + " (" + level + " interval " +
-               Percent(near) + "-" + Percent(far) + " %, " + test + ")";
+        const std::string how = faster ? Format("%.3f times as fast", 1 / c.ratio)
+                                       : Format("it takes %.3f times the %s", c.ratio, measure.c_str());
+        return subject + " is " + verdict + " than " + base + where + ", on " + measure + ": " + how +
+               Format(" (ratio %.3f, %s interval %.3f-%.3f, %s)", c.ratio, level.c_str(), c.low, c.high,
+                      test.c_str());
     }
     return subject + " and " + base + " are within noise" + where + ": " + ratio +
            Format(" (%s interval %.3f-%.3f, %s); ", level.c_str(), c.low, c.high, test.c_str()) +

@@ -70,8 +70,9 @@ struct SampleComparison {
 };
 void CompareSamples(const std::vector<double>& base, const std::vector<double>& samples,
                     double threshold, SampleComparison* result);
-// "x87b is 1.8 % faster than x87a on the whole view, on core cycles (99 % interval
-// 1.1-2.4 %, Mann-Whitney p = 0.0079)". `where` is appended to the base's name (" on the
+// "x87b is faster than x87a on the whole view, on core cycles: 1.018 times as fast (ratio
+// 0.982, 99 % interval 0.976-0.989, Mann-Whitney p = 0.0079)"; a slower one "takes 1.125
+// times the core cycles". `where` is appended to the base's name (" on the
 // whole view"); `measure` names what the samples measure ("core cycles"). A verdict other
 // than faster or slower comes with its reason, and "no test" with the ratio of the medians.
 std::string QuotableNote(const std::string& subject, const std::string& base,

@@ -18,6 +18,7 @@
 #include "result_json.h"
 #include "run.h"
 #include "run_document.h"
+#include "run_outputs.h"
 #include "system.h"
 #include "suite_run.h"
 
@@ -32,48 +33,52 @@ std::vector<double> FiveRuns(double min, double median, double max) {
     return {max, min, median, (median + max) / 2, (min + median) / 2};
 }
 
-ProgramResult TimedCase(int kernel, int region, int64_t iterations, double min, double median,
-                     double max, double ticks) {
-    ProgramResult c;
-    c.samples = FiveRuns(min, median, max);
-    c.kernel = kernel;
-    c.region = region;
-    c.available = true;
-    c.iterations = iterations;
-    c.seconds = {median, min, max};
-    c.ns_per_iteration = 1e9 * median / iterations;
-    c.ticks_per_iteration = ticks;
-    return c;
+// A timed program: five runs of wall time, and where `ticks` is given, the counter's ticks
+// at a constant rate that gives that many per iteration at the median.
+ProgramResult Timed(const std::string& program, int64_t iterations, double min, double median, double max,
+                    double ticks = 0) {
+    ProgramResult p;
+    p.program = program;
+    ProgramParts(program, &p.kernel, &p.region);
+    p.available = true;
+    p.iterations = iterations;
+    p.samples[kWallTime] = FiveRuns(min, median, max);
+    if (ticks > 0) {
+        for (double s : p.samples[kWallTime])
+            p.samples[kCounterTicks].push_back(s * ticks * static_cast<double>(iterations) / median);
+    }
+    return p;
 }
 
 // Each program is set beside the base's by name; the runs are compared in ns per iteration,
 // so that a base with another iteration count is still compared fairly.
 TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
-    Report report;
-    report.machine.processor = "AMD Athlon(tm) XP 2000+";
-    report.programs = {
-        TimedCase(0, 1, 100000000, 0.40, 0.41, 0.42, 20.0),  // bench-x87a-whole
-        TimedCase(1, 1, 100000000, 0.40, 0.41, 0.42, 0),     // bench-x87b-whole, no counter
-        TimedCase(0, 0, 300000000, 1.20, 1.25, 1.30, 20.0),  // bench-x87a-detail
+    Result run;
+    run.processor = "AMD Athlon(tm) XP 2000+";
+    run.programs = {
+        Timed("bench-x87a-whole", 100000000, 0.40, 0.41, 0.42, 20.0),
+        Timed("bench-x87b-whole", 100000000, 0.40, 0.41, 0.42),  // no counter
+        Timed("bench-x87a-detail", 300000000, 1.20, 1.25, 1.30, 20.0),
     };
     ProgramResult unavailable;
-    unavailable.kernel = 2;
-    unavailable.region = 1;
-    report.programs.push_back(unavailable);  // not timed: never compared
+    unavailable.program = "bench-3dnow-scalar-whole";
+    run.programs.push_back(unavailable);  // not timed: never compared
 
-    SavedResult base;
+    Result base;
     base.file = "base.json";
     base.processor = "AMD-K6(tm) 3D processor";
     // x87a-whole: twice the iterations at 0.80-0.84 s is the same 4.0-4.2 ns: within noise.
     // x87b-whole: 5 ns and more: this run is faster. x87a-detail: 3 ns: slower.
-    base.programs = {{"bench-x87a-whole", 200000000, 0.82, 0.80, 0.84, 40.0, FiveRuns(0.80, 0.82, 0.84), {}},
-                     {"bench-x87b-whole", 100000000, 0.55, 0.50, 0.60, 30.0, FiveRuns(0.50, 0.55, 0.60), {}},
-                     {"bench-x87a-detail", 300000000, 0.90, 0.89, 0.91, 0, FiveRuns(0.89, 0.90, 0.91), {}},
-                     {"bench-x87b-detail", 300000000, 1.0, 1.0, 1.0, 0, {}, {}}};
-    const Comparison c = CompareWithSavedResult(report, base);
+    base.programs = {Timed("bench-x87a-whole", 200000000, 0.80, 0.82, 0.84, 40.0),
+                     Timed("bench-x87b-whole", 100000000, 0.50, 0.55, 0.60, 30.0),
+                     Timed("bench-x87a-detail", 300000000, 0.89, 0.90, 0.91),
+                     Timed("bench-x87b-detail", 300000000, 1.0, 1.0, 1.0)};
+    base.programs[3].samples[kWallTime].clear();  // an early file: its summary alone
+    base.programs[3].stated_wall = {1.0, 1.0, 1.0};
+    const Comparison c = CompareResults(base, run);
     EXPECT_TRUE(c.given);
     EXPECT_FALSE(c.same_processor);
-    EXPECT_EQ(c.base_processor, "AMD-K6(tm) 3D processor");
+    EXPECT_EQ(c.base.processor, "AMD-K6(tm) 3D processor");
     ASSERT_EQ(c.programs.size(), 3u);
     const struct {
         const char* program;
@@ -86,15 +91,18 @@ TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
     };
     for (size_t i = 0; i < 3; ++i) {
         const ComparedProgram& p = c.programs[i];
+        const ProgramResult& b = c.base.programs[p.base_index];
+        const ProgramResult& r = run.programs[p.run_index];
         EXPECT_EQ(p.program, expected[i].program);
-        EXPECT_NEAR(p.base_ns, expected[i].base_ns, 1e-9) << p.program;
-        EXPECT_NEAR(p.ns, expected[i].ns, 1e-9) << p.program;
-        EXPECT_EQ(p.base_ticks, expected[i].base_ticks) << p.program;
-        EXPECT_EQ(p.ticks, expected[i].ticks) << p.program;
-        EXPECT_EQ(p.verdict, expected[i].verdict) << p.program;
+        EXPECT_EQ(b.program, p.program);
+        EXPECT_EQ(r.program, p.program);
+        EXPECT_NEAR(PerIteration(b, kWallTime), expected[i].base_ns, 1e-9) << p.program;
+        EXPECT_NEAR(PerIteration(r, kWallTime), expected[i].ns, 1e-9) << p.program;
+        EXPECT_NEAR(PerIteration(b, kCounterTicks), expected[i].base_ticks, 1e-9) << p.program;
+        EXPECT_NEAR(PerIteration(r, kCounterTicks), expected[i].ticks, 1e-9) << p.program;
+        EXPECT_EQ(p.deciding.measure, kWallTime) << p.program;
+        EXPECT_EQ(p.test.verdict, std::string(expected[i].verdict)) << p.program;
     }
-    EXPECT_NEAR(c.programs[0].base_ns_min, 4.0, 1e-9);
-    EXPECT_NEAR(c.programs[0].base_ns_max, 4.2, 1e-9);
     EXPECT_EQ(c.only_in_base, std::vector<std::string>{"bench-x87b-detail"});
     EXPECT_TRUE(c.only_in_run.empty());
 
@@ -103,68 +111,70 @@ TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
     EXPECT_NEAR(c.programs[1].test.p, 2.0 / 252, 1e-12);
     EXPECT_NEAR(c.programs[1].test.low, 4.0 / 6.0, 1e-9);
     EXPECT_NEAR(c.programs[1].test.high, 4.2 / 5.0, 1e-9);
-    EXPECT_EQ(c.programs[1].note.find("bench-x87b-whole is 25.5 % faster than the base, on wall "
-                                      "time (99 % interval 16.0-33.3 %"),
+    EXPECT_EQ(c.programs[1].note.find("bench-x87b-whole is faster than the base, on wall time: 1.341 "
+                                      "times as fast (ratio 0.745, 99 % interval 0.667-0.840"),
               0u) << c.programs[1].note;
 
     // Processor time decides where both sides have it: x87b-whole's wall time is far below
     // the base's, its processor time the same.
-    Report timed = report;
-    timed.programs[1].processor_samples = FiveRuns(0.50, 0.55, 0.60);
-    SavedResult with_processor = base;
-    with_processor.programs[1].processor_samples = FiveRuns(0.50, 0.55, 0.60);
-    const Comparison t = CompareWithSavedResult(timed, with_processor);
-    EXPECT_EQ(t.programs[1].measure, kProcessorTime);
-    EXPECT_EQ(t.programs[1].verdict, "within noise");
-    EXPECT_EQ(t.programs[0].measure, kWallTime);
-    EXPECT_EQ(t.programs[0].verdict, "within noise");
-    EXPECT_EQ(t.programs[2].verdict, "slower");
+    Result timed = run;
+    timed.programs[1].samples[kProcessorTime] = FiveRuns(0.50, 0.55, 0.60);
+    Result with_processor = base;
+    with_processor.programs[1].samples[kProcessorTime] = FiveRuns(0.50, 0.55, 0.60);
+    const Comparison t = CompareResults(with_processor, timed);
+    EXPECT_EQ(t.programs[1].deciding.measure, kProcessorTime);
+    EXPECT_EQ(t.programs[1].test.verdict, std::string("within noise"));
+    EXPECT_EQ(t.programs[0].deciding.measure, kWallTime);
+    EXPECT_EQ(t.programs[0].test.verdict, std::string("within noise"));
+    EXPECT_EQ(t.programs[2].test.verdict, std::string("slower"));
 
     EXPECT_TRUE(c.common_shift.empty());  // another processor, and verdicts that differ
 
     // Every program slower by the same 3 % on the same processor: the machine, most likely.
-    Report slower;
-    slower.machine.processor = "AMD-K6(tm) 3D processor";
-    slower.programs = {TimedCase(0, 1, 100000000, 0.410, 0.411, 0.412, 0),
-                    TimedCase(1, 1, 100000000, 0.510, 0.511, 0.512, 0)};
-    SavedResult same;
-    same.processor = slower.machine.processor;
-    same.programs = {{"bench-x87a-whole", 100000000, 0, 0, 0, 0, FiveRuns(0.410, 0.411, 0.412), {}},
-                     {"bench-x87b-whole", 100000000, 0, 0, 0, 0, FiveRuns(0.510, 0.511, 0.512), {}}};
-    for (SavedProgram& p : same.programs) {
-        for (double& v : p.samples) v /= 1.03;
-        p.median = Median(p.samples);
+    Result slower;
+    slower.processor = "AMD-K6(tm) 3D processor";
+    slower.programs = {Timed("bench-x87a-whole", 100000000, 0.410, 0.411, 0.412),
+                       Timed("bench-x87b-whole", 100000000, 0.510, 0.511, 0.512)};
+    Result same = slower;
+    for (ProgramResult& p : same.programs) {
+        for (double& v : p.samples[kWallTime]) v /= 1.03;
     }
-    const Comparison shifted = CompareWithSavedResult(slower, same);
-    EXPECT_EQ(shifted.programs[0].verdict, "slower");
-    EXPECT_EQ(shifted.programs[1].verdict, "slower");
+    const Comparison shifted = CompareResults(same, slower);
+    EXPECT_EQ(shifted.programs[0].test.verdict, std::string("slower"));
+    EXPECT_EQ(shifted.programs[1].test.verdict, std::string("slower"));
     EXPECT_EQ(shifted.common_shift.find("every program is slower by about the same factor (ratios "
                                         "1.030 to 1.030)"),
               0u)
         << shifted.common_shift;
-    same.programs[1].samples = FiveRuns(0.510, 0.511, 0.512);  // x87b unchanged: no warning
-    EXPECT_TRUE(CompareWithSavedResult(slower, same).common_shift.empty());
+    same.programs[1].samples[kWallTime] = FiveRuns(0.510, 0.511, 0.512);  // x87b unchanged: no warning
+    EXPECT_TRUE(CompareResults(same, slower).common_shift.empty());
 
     // A base written before the runs were kept has only their summary: no test, and the
     // ratio of the medians it holds, in the note as in the figures.
-    SavedResult old = base;
-    for (SavedProgram& p : old.programs) p.samples.clear();
-    const Comparison o = CompareWithSavedResult(report, old);
+    Result old = base;
+    for (ProgramResult& p : old.programs) {
+        if (p.samples[kWallTime].empty()) continue;
+        p.stated_wall = Summarize(p.samples[kWallTime]);
+        for (std::vector<double>& samples : p.samples) samples.clear();
+    }
+    const Comparison o = CompareResults(old, run);
     ASSERT_EQ(o.programs.size(), 3u);
     for (const ComparedProgram& p : o.programs) {
-        EXPECT_EQ(p.verdict, "no test") << p.program;
+        const double ratio = PerIteration(run.programs[p.run_index], kWallTime) /
+                             PerIteration(old.programs[p.base_index], kWallTime);
+        EXPECT_EQ(p.test.verdict, std::string("no test")) << p.program;
         EXPECT_EQ(p.decided, "no test (the saved result has no runs' samples)");
         EXPECT_NE(p.note.find(": no test (the saved result has no runs' samples); ratio " +
-                              Format("%.3f", p.ns / p.base_ns) + " on wall time"),
+                              Format("%.3f", ratio) + " on wall time"),
                   std::string::npos) << p.note;
-        EXPECT_NEAR(p.test.ratio, p.ns / p.base_ns, 1e-12);
+        EXPECT_NEAR(p.test.ratio, ratio, 1e-12);
     }
     EXPECT_NEAR(o.programs[1].test.ratio, 4.1 / 5.5, 1e-9);
 
     // The other way round: a program of this run that the base lacks.
     base.programs.erase(base.programs.begin());
-    base.processor = report.machine.processor;
-    const Comparison d = CompareWithSavedResult(report, base);
+    base.processor = run.processor;
+    const Comparison d = CompareResults(base, run);
     EXPECT_TRUE(d.same_processor);
     EXPECT_EQ(d.only_in_run, std::vector<std::string>{"bench-x87a-whole"});
     EXPECT_EQ(d.programs.size(), 2u);
@@ -176,7 +186,7 @@ TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
 TEST(SuiteComparison, CompareAndMergeReachTheSameVerdictOnTheSameFiles) {
     const std::string before = (kInputs / "k6-before.json").string();
     const std::string after = (kInputs / "k6-after.json").string();
-    SavedResult base, later;
+    Result base, later;
     ASSERT_EQ(LoadResultFile(before, &base), "");
     ASSERT_EQ(LoadResultFile(after, &later), "");
     // --compare: the later file as this run's data, the earlier one as the base.
@@ -204,8 +214,8 @@ TEST(SuiteComparison, CompareAndMergeReachTheSameVerdictOnTheSameFiles) {
         const ComparedProgram& p = compare.programs[i];
         SCOPED_TRACE(p.program);
         EXPECT_EQ(p.program, expected[i].program);
-        EXPECT_EQ(p.measure == kProcessorTime, expected[i].processor_time);
-        EXPECT_EQ(p.verdict, expected[i].verdict);
+        EXPECT_EQ(p.deciding.measure == kProcessorTime, expected[i].processor_time);
+        EXPECT_EQ(p.test.verdict, std::string(expected[i].verdict));
         int at = -1;
         for (size_t k = 0; k < merge.programs.size(); ++k) {
             if (merge.programs[k] == p.program) at = static_cast<int>(k);
@@ -228,15 +238,13 @@ TEST(SuiteComparison, CompareAndMergeReachTheSameVerdictOnTheSameFiles) {
 // Both name a shift common to every program the same way: the later file's samples all
 // 5 % slower on the same processor.
 TEST(SuiteComparison, CompareAndMergeNameTheSameCommonShift) {
-    SavedResult base;
+    Result base;
     ASSERT_EQ(LoadResultFile((kInputs / "k6-before.json").string(), &base), "");
-    SavedResult later = base;
-    for (SavedProgram& p : later.programs) {
-        p.median *= 1.05;
-        p.min *= 1.05;
-        p.max *= 1.05;
-        for (double& s : p.samples) s *= 1.05;
-        for (double& s : p.processor_samples) s *= 1.05;
+    Result later = base;
+    for (ProgramResult& p : later.programs) {
+        for (std::vector<double>& samples : p.samples) {
+            for (double& s : samples) s *= 1.05;
+        }
     }
     const Comparison compare = CompareResults(base, later);
     ASSERT_NE(compare.common_shift, "");
@@ -312,23 +320,19 @@ TEST(SuiteMerge, IterationCountsMostResultsAgreeOnAndTheBaseOnATie) {
 // and 5 % more wall time (its clock ran faster): only the measure decides the verdict.
 TEST(SuiteComparison, CyclesWhereBothSidesHaveThemElseTime) {
     auto program = [](double scale) {
-        SavedProgram p;
+        ProgramResult p;
         p.program = "bench-x87a-whole";
+        p.available = true;
         p.iterations = 100000000;
-        p.samples = FiveRuns(1.0 * scale, 1.001 * scale, 1.002 * scale);
-        p.median = Median(p.samples);
-        p.min = *std::min_element(p.samples.begin(), p.samples.end());
-        p.max = *std::max_element(p.samples.begin(), p.samples.end());
+        p.samples[kWallTime] = FiveRuns(1.0 * scale, 1.001 * scale, 1.002 * scale);
         return p;
     };
-    SavedProgram base = program(1.0);
-    base.processor_samples = FiveRuns(0.95, 0.951, 0.952);
-    base.cycle_samples = FiveRuns(400e6, 400.4e6, 400.8e6);
-    base.cycles_per_iteration = 4.004;
-    SavedProgram run = program(1.05);
-    run.processor_samples = FiveRuns(0.9785, 0.9795, 0.9805);
-    run.cycle_samples = FiveRuns(394e6, 394.4e6, 394.8e6);
-    run.cycles_per_iteration = 3.944;
+    ProgramResult base = program(1.0);
+    base.samples[kProcessorTime] = FiveRuns(0.95, 0.951, 0.952);
+    base.samples[kCoreCycles] = FiveRuns(400e6, 400.4e6, 400.8e6);
+    ProgramResult run = program(1.05);
+    run.samples[kProcessorTime] = FiveRuns(0.9785, 0.9795, 0.9805);
+    run.samples[kCoreCycles] = FiveRuns(394e6, 394.4e6, 394.8e6);
 
     const struct {
         const char* what;
@@ -347,24 +351,24 @@ TEST(SuiteComparison, CyclesWhereBothSidesHaveThemElseTime) {
          kBetweenRunsThreshold},
     };
     for (const auto& c : cases) {
-        SavedProgram b = base, r = run;
-        if (!c.base_cycles) b.cycle_samples.clear(), b.cycles_per_iteration = 0;
-        if (!c.run_cycles) r.cycle_samples.clear(), r.cycles_per_iteration = 0;
-        if (!c.base_processor) b.processor_samples.clear();
-        if (!c.run_processor) r.processor_samples.clear();
+        ProgramResult b = base, r = run;
+        if (!c.base_cycles) b.samples[kCoreCycles].clear();
+        if (!c.run_cycles) r.samples[kCoreCycles].clear();
+        if (!c.base_processor) b.samples[kProcessorTime].clear();
+        if (!c.run_processor) r.samples[kProcessorTime].clear();
         const ComparedProgram p = CompareProgram(b, r);
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(p.measure, c.measure);
-        EXPECT_EQ(p.verdict, c.verdict) << p.note;
+        EXPECT_EQ(p.deciding.measure, c.measure);
+        EXPECT_EQ(p.test.verdict, std::string(c.verdict)) << p.note;
         EXPECT_EQ(p.test.threshold, c.threshold);
-        // The figures per iteration stand beside the test, whatever it used.
-        EXPECT_EQ(p.base_cycles, b.cycles_per_iteration);
-        EXPECT_EQ(p.cycles, r.cycles_per_iteration);
+        // The ratio and the note are on the measure that decided.
+        EXPECT_NEAR(p.test.ratio, PerIteration(r, c.measure) / PerIteration(b, c.measure), 1e-12);
+        EXPECT_NE(p.note.find(std::string("on ") + MeasureName(c.measure)), std::string::npos) << p.note;
     }
     // On cycles the ratio is that of the cycles per iteration: 394.4 / 400.4.
     const ComparedProgram p = CompareProgram(base, run);
     EXPECT_NEAR(p.test.ratio, 394.4 / 400.4, 1e-12);
-    EXPECT_STREQ(MeasureName(p.measure), "core cycles");
+    EXPECT_STREQ(MeasureName(p.deciding.measure), "core cycles");
 }
 
 }  // namespace
@@ -376,7 +380,7 @@ namespace {
 // the measure and threshold that decided each one, for cycles on both sides, on one only,
 // on neither, and on one program but not the other.
 TEST(SuiteComparison, NoteNamesTheMeasureAndThresholdThatDecided) {
-    SavedResult fast, slow;
+    Result fast, slow;
     ASSERT_EQ(LoadResultFile((kInputs / "k6-after.json").string(), &fast), "");
     ASSERT_EQ(LoadResultFile((kInputs / "k6-300mhz.json").string(), &slow), "");
     const struct {
@@ -405,22 +409,22 @@ TEST(SuiteComparison, NoteNamesTheMeasureAndThresholdThatDecided) {
     const std::filesystem::path folder = MakeTempFolder();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SavedResult base = fast, run = slow;
-        for (SavedResult* r : {&base, &run}) {
-            std::vector<SavedProgram> kept;
+        Result base = fast, run = slow;
+        for (Result* r : {&base, &run}) {
+            std::vector<ProgramResult> kept;
             for (const std::string& name : c.programs) {
-                for (const SavedProgram& p : r->programs) {
+                for (const ProgramResult& p : r->programs) {
                     if (p.program == name) kept.push_back(p);
                 }
             }
             r->programs = kept;
         }
-        if (!c.base_cycles) base.programs[0].cycle_samples.clear(), base.programs[0].cycles_per_iteration = 0;
-        if (!c.run_cycles) run.programs[0].cycle_samples.clear(), run.programs[0].cycles_per_iteration = 0;
+        if (!c.base_cycles) base.programs[0].samples[kCoreCycles].clear();
+        if (!c.run_cycles) run.programs[0].samples[kCoreCycles].clear();
 
         const Comparison compare = CompareResults(base, run);
         ASSERT_EQ(compare.programs.size(), c.verdicts.size());
-        for (size_t i = 0; i < c.verdicts.size(); ++i) EXPECT_EQ(compare.programs[i].verdict, c.verdicts[i]);
+        for (size_t i = 0; i < c.verdicts.size(); ++i) EXPECT_EQ(compare.programs[i].test.verdict, c.verdicts[i]);
         const std::vector<std::string> notes = ComparisonNotes(compare);
         const auto first = std::find(notes.begin(), notes.end(), c.notes[0]);
         ASSERT_NE(first, notes.end()) << notes.size() << " lines";
@@ -448,6 +452,61 @@ TEST(SuiteComparison, NoteNamesTheMeasureAndThresholdThatDecided) {
         }
     }
     std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// A saved result whose wall and processor times are 1.3 times longer while its core cycles
+// are the same (a slower clock, or a busier machine): core cycles decide, so every figure
+// beside a verdict is their ratio, 1.000 within noise, and never the 1.300 of the times.
+Result ScaledTimes(const Result& result, double factor) {
+    Result scaled = result;
+    for (ProgramResult& p : scaled.programs) {
+        for (Measure m : {kWallTime, kProcessorTime, kCounterTicks}) {
+            for (double& s : p.samples[m]) s *= factor;
+        }
+    }
+    return scaled;
+}
+
+TEST(SuiteComparison, ScaledTimesWithTheSameCyclesCompareOnCycles) {
+    Result base;
+    ASSERT_EQ(LoadResultFile((kInputs / "k6-after.json").string(), &base), "");
+    base.file = "k6-after.json";
+    Report run = ReportFromResult(ScaledTimes(base, 1.3));
+    run.machine.processor = base.processor;
+    RecordIdentity(&run);
+    CompareKernels(&run);
+    run.options.compare = base.file;
+    run.comparison = CompareWithSavedResult(run, base);
+    ASSERT_EQ(run.comparison.programs.size(), 4u);
+    for (const ComparedProgram& p : run.comparison.programs) {
+        SCOPED_TRACE(p.program);
+        EXPECT_EQ(p.deciding.measure, kCoreCycles);
+        EXPECT_NEAR(p.test.ratio, 1.0, 1e-9);
+        EXPECT_EQ(p.test.verdict, std::string("within noise"));
+    }
+    // The console and Markdown rows: the measure, its ratio, the verdict; no 1.300 anywhere
+    // in a comparison, and the speed column on core cycles too.
+    for (const std::string& text : {FormatTable(run), FormatMarkdown(run), FormatHtml(run, {})}) {
+        for (const ComparedProgram& p : run.comparison.programs) {
+            const size_t row = text.find(p.program, text.find("compared with"));
+            ASSERT_NE(row, std::string::npos);
+            const std::string line = text.substr(row, text.find('\n', row) - row);
+            EXPECT_NE(line.find("cycles"), std::string::npos) << line;
+            EXPECT_NE(line.find("1.000"), std::string::npos) << line;
+            EXPECT_NE(line.find("within noise"), std::string::npos) << line;
+            EXPECT_EQ(line.find("1.300"), std::string::npos) << line;
+        }
+        EXPECT_EQ(text.find("faster"), std::string::npos);
+        EXPECT_EQ(text.find("slower"), std::string::npos);
+    }
+    EXPECT_NE(FormatTable(run).find("this one, on core cycles"), std::string::npos);
+    const std::string json = FormatJson(run);
+    EXPECT_EQ(json.find("\"measure\": \"wall time\""), std::string::npos);
+    EXPECT_EQ(json.find("\"verdict\": \"faster\""), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The suite's unit tests: a saved result turned back into a run's data, as the runner
-// would have left it, for the formatters and the comparisons.
+// The suite's unit tests: a saved result as a run's data, for the formatters and the
+// comparisons. A run and a read-back file hold the same Result, so nothing is converted:
+// the run takes the result's known programs and an empty picture for each.
 #pragma once
 
 #include <string>
@@ -9,34 +10,18 @@
 #include "run.h"
 #include "stats.h"
 
-// The available programs of `result` as the cases of a run, with their samples and the
-// figures the runner derives from them.
-inline Report ReportFromResult(const SavedResult& result) {
+inline Report ReportFromResult(const Result& result) {
     Report r;
     r.machine.processor = result.processor;
     r.machine.os = result.os;
-    for (const SavedProgram& p : result.programs) {
-        for (int k = 0; k < kKernelCount; ++k) {
-            for (int g = 0; g < kRegionCount; ++g) {
-                if (ProgramName(k, g) != p.program) continue;
-                ProgramResult c;
-                c.kernel = k;
-                c.region = g;
-                c.available = true;
-                c.iterations = p.iterations;
-                c.samples = p.samples;
-                c.processor_samples = p.processor_samples;
-                c.seconds = Summarize(c.samples);
-                c.processor_seconds = Summarize(c.processor_samples);
-                c.ns_per_iteration = 1e9 * c.seconds.median / static_cast<double>(c.iterations);
-                c.ticks_per_iteration = p.ticks_per_iteration;
-                c.cycle_samples = p.cycle_samples;
-                c.cycles = Summarize(c.cycle_samples);
-                c.cycles_per_iteration = p.cycles_per_iteration;
-                c.matches_reference = true;
-                r.programs.push_back(c);
-            }
-        }
+    r.result = result;
+    r.result.programs.clear();
+    for (const ProgramResult& p : result.programs) {
+        if (p.kernel < 0 || p.region < 0) continue;
+        r.result.programs.push_back(p);
+        if (r.result.programs.back().available && r.result.programs.back().picture_matches < 0)
+            r.result.programs.back().picture_matches = 1;
     }
+    r.pictures.assign(r.result.programs.size(), Picture());
     return r;
 }

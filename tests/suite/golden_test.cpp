@@ -57,8 +57,8 @@ void ExpectGolden(const std::string& name, const std::string& text) {
 }
 
 // A saved result from golden/inputs, as the suite reads it.
-SavedResult Load(const std::string& name) {
-    SavedResult b;
+Result Load(const std::string& name) {
+    Result b;
     const std::string error = LoadResultFile((kGoldenFolder / "inputs" / name).string(), &b);
     EXPECT_EQ(error, "");
     b.file = name;  // as the user would have named it, without this machine's folders
@@ -106,27 +106,28 @@ Report FixedRun() {
         r.region_measured[g] = true;
         r.empty_sweep[g] = Summarize({0.0006, 0.00061, 0.00059, 0.0007});
     }
-    for (ProgramResult& c : r.programs) {
-        c.relative_speed = c.kernel == 1 ? 1.0 : 0.94;
-        c.outside_share = 0.6e-3 / c.seconds.median;
-        c.matches_reference = c.kernel != 1 || c.region != 1;  // one picture differs
-    }
+    for (ProgramResult& c : r.result.programs)
+        c.picture_matches = c.kernel != 1 || c.region != 1 ? 1 : 0;  // one picture differs
     for (int k = 2; k < kKernelCount; ++k) {
         ProgramResult c;
+        c.program = ProgramName(k, 0);
         c.kernel = k;
         c.region = 0;
         c.reason = "processor has no 3DNow! (" + m.probe + " says no)";  // as the runner says it
-        r.programs.push_back(c);
+        r.result.programs.push_back(c);
+        r.pictures.push_back(Picture());
     }
     r.differences.push_back({0, 0, 152, false, "", Picture()});
-    r.differences.push_back({0, 2, 3559, true, "drawn by the binary32 models: " + r.programs.back().reason, Picture()});
+    r.differences.push_back({0, 2, 3559, true, "drawn by the binary32 models: " + r.result.programs.back().reason,
+                             Picture()});
+    RecordIdentity(&r);
     CompareKernels(&r);
     return r;
 }
 
 TEST(SuiteGolden, EveryFormatOfAFixedRun) {
     const Report r = FixedRun();
-    ASSERT_EQ(r.programs.size(), 6u);
+    ASSERT_EQ(r.result.programs.size(), 6u);
     ExpectGolden("run.txt", FormatTable(r));
     ExpectGolden("run.md", FormatMarkdown(r));
     ExpectGolden("run.json", FormatJson(r));
@@ -139,12 +140,15 @@ TEST(SuiteGolden, EveryFormatOfAFixedRun) {
 TEST(SuiteGolden, EachOutputOptionWritesItsFormat) {
     Report r = FixedRun();
     // Pictures for the HTML's embedded PNG files: a grey of each kernel's own.
-    for (ProgramResult& c : r.programs)
-        c.picture = Picture(kPictureBytes, static_cast<unsigned char>(40 * c.kernel));
+    for (size_t i = 0; i < r.result.programs.size(); ++i)
+        r.pictures[i] = Picture(kPictureBytes, static_cast<unsigned char>(40 * r.result.programs[i].kernel));
+    auto picture_of = [&](int kernel, int region) {
+        return r.pictures[static_cast<size_t>(FindProgram(r, kernel, region) - r.result.programs.data())];
+    };
     for (PairDifference& d : r.differences) {
         int64_t pixels = 0;
-        d.marked = DifferencePicture(FindProgram(r, d.first_kernel, d.region)->picture,
-                                     FindProgram(r, d.first_kernel + 1, d.region)->picture, &pixels);
+        d.marked = DifferencePicture(picture_of(d.first_kernel, d.region), picture_of(d.first_kernel + 1, d.region),
+                                     &pixels);
     }
     const Options options;
     ASSERT_EQ(options.outputs.size(), 4u);
@@ -175,14 +179,14 @@ TEST(SuiteGolden, EveryFormatOfAnInterruptedRun) {
     ExpectGolden("interrupted.json", FormatJson(r));
     ExpectGolden("interrupted.html", FormatHtml(r, {}));
     ExpectGolden("interrupted.csv", FormatCsv(r));
-    SavedResult back = Load("../interrupted.json");
+    Result back = Load("../interrupted.json");
     EXPECT_TRUE(back.interrupted);
     EXPECT_EQ(back.rounds_done, 7);
     EXPECT_EQ(back.rounds_planned, 10);
     EXPECT_FALSE(Load("k6-after.json").interrupted);  // a file of before has no marker
     // --compare against it says so.
     const Comparison c = CompareWithSavedResult(FixedRun(), back);
-    ASSERT_EQ(c.base_interrupted, InterruptedText(7, 10));
+    ASSERT_TRUE(c.base.interrupted);
     const std::vector<std::string> lines = ComparisonLines(c);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "the base: " + InterruptedText(7, 10)), lines.end());
 }
@@ -203,20 +207,18 @@ TEST(SuiteGolden, EveryFormatOfAComparison) {
 // A fixed run of all eight programs (both views of every kernel, the 3DNow! ones as on a
 // processor that has it) compared with a saved result that has four of them.
 Report EightProgramRun() {
-    SavedResult saved = Load("k6-after.json");
+    Result saved = Load("k6-after.json");
     // The 3DNow! programs: x87a's runs of the same view, at a half and at 40 % of its time.
-    const std::vector<SavedProgram> x87 = saved.programs;
+    const std::vector<ProgramResult> x87 = saved.programs;
     for (int k = 2; k < kKernelCount; ++k) {
-        for (const SavedProgram& p : x87) {
-            int kernel = -1, region = -1;
-            ProgramParts(p.program, &kernel, &region);
-            if (kernel != 0) continue;
-            SavedProgram q = p;
-            q.program = ProgramName(k, region);
+        for (const ProgramResult& p : x87) {
+            if (p.kernel != 0) continue;
+            ProgramResult q = p;
+            q.program = ProgramName(k, p.region);
+            q.kernel = k;
             const double share = k == 2 ? 0.5 : 0.4;
-            for (auto* samples : {&q.samples, &q.processor_samples, &q.cycle_samples})
-                for (double& v : *samples) v *= share;
-            q.cycles_per_iteration *= share;
+            for (std::vector<double>& samples : q.samples)
+                for (double& v : samples) v *= share;
             saved.programs.push_back(q);
         }
     }
@@ -227,6 +229,7 @@ Report EightProgramRun() {
     r.record = FixedRun().record;
     r.differences.push_back({0, 0, 152, false, "", Picture()});
     r.differences.push_back({1, 2, 3559, true, "drawn by the binary32 models", Picture()});
+    RecordIdentity(&r);
     CompareKernels(&r);
     r.options.compare = "k6-before.json";
     r.comparison = CompareWithSavedResult(r, Load("k6-before.json"));
@@ -250,9 +253,9 @@ std::vector<std::string> CodeNames(std::string text) {
 // from the code.
 TEST(SuiteGolden, OutputsUseThePeoplesNames) {
     Report r = EightProgramRun();
-    ASSERT_EQ(r.programs.size(), 8u);
+    ASSERT_EQ(r.result.programs.size(), 8u);
     ASSERT_EQ(r.kernel_comparisons.size(), 8u);  // four pairs on each view
-    for (ProgramResult& c : r.programs) c.picture = Picture(kPictureBytes, 7);
+    for (Picture& picture : r.pictures) picture = Picture(kPictureBytes, 7);
     const struct {
         const char* what;
         std::string text;
@@ -281,10 +284,10 @@ TEST(SuiteGolden, OutputsUseThePeoplesNames) {
     MergeOptions options;
     Report later = r;
     later.options.label = "later";
-    for (ProgramResult& c : later.programs) {
+    for (ProgramResult& c : later.result.programs) {
         if (!kKernelNames[c.kernel].is_3dnow) continue;
-        for (auto* samples : {&c.samples, &c.processor_samples, &c.cycle_samples})
-            for (double& v : *samples) v *= 1.1;
+        for (std::vector<double>& samples : c.samples)
+            for (double& v : samples) v *= 1.1;
     }
     for (const Report* run_of : {&r, &later}) {
         options.files.push_back((folder / (std::to_string(options.files.size()) + ".json")).string());
@@ -318,7 +321,7 @@ TEST(SuiteGolden, OutputsUseThePeoplesNames) {
 // the check can tell.
 TEST(SuiteGolden, EveryConsoleLineFitsEightyColumns) {
     Report r = EightProgramRun();
-    ASSERT_EQ(r.programs.size(), 8u);
+    ASSERT_EQ(r.result.programs.size(), 8u);
     ASSERT_TRUE(r.comparison.given);
     EXPECT_EQ(LinesWiderThan80(FormatTable(r)), std::vector<std::string>());
     Report wide = r;
@@ -338,9 +341,9 @@ TEST(SuiteGolden, EveryConsoleLineFitsEightyColumns) {
         for (int m = 0; m < machines; ++m) {
             Report other = r;
             other.options.label = "machine " + std::to_string(m + 1) + " with a label long enough to wrap";
-            for (ProgramResult& c : other.programs) {
-                for (auto* samples : {&c.samples, &c.processor_samples, &c.cycle_samples})
-                    for (double& v : *samples) v *= 1 + 0.07 * m;
+            for (ProgramResult& c : other.result.programs) {
+                for (std::vector<double>& samples : c.samples)
+                    for (double& v : samples) v *= 1 + 0.07 * m;
             }
             options.files.push_back((folder / (std::to_string(m) + ".json")).string());
             std::ofstream(options.files.back(), std::ios::binary) << FormatJson(other);

@@ -112,7 +112,7 @@ void CheckOutputs(const Hostile& h, const std::vector<Output>& outputs) {
 // A result of the K6-2 with the hostile field as its label, processor and system name,
 // written by the suite's JSON writer and read back.
 std::string HostileResult(const fs::path& folder, const std::string& field) {
-    SavedResult before;
+    Result before;
     EXPECT_EQ(LoadResultFile((kInputs / "k6-before.json").string(), &before), "");
     Report r = ReportFromResult(before);
     r.options.label = field;
@@ -131,7 +131,7 @@ TEST(SuiteOutsideText, HostileFieldsThroughEveryOutputOfCompareAndMerge) {
         SCOPED_TRACE(h.name);
         const std::string file = HostileResult(folder, h.field);
         // The JSON keeps the whole field: it is data.
-        SavedResult hostile;
+        Result hostile;
         ASSERT_EQ(LoadResultFile(file, &hostile), "");
         EXPECT_EQ(hostile.label, h.field);
         EXPECT_EQ(hostile.processor, h.field);
@@ -139,12 +139,13 @@ TEST(SuiteOutsideText, HostileFieldsThroughEveryOutputOfCompareAndMerge) {
 
         // --compare with the hostile file as the base, on a machine that reports the same
         // names of itself.
-        SavedResult later;
+        Result later;
         ASSERT_EQ(LoadResultFile(after, &later), "");
         Report run = ReportFromResult(later);
         run.options.label = h.field;
         run.machine.processor = h.field;
         run.machine.os = h.field;
+        RecordIdentity(&run);
         run.comparison = CompareWithSavedResult(run, hostile);
         ASSERT_TRUE(run.comparison.given);
         CheckOutputs(h, {{"--compare console", FormatTable(run)},

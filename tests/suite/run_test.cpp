@@ -42,11 +42,12 @@ std::vector<double> TenRuns(double factor) {
 
 ProgramResult KernelCase(int kernel, int region, double factor, double processor_factor = 0) {
     ProgramResult c;
+    c.program = ProgramName(kernel, region);
     c.kernel = kernel;
     c.region = region;
     c.available = factor > 0;
-    if (factor > 0) c.samples = TenRuns(factor);
-    if (processor_factor > 0) c.processor_samples = TenRuns(processor_factor);
+    if (factor > 0) c.samples[kWallTime] = TenRuns(factor);
+    if (processor_factor > 0) c.samples[kProcessorTime] = TenRuns(processor_factor);
     return c;
 }
 
@@ -58,7 +59,7 @@ TEST(SuiteKernels, PairVerdictsOnCraftedRuns) {
     // Detail: x87b 5 % faster than x87a, the 3DNow! scalar kernel 10 % slower, packed at
     // half its time. Whole: x87b 0.2 % slower (within noise), the wall time of the scalar
     // kernel 8 % slower but its processor time like x87a's, packed not available.
-    report.programs = {
+    report.result.programs = {
         KernelCase(0, 0, 1.0),  KernelCase(1, 0, 0.95),       KernelCase(2, 0, 1.1),
         KernelCase(3, 0, 0.55), KernelCase(0, 1, 2.0, 2.0),   KernelCase(1, 1, 2.004),
         KernelCase(2, 1, 2.16, 2.0), KernelCase(3, 1, 0),
@@ -70,10 +71,10 @@ TEST(SuiteKernels, PairVerdictsOnCraftedRuns) {
         bool processor_time;
         const char* note;  // the start of the note
     } expected[] = {
-        {0, 1, 0, "faster", false, "x87b is 5.0 % faster than x87a on the detail view, on wall time"},
-        {0, 3, 2, "faster", false, "3dnow-packed is 50.0 % faster than 3dnow-scalar on the detail view, on wall time"},
-        {0, 2, 0, "slower", false, "3dnow-scalar is 10.0 % slower than x87a on the detail view, on wall time"},
-        {0, 3, 0, "faster", false, "3dnow-packed is 45.0 % faster than x87a on the detail view, on wall time"},
+        {0, 1, 0, "faster", false, "x87b is faster than x87a on the detail view, on wall time: 1.053 times as fast"},
+        {0, 3, 2, "faster", false, "3dnow-packed is faster than 3dnow-scalar on the detail view, on wall time: 2.000 times as fast"},
+        {0, 2, 0, "slower", false, "3dnow-scalar is slower than x87a on the detail view, on wall time: it takes 1.100 times the wall time"},
+        {0, 3, 0, "faster", false, "3dnow-packed is faster than x87a on the detail view, on wall time: 1.818 times as fast"},
         {1, 1, 0, "within noise", false, "x87b and x87a are within noise on the whole view: ratio 1.002 on wall time"},
         {1, 2, 0, "within noise", true, "3dnow-scalar and x87a are within noise on the whole view: ratio 1.000 on processor time"},
     };
@@ -86,7 +87,7 @@ TEST(SuiteKernels, PairVerdictsOnCraftedRuns) {
         EXPECT_EQ(k.kernel, e.kernel);
         EXPECT_EQ(k.base_kernel, e.base);
         EXPECT_STREQ(k.test.verdict, e.verdict) << k.test.reason;
-        EXPECT_EQ(k.measure == kProcessorTime, e.processor_time);
+        EXPECT_EQ(k.deciding.measure == kProcessorTime, e.processor_time);
         EXPECT_EQ(k.note.rfind(e.note, 0), 0u);
         EXPECT_EQ(k.test.count, 10);
     }

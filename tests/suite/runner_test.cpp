@@ -189,19 +189,19 @@ TEST(SuiteRunner, EveryRoundOfEveryProgramInEitherOrder) {
         // One warm-up render each (not clocked), then four timed.
         EXPECT_EQ(g_script.renders, 4 * 5);
         EXPECT_EQ(g_script.timed_renders, 4 * 4);
-        ASSERT_EQ(r.programs.size(), 4u);
-        for (const ProgramResult& p : r.programs) {
+        ASSERT_EQ(r.result.programs.size(), 4u);
+        for (const ProgramResult& p : r.result.programs) {
             SCOPED_TRACE(Name(p.kernel, p.region));
             const double seconds = g_script.seconds[p.kernel][p.region];
-            EXPECT_EQ(p.samples, std::vector<double>(4, seconds));
-            EXPECT_EQ(p.processor_samples, std::vector<double>(4, 0.75 * seconds));
-            EXPECT_EQ(p.seconds.median, seconds);
+            EXPECT_EQ(p.samples[kWallTime], std::vector<double>(4, seconds));
+            EXPECT_EQ(p.samples[kProcessorTime], std::vector<double>(4, 0.75 * seconds));
+            EXPECT_EQ(MeasureSummary(p, kWallTime).median, seconds);
             EXPECT_EQ(p.iterations, 1000 * (p.kernel + 1) + p.region);
-            EXPECT_DOUBLE_EQ(p.ns_per_iteration, 1e9 * seconds / p.iterations);
-            EXPECT_DOUBLE_EQ(p.ticks_per_iteration, 2e9 * seconds / p.iterations);
+            EXPECT_DOUBLE_EQ(PerIteration(p, kWallTime), 1e9 * seconds / p.iterations);
+            EXPECT_DOUBLE_EQ(PerIteration(p, kCounterTicks), 2e9 * seconds / p.iterations);
             // Cycles: the processor time at the clock read around the render.
-            EXPECT_DOUBLE_EQ(p.cycles_per_iteration, 0.75 * seconds * 1e9 / p.iterations);
-            EXPECT_TRUE(p.matches_reference);
+            EXPECT_DOUBLE_EQ(PerIteration(p, kCoreCycles), 0.75 * seconds * 1e9 / p.iterations);
+            EXPECT_EQ(p.picture_matches, 1);
         }
         // 25 empty-kernel sweeps at the least: 7 per round of 4 rounds.
         EXPECT_EQ(r.record.empty_sweep_runs, 28);
@@ -262,16 +262,16 @@ TEST(SuiteRunner, UnavailableKernelsAndAPictureThatDiffers) {
     r.machine.has_3dnow = false;
     r.machine.probe = "CPUID 0x80000001 EDX bit 31";
     ASSERT_EQ(RunPrograms(kFakeSampler, kFakeObserver, &r), kRunComplete);
-    ASSERT_EQ(r.programs.size(), 4u);
-    EXPECT_EQ(r.programs[2].reason, "3DNow! kernels not built into this program");
-    EXPECT_EQ(r.programs[3].reason, "processor has no 3DNow! (CPUID 0x80000001 EDX bit 31 says no)");
+    ASSERT_EQ(r.result.programs.size(), 4u);
+    EXPECT_EQ(r.result.programs[2].reason, "3DNow! kernels not built into this program");
+    EXPECT_EQ(r.result.programs[3].reason, "processor has no 3DNow! (CPUID 0x80000001 EDX bit 31 says no)");
     for (int k : {k3DNowScalar, k3DNowPacked}) {
-        EXPECT_FALSE(r.programs[k].available);
-        EXPECT_TRUE(r.programs[k].samples.empty());
-        EXPECT_EQ(r.programs[k].picture, Picture(kPictureBytes, 2));  // the model's
+        EXPECT_FALSE(r.result.programs[k].available);
+        for (const std::vector<double>& samples : r.result.programs[k].samples) EXPECT_TRUE(samples.empty());
+        EXPECT_EQ(r.pictures[k], Picture(kPictureBytes, 2));  // the model's
     }
-    EXPECT_TRUE(r.programs[kX87A].matches_reference);
-    EXPECT_FALSE(r.programs[kX87B].matches_reference);
+    EXPECT_EQ(r.result.programs[kX87A].picture_matches, 1);
+    EXPECT_EQ(r.result.programs[kX87B].picture_matches, 0);
     EXPECT_TRUE(Said("bench-x87b-whole: run 1/2: 2.0000 s, picture differs from the reference"));
     EXPECT_EQ(g_script.timed_renders, 4);  // two programs, two rounds
 
@@ -281,7 +281,7 @@ TEST(SuiteRunner, UnavailableKernelsAndAPictureThatDiffers) {
     Report r2 = NewRun(alone);
     r2.machine.has_3dnow = false;
     ASSERT_EQ(RunPrograms(kFakeSampler, kFakeObserver, &r2), kRunComplete);
-    EXPECT_TRUE(r2.programs[1].picture.empty());
+    EXPECT_TRUE(r2.pictures[1].empty());
 }
 
 // An emulated processor: each picture drawn and checked once, no warm-up.
@@ -292,7 +292,7 @@ TEST(SuiteRunner, EmulatedRunDrawsEachPictureOnce) {
     EXPECT_EQ(g_script.renders, 8);
     EXPECT_EQ(r.record.rounds_done, 1);
     EXPECT_EQ(r.record.warmup, 0);
-    for (const ProgramResult& p : r.programs) EXPECT_EQ(p.samples.size(), 1u);
+    for (const ProgramResult& p : r.result.programs) EXPECT_EQ(p.samples[kWallTime].size(), 1u);
     EXPECT_FALSE(Said("warm-up"));
     EXPECT_TRUE(Said("timed runs: 1 round, "));
 }
@@ -332,7 +332,7 @@ TEST(SuiteRunner, TimeLimitPlansTheRoundsThatFit) {
             continue;
         }
         EXPECT_EQ(r.record.rounds_done, c.rounds) << AllLines();
-        EXPECT_EQ(r.programs[0].samples.size(), static_cast<size_t>(c.rounds));
+        EXPECT_EQ(r.result.programs[0].samples[kWallTime].size(), static_cast<size_t>(c.rounds));
         EXPECT_LE(g_script.now, c.limit);
     }
 }
@@ -395,7 +395,7 @@ TEST(SuiteRunner, CtrlCInEveryRenderKeepsTheRoundsDone) {
             ASSERT_EQ(outcome, kRunComplete);
             const int kept = r.record.rounds_done;
             EXPECT_EQ(kept, every_program);
-            for (const ProgramResult& p : r.programs) EXPECT_EQ(p.samples.size(), static_cast<size_t>(kept));
+            for (const ProgramResult& p : r.result.programs) EXPECT_EQ(p.samples[kWallTime].size(), static_cast<size_t>(kept));
             // 25 sweeps over 3 rounds: 9 in each, less those of a round the Ctrl-C came before.
             // In the sequential order they all come after the programs' runs.
             const int sweeps = r.record.empty_sweep_runs;
@@ -427,11 +427,12 @@ TEST(SuiteRunner, SpeedAgainstTheFastestAndTheShareOutsideTheKernel) {
     options.runs = 3;
     Report r = NewRun(options);
     ASSERT_EQ(RunPrograms(kFakeSampler, kFakeObserver, &r), kRunComplete);
-    CompareToFastest(&r);
-    for (const ProgramResult& p : r.programs) {
+    for (const ProgramResult& p : r.result.programs) {
         SCOPED_TRACE(Name(p.kernel, p.region));
-        EXPECT_DOUBLE_EQ(p.relative_speed, p.kernel == kX87A ? 1.0 : 0.5);
-        EXPECT_DOUBLE_EQ(p.outside_share, 0.001 / g_script.seconds[p.kernel][p.region]);
+        // The fake clock gives every render core cycles: they decide the speed.
+        EXPECT_EQ(RegionMeasure(r, p.region).measure, kCoreCycles);
+        EXPECT_DOUBLE_EQ(SpeedAgainstFastest(r, p), p.kernel == kX87A ? 1.0 : 0.5);
+        EXPECT_DOUBLE_EQ(OutsideShare(r, p), 0.001 / g_script.seconds[p.kernel][p.region]);
     }
 }
 

@@ -262,15 +262,15 @@ TEST(SuiteStats, NoteInAFormPeopleCanQuote) {
     c.p = 0.0079;
     c.verdict = "faster";
     EXPECT_EQ(QuotableNote("x87b", "x87a", " on the whole view", "core cycles", c),
-              "x87b is 1.8 % faster than x87a on the whole view, on core cycles (99 % interval "
-              "1.1-2.4 %, Mann-Whitney p = 0.0079)");
+              "x87b is faster than x87a on the whole view, on core cycles: 1.018 times as fast "
+              "(ratio 0.982, 99 % interval 0.976-0.989, Mann-Whitney p = 0.0079)");
     c.ratio = 1.125;
     c.low = 1.004 + 0.0031;
     c.high = 1.2;
     c.verdict = "slower";
     EXPECT_EQ(QuotableNote("bench-x87a-whole", "the base", "", "processor time", c),
-              "bench-x87a-whole is 12.5 % slower than the base, on processor time (99 % interval "
-              "0.71-20.0 %, Mann-Whitney p = 0.0079)");
+              "bench-x87a-whole is slower than the base, on processor time: it takes 1.125 times "
+              "the processor time (ratio 1.125, 99 % interval 1.007-1.200, Mann-Whitney p = 0.0079)");
     c.ratio = 0.999;
     c.low = 0.99;
     c.high = 1.01;
