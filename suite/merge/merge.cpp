@@ -3,71 +3,48 @@
 // builds the merged model: the results read, the programs lined up, what cannot be
 // compared (emulated, portable kernels, another iteration count for a program) set apart
 // with the reason, and every comparable result against the base. merge_views.cpp shows it.
-#include <algorithm>
-
 #include "merge.h"
 
+#include <algorithm>
+
 #include "catalogue.h"
-#include "document.h"
-#include "merge_views.h"
-#include "outputs.h"
 #include "system.h"
 
 namespace {
 
 // The programs in the suite's order, then any this version does not know, in file order.
+// Only programs a result timed count: one it could not run has no figure to set beside.
 void CollectPrograms(Merge* merge) {
+    auto timed = [](const MergedMachine& m, const std::string& name) {
+        for (const ProgramResult& p : m.result.programs) {
+            if (p.available && p.program == name) return true;
+        }
+        return false;
+    };
     for (int k = 0; k < kKernelCount; ++k) {
         for (int g = 0; g < kRegionCount; ++g) {
             const std::string name = ProgramName(k, g);
             for (const MergedMachine& m : merge->machines) {
-                bool found = false;
-                for (const SavedProgram& p : m.result.programs) found = found || p.program == name;
-                if (found && ProgramIndex(*merge, name) < 0) merge->programs.push_back(name);
+                if (timed(m, name) && ProgramIndex(*merge, name) < 0) merge->programs.push_back(name);
             }
         }
     }
     for (const MergedMachine& m : merge->machines) {
-        for (const SavedProgram& p : m.result.programs) {
-            if (ProgramIndex(*merge, p.program) < 0) merge->programs.push_back(p.program);
+        for (const ProgramResult& p : m.result.programs) {
+            if (p.available && ProgramIndex(*merge, p.program) < 0) merge->programs.push_back(p.program);
         }
     }
 }
 
-Cell MakeCell(const SavedProgram& p) {
-    Cell c;
-    c.present = true;
-    c.iterations = p.iterations;
-    c.seconds = p.median;
-    const double per = 1e9 / static_cast<double>(p.iterations);
-    c.ns = p.median * per;
-    c.ns_min = p.min * per;
-    c.ns_max = p.max * per;
-    c.ticks = p.ticks_per_iteration;
-    // Only the median of the ticks is saved; their range is the seconds' range at the
-    // counter's rate, which holds while the rate stays constant over the run.
-    c.ticks_min = c.ticks * p.min / p.median;
-    c.ticks_max = c.ticks * p.max / p.median;
-    // Core cycles per iteration: the median as saved, the range from the runs' own cycles.
-    c.cycles = p.cycles_per_iteration;
-    c.cycles_min = c.cycles_max = c.cycles;
-    for (double s : p.cycle_samples) {
-        const double v = s / static_cast<double>(p.iterations);
-        c.cycles_min = std::min(c.cycles_min, v);
-        c.cycles_max = std::max(c.cycles_max, v);
-    }
-    c.picture_matches = p.picture_matches;
-    c.saved = p;
-    return c;
-}
-
 // Why a whole result cannot be compared with real hardware running the assembly kernels.
-std::string ResultApart(const SavedResult& r) {
+std::string ResultApart(const Result& r) {
     if (r.emulated)
         return "emulated processor" +
                (r.emulation_evidence.empty() ? std::string() : " (" + r.emulation_evidence + ")");
     if (r.kernels == "portable") return "portable C++ kernels, not the assembly ones";
-    if (r.programs.empty()) return "no program timed";
+    bool timed = false;
+    for (const ProgramResult& p : r.programs) timed = timed || p.available;
+    if (!timed) return "no program timed";
     return "";
 }
 
@@ -77,28 +54,31 @@ void CheckIterationCounts(Merge* merge) {
     for (size_t p = 0; p < merge->programs.size(); ++p) {
         std::vector<int64_t> counts;
         for (const MergedMachine& m : merge->machines) {
-            if (m.apart.empty() && m.cells[p].present) counts.push_back(m.cells[p].iterations);
+            const ProgramResult* q = MergedProgramOf(m, p);
+            if (m.apart.empty() && q) counts.push_back(q->iterations);
         }
         if (counts.empty()) continue;
         int64_t agreed = counts.front();
         size_t most = 0;
-        const Cell& base = merge->machines[merge->base].cells[p];
+        const ProgramResult* base = MergedProgramOf(merge->machines[merge->base], p);
         for (int64_t n : counts) {
             const size_t k = static_cast<size_t>(std::count(counts.begin(), counts.end(), n));
-            if (k > most || (k == most && base.present && n == base.iterations)) {
+            if (k > most || (k == most && base && n == base->iterations)) {
                 most = k;
                 agreed = n;
             }
         }
         for (MergedMachine& m : merge->machines) {
-            Cell& c = m.cells[p];
-            if (c.present && c.iterations != agreed)
-                c.apart = std::to_string(c.iterations) + " iterations where the others have " +
-                          std::to_string(agreed) + ": another picture";
+            const ProgramResult* q = MergedProgramOf(m, p);
+            if (q && q->iterations != agreed)
+                m.cells[p].apart = std::to_string(q->iterations) + " iterations where the others have " +
+                                   std::to_string(agreed) + ": another picture";
         }
     }
 }
 
+// Every comparable program of every comparable machine against the same program of the
+// base, as --compare compares a run with a saved result: on the deciding measure.
 void CompareWithBase(Merge* merge) {
     const MergedMachine& base = merge->machines[merge->base];
     for (size_t i = 0; i < merge->machines.size(); ++i) {
@@ -106,16 +86,15 @@ void CompareWithBase(Merge* merge) {
         if (i == merge->base || !m.apart.empty()) continue;
         std::vector<ComparedProgram> compared;
         for (size_t p = 0; p < merge->programs.size(); ++p) {
-            const Cell& b = base.cells[p];
-            Cell& c = m.cells[p];
-            if (!b.present || !c.present || !b.apart.empty() || !c.apart.empty()) continue;
-            c.ns_ratio = c.ns / b.ns;
-            if (b.ticks > 0 && c.ticks > 0) c.ticks_ratio = c.ticks / b.ticks;
-            if (b.cycles > 0 && c.cycles > 0) c.cycles_ratio = c.cycles / b.cycles;
-            // The verdict as --compare reaches it on the same two files.
-            c.compared = CompareProgram(b.saved, c.saved, "the base");
-            c.verdict = c.compared.verdict;
-            compared.push_back(c.compared);
+            const ProgramResult* b = MergedProgramOf(base, p);
+            const ProgramResult* q = MergedProgramOf(m, p);
+            MergeCell& c = m.cells[p];
+            if (!b || !q || !base.cells[p].apart.empty() || !c.apart.empty()) continue;
+            c.compared = true;
+            c.comparison = CompareProgram(*b, *q, "the base");
+            c.comparison.base_index = static_cast<size_t>(base.cells[p].index);
+            c.comparison.run_index = static_cast<size_t>(c.index);
+            compared.push_back(c.comparison);
         }
         m.common_shift = CommonShift(compared, m.result.processor == base.result.processor);
     }
@@ -127,7 +106,7 @@ std::string ChooseBase(const std::string& wanted, Merge* merge) {
     // A file name as the command line gave it; a label as the files hold it, in UTF-8.
     const std::string label = CommandLineText(wanted);
     for (size_t i = 0; i < merge->machines.size(); ++i) {
-        const SavedResult& r = merge->machines[i].result;
+        const Result& r = merge->machines[i].result;
         if (wanted.empty() ? merge->machines[i].apart.empty()
                            : wanted == r.file || label == (r.label.empty() ? r.processor : r.label))
             named.push_back(i);
@@ -159,6 +138,11 @@ int ProgramIndex(const Merge& merge, const std::string& program) {
         if (merge.programs[i] == program) return static_cast<int>(i);
     }
     return -1;
+}
+
+const ProgramResult* MergedProgramOf(const MergedMachine& m, size_t program) {
+    const int index = m.cells[program].index;
+    return index < 0 ? nullptr : &m.result.programs[static_cast<size_t>(index)];
 }
 
 
@@ -199,9 +183,10 @@ std::string BuildMerge(const MergeOptions& options, Merge* merge) {
                reasons;
     CollectPrograms(merge);
     for (MergedMachine& m : merge->machines) {
-        m.cells.assign(merge->programs.size(), Cell());
-        for (const SavedProgram& p : m.result.programs) {
-            m.cells[static_cast<size_t>(ProgramIndex(*merge, p.program))] = MakeCell(p);
+        m.cells.assign(merge->programs.size(), MergeCell());
+        for (size_t i = 0; i < m.result.programs.size(); ++i) {
+            const ProgramResult& p = m.result.programs[i];
+            if (p.available) m.cells[static_cast<size_t>(ProgramIndex(*merge, p.program))].index = static_cast<int>(i);
         }
     }
     std::string error = ChooseBase(options.base, merge);

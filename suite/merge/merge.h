@@ -7,6 +7,7 @@
 
 #include "comparison.h"
 #include "outputs.h"
+#include "result.h"
 #include "result_file.h"
 
 struct MergeOptions {
@@ -17,32 +18,26 @@ struct MergeOptions {
     bool full_paths = false;  // --full-paths: each file by its path as given
 };
 
-// One machine's figures for one program.
-struct Cell {
-    bool present = false;
-    std::string apart;  // why this program's figure is set apart, "" when comparable
-    int64_t iterations = 0;
-    double seconds = 0;                  // median seconds for the picture
-    double ns = 0, ns_min = 0, ns_max = 0;
-    double ticks = 0, ticks_min = 0, ticks_max = 0;  // 0: no counter
-    double cycles = 0, cycles_min = 0, cycles_max = 0;  // core cycles; 0: not measured
-    int picture_matches = -1;
-    SavedProgram saved;  // the program as its file holds it
-    // Against the base machine; 0 and "" where there is no ratio.
-    double ns_ratio = 0, ticks_ratio = 0, cycles_ratio = 0;
-    std::string verdict;
-    ComparedProgram compared;  // the comparison that gave the verdict, where there is one
+// One machine's place for one program of the merge. It holds no figure: every figure shown
+// is derived from the program in the machine's result (MergedProgramOf).
+struct MergeCell {
+    int index = -1;     // the program in the machine's Result::programs; -1: not timed there
+    std::string apart;  // why this program's figures are set apart, "" when comparable
+    // Against the base, where both timed the program and neither is set apart: `comparison`
+    // holds the test on the deciding measure, its ratio and its verdict.
+    bool compared = false;
+    ComparedProgram comparison;
 };
 
 struct MergedMachine {
-    SavedResult result;
+    Result result;
     std::string name;   // "M1", "M2", ... in the order of the files
     // The file as the outputs name it: its base name (no folder of the user's machine in a
     // page meant to be passed on), or with --full-paths the path as given.
     std::string file;
     std::string label;  // the label, or the processor; made unique among the machines
     std::string apart;  // why the whole result is set apart, "" when comparable
-    std::vector<Cell> cells;  // one per program of the merge
+    std::vector<MergeCell> cells;  // one per program of the merge
     // Every compared program moved alike against the base (CommonShift), or "".
     std::string common_shift;
 };
@@ -55,6 +50,10 @@ struct Merge {
 
 // The index of `program` among the merge's programs, or -1.
 int ProgramIndex(const Merge& merge, const std::string& program);
+// The program `program` (an index into Merge::programs) as machine `m` timed it, or null
+// where it did not time it.
+const ProgramResult* MergedProgramOf(const MergedMachine& m, size_t program);
 // Loads and sets the results side by side, each comparable one against the base. Returns
-// "" or a message naming the problem.
+// "" or a message naming the problem: a file that cannot be read, or that contradicts its
+// own runs' samples (LoadResultFile), is refused here.
 std::string BuildMerge(const MergeOptions& options, Merge* merge);

@@ -1,42 +1,31 @@
 // bench-suite merge's views of the merged model (merge.cpp): the console table, Markdown,
 // HTML with a chart of every run, and CSV. Per machine its figures, its own kernel speed-ups,
-// and its ratios against the base; set-apart figures in parentheses with the reason.
+// and its ratios against the base; set-apart figures in parentheses with the reason. Each
+// table is built once (MergeTable); the console sets its machines side by side, the files
+// one machine to a row.
 #include "merge_views.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "catalogue.h"
 #include "chart.h"
 #include "document.h"
 #include "report_blocks.h"
-#include "run_document.h"
 #include "stats.h"
 #include "system.h"
 
 namespace {
 
-// The speed-ups a machine shows against itself, per view: the picture's time with the
-// first kernel over its time with the second; named second over first ("x87b/x87a"), so
-// that above 1 the kernel named first is faster.
-struct SpeedUp {
-    int first, second;  // kernel indices
+// The speed-ups a machine shows against itself, per view: the picture drawn with the
+// kernel `other` against the same picture drawn with `base`; named other over base
+// ("x87b/x87a"), so that above 1 the kernel named first is faster.
+struct KernelPair {
+    int base, other;  // kernel indices
     const char* name;
 };
-const SpeedUp kSpeedUps[] = {
+const KernelPair kSpeedUps[] = {
     {0, 1, "x87b/x87a"}, {0, 2, "scalar/x87a"}, {0, 3, "packed/x87a"}, {2, 3, "packed/scalar"}};
-
-// A comparable machine's speed-up for one view, or 0 where a kernel is missing or apart.
-double SpeedUpOf(const Merge& merge, const MergedMachine& m, const SpeedUp& s, int region) {
-    if (!m.apart.empty()) return 0;
-    const int a = ProgramIndex(merge, ProgramName(s.first, region));
-    const int b = ProgramIndex(merge, ProgramName(s.second, region));
-    if (a < 0 || b < 0) return 0;
-    const Cell& first = m.cells[static_cast<size_t>(a)];
-    const Cell& second = m.cells[static_cast<size_t>(b)];
-    if (!first.present || !second.present || !first.apart.empty() || !second.apart.empty()) return 0;
-    return first.seconds / second.seconds;
-}
-
 
 // Four or five significant digits in fixed notation, so a cell stays narrow.
 std::string Digits(double value, const char* none) {
@@ -44,10 +33,13 @@ std::string Digits(double value, const char* none) {
     return Format(value >= 1000 ? "%.0f" : value >= 100 ? "%.1f" : value >= 10 ? "%.2f" : "%.3f", value);
 }
 
-// Half the range of the samples as a share of the median: "+-0.4%".
-std::string Spread(double median, double min, double max, const char* plus_minus) {
-    if (median <= 0) return "";
-    return plus_minus + Format("%.1f%%", 50.0 * (max - min) / median);
+// Half the range of the runs of `measure` as a share of their median: "0.4%". None where
+// the file holds no runs of that measure, only their median (the ticks of earlier
+// versions); an early file's wall time has the min and max it states.
+std::string SpreadText(const ProgramResult& p, Measure measure) {
+    if (p.samples[measure].empty() && measure != kWallTime) return "";
+    const Summary s = MeasureSummary(p, measure);
+    return s.median > 0 ? Format("%.1f%%", 50.0 * (s.max - s.min) / s.median) : std::string();
 }
 
 // A program's name without "bench-"; a file may name programs this version does not know.
@@ -61,7 +53,7 @@ struct ShownResult {
     std::string label, processor, cpuid, os, file, suite_version, kernels, apart;
 };
 ShownResult Shown(const MergedMachine& m) {
-    const SavedResult& r = m.result;
+    const Result& r = m.result;
     return {ShownField(m.label), ShownField(r.processor), ShownField(r.cpuid), ShownField(r.os),
             ShownField(m.file), ShownField(r.suite_version), ShownField(r.kernels),
             ShownField(m.apart)};
@@ -106,19 +98,279 @@ std::vector<std::string> ApartLines(const Merge& merge) {
     return lines;
 }
 
-const char* const kSpeedUpNote =
-    "speed-ups: how many times faster the kernel named first draws the view's picture than "
-    "the kernel named second (x87b/x87a = x87a's time / x87b's); above 1 the kernel named "
-    "first is faster. They cancel the clock: what each kernel brings on that processor.";
+// A program of machine `m` (an index into Merge::programs) whose figures can be compared:
+// timed, and neither the machine nor the program set apart; else null.
+const ProgramResult* ComparableProgram(const MergedMachine& m, int program) {
+    if (program < 0 || !m.apart.empty() || !m.cells[static_cast<size_t>(program)].apart.empty()) return nullptr;
+    return MergedProgramOf(m, static_cast<size_t>(program));
+}
+
+// One speed-up of one machine on one view, and the measure it is on; 0 where a kernel is
+// missing or set apart.
+struct MachineSpeedUp {
+    double value = 0;
+    Measure measure = kWallTime;
+};
+// How many times as fast the kernel named first (`other`) draws the view's picture as the
+// one named second (`base`), on the measure that decides between the two programs (DecidingMeasure): the
+// medians of whole pictures, as a run compares its kernels, since two kernels may need a
+// few iterations more or fewer for the same picture.
+MachineSpeedUp SpeedUpOf(const Merge& merge, const MergedMachine& m, const KernelPair& pair, int region) {
+    MachineSpeedUp s;
+    const ProgramResult* base = ComparableProgram(m, ProgramIndex(merge, ProgramName(pair.base, region)));
+    const ProgramResult* other = ComparableProgram(m, ProgramIndex(merge, ProgramName(pair.other, region)));
+    if (!base || !other) return s;
+    s.measure = DecidingMeasure(*base, *other).measure;
+    const double b = MeasureSummary(*base, s.measure).median, o = MeasureSummary(*other, s.measure).median;
+    s.value = b > 0 && o > 0 ? b / o : 0;
+    return s;
+}
+
+// A measure in a table's cell, as narrow as a figure; kMeasureWordsNote says what each
+// stands for.
+const char* MeasureWord(Measure measure) {
+    static const char* const kWords[kMeasureCount] = {"wall", "cpu", "ticks", "cycles"};
+    return kWords[measure];
+}
+const char* const kMeasureWordsNote = "measure: cycles: core cycles; cpu: processor time; wall: wall time.";
+
+std::string ShortVerdict(const std::string& verdict) { return verdict == "within noise" ? "noise" : verdict; }
+
+// ---- The tables, each built once ----
+
+// Where a figure does not exist (the console's; the files show an en dash).
+const char* const kNoFigure = "-";
+
+// What each row of a table holds per machine: the figure itself first, then what goes with
+// it (its spread, the verdict, the measure), each in a cell of its own.
+struct TablePart {
+    const char* header;        // the files' column after the row's own; "" for the figure
+    const char* console_lead;  // before each of its cells on the console: "+-" for a spread
+};
+
+// One of merge's tables, built once for every output: per row (a program, or two kernels
+// on one view) and per machine shown, one cell per part, each one figure or word ("" none).
+// The console sets the machines side by side (AddConsoleTables), the files one machine to
+// a row (AddFilesTable).
+struct MergeTable {
+    const char* row_header = "program";  // the console's first column
+    std::vector<TablePart> parts;
+    std::vector<size_t> machines;        // the machines shown, indices into Merge::machines
+    std::vector<std::string> rows;       // each row's name: "x87a-detail", "whole x87b/x87a"
+    std::vector<std::vector<std::vector<std::string>>> cells;  // [row][machine shown][part]
+    // The measure of every comparing figure where they agree ("core cycles"), for the
+    // heading; "" where there is none. `mixed`: they differ, and a part names each one.
+    std::string measure;
+    bool mixed = false;
+};
+
+// Whether a part of a row has a cell on any machine; the figure itself always shows.
+bool PartUsed(const MergeTable& t, size_t row, size_t part) {
+    if (part == 0) return true;
+    for (const std::vector<std::string>& cell : t.cells[row]) {
+        if (!cell[part].empty()) return true;
+    }
+    return false;
+}
+
+// Where every comparing figure of `t` is on one measure, the heading names it and the part
+// `part` that names each one's measure is emptied; where they differ, that part stays.
+void NameCommonMeasure(MergeTable* t, size_t part, const std::vector<Measure>& used) {
+    for (Measure m : used) t->mixed = t->mixed || m != used.front();
+    if (t->mixed) return;
+    if (!used.empty()) t->measure = MeasureName(used.front());
+    for (auto& row : t->cells) {
+        for (auto& cell : row) cell[part].clear();
+    }
+}
+
+// A figure and its spread per program and machine, per iteration on `measure`: the median
+// of the runs and half their range over it. Set-apart figures are in parentheses.
+MergeTable FigureTable(const Merge& merge, Measure measure) {
+    MergeTable t;
+    t.parts = {{"", ""}, {"\u00b1", "+-"}};
+    for (size_t i = 0; i < merge.machines.size(); ++i) t.machines.push_back(i);
+    for (size_t p = 0; p < merge.programs.size(); ++p) {
+        std::vector<std::vector<std::string>> row;
+        for (const MergedMachine& m : merge.machines) {
+            const ProgramResult* q = MergedProgramOf(m, p);
+            if (!q) {
+                row.push_back({"", ""});
+                continue;
+            }
+            std::string figure = Digits(PerIteration(*q, measure), kNoFigure);
+            if (!m.apart.empty() || !m.cells[p].apart.empty()) figure = "(" + figure + ")";
+            row.push_back({figure, SpreadText(*q, measure)});
+        }
+        t.rows.push_back(ShortProgram(merge.programs[p]));
+        t.cells.push_back(row);
+    }
+    return t;
+}
+
+// The machines that are compared (not set apart), in file order, but for `except`
+// (merge.machines.size(): none).
+std::vector<size_t> ComparedMachines(const Merge& merge, size_t except) {
+    std::vector<size_t> compared;
+    for (size_t i = 0; i < merge.machines.size(); ++i) {
+        if (merge.machines[i].apart.empty() && i != except) compared.push_back(i);
+    }
+    return compared;
+}
+
+// The speed-ups of every comparable machine, per view and pair of kernels that at least
+// one of them has, each with the measure it is on.
+MergeTable SpeedUpTable(const Merge& merge) {
+    MergeTable t;
+    t.row_header = "view and kernels";
+    t.parts = {{"", ""}, {"measure", ""}};
+    t.machines = ComparedMachines(merge, merge.machines.size());
+    std::vector<Measure> used;
+    for (int g = 0; g < kRegionCount; ++g) {
+        for (const KernelPair& pair : kSpeedUps) {
+            std::vector<std::vector<std::string>> row;
+            bool any = false;
+            for (size_t i : t.machines) {
+                const MachineSpeedUp s = SpeedUpOf(merge, merge.machines[i], pair, g);
+                if (s.value <= 0) {
+                    row.push_back({kNoFigure, ""});
+                    continue;
+                }
+                any = true;
+                used.push_back(s.measure);
+                row.push_back({Format("%.3f", s.value), MeasureWord(s.measure)});
+            }
+            if (!any) continue;
+            t.rows.push_back(std::string(kRegionNames[g].short_name) + " " + pair.name);
+            t.cells.push_back(row);
+        }
+    }
+    NameCommonMeasure(&t, 1, used);
+    return t;
+}
+
+// Each comparable machine's programs against the base (CompareProgram): the ratio of the
+// medians per iteration on the measure that decided, the verdict, and that measure where
+// the machines' comparisons do not share one. Programs no machine compared are left out.
+MergeTable RatioTable(const Merge& merge) {
+    MergeTable t;
+    t.parts = {{"", ""}, {"verdict", ""}, {"measure", ""}};
+    t.machines = ComparedMachines(merge, merge.base);
+    std::vector<Measure> used;
+    for (size_t p = 0; p < merge.programs.size(); ++p) {
+        std::vector<std::vector<std::string>> row;
+        bool any = false;
+        for (size_t i : t.machines) {
+            const MergeCell& c = merge.machines[i].cells[p];
+            if (!c.compared) {
+                row.push_back({kNoFigure, "", ""});
+                continue;
+            }
+            any = true;
+            used.push_back(c.comparison.deciding.measure);
+            row.push_back({FigureText(c.comparison.test.ratio, "%.3f", kNoFigure),
+                           ShortVerdict(c.comparison.test.verdict), MeasureWord(c.comparison.deciding.measure)});
+        }
+        if (!any) continue;
+        t.rows.push_back(ShortProgram(merge.programs[p]));
+        t.cells.push_back(row);
+    }
+    NameCommonMeasure(&t, 2, used);
+    return t;
+}
+
+// ---- Laying a table out ----
+
+// The console's machines per table: six columns of figures, verdicts or spreads (each at
+// most eight characters wide) beside the row's name fit 80 columns.
+constexpr size_t kMachinesPerConsoleTable = 6;
+
+// The console: the machines side by side, kMachinesPerConsoleTable to a table, a set-apart
+// one's name in parentheses; each row's figure with what goes with it on lines under it.
+void AddConsoleTables(Document* doc, const Merge& merge, const MergeTable& t) {
+    for (size_t first = 0; first == 0 || first < t.machines.size(); first += kMachinesPerConsoleTable) {
+        const size_t end = std::min(first + kMachinesPerConsoleTable, t.machines.size());
+        DocTable table;
+        table.columns.push_back({t.row_header, 'l', kEverywhere});
+        for (size_t k = first; k < end; ++k) {
+            const MergedMachine& m = merge.machines[t.machines[k]];
+            table.columns.push_back({m.apart.empty() ? m.name : "(" + m.name + ")", 'r', kEverywhere});
+        }
+        for (size_t r = 0; r < t.rows.size(); ++r) {
+            for (size_t part = 0; part < t.parts.size(); ++part) {
+                if (!PartUsed(t, r, part)) continue;
+                std::vector<std::string> row = {part == 0 ? t.rows[r] : ""};
+                for (size_t k = first; k < end; ++k) {
+                    const std::string& cell = t.cells[r][k][part];
+                    row.push_back(cell.empty() ? cell : t.parts[part].console_lead + cell);
+                }
+                table.rows.push_back(row);
+            }
+        }
+        AddTable(doc, table, kOnConsole);
+    }
+}
+
+// The files: one machine to a row, by its name and label; a column per row of the table
+// and part of it, headed by the row's name for the figure and by the part's for the rest.
+void AddFilesTable(Document* doc, const Merge& merge, const MergeTable& t) {
+    DocTable table;
+    table.columns = {{"", 'l', kInFiles}, {"label", 'l', kInFiles}};
+    for (size_t r = 0; r < t.rows.size(); ++r) {
+        for (size_t part = 0; part < t.parts.size(); ++part) {
+            if (PartUsed(t, r, part))
+                table.columns.push_back({part == 0 ? t.rows[r] : t.parts[part].header, 'r', kInFiles});
+        }
+    }
+    for (size_t k = 0; k < t.machines.size(); ++k) {
+        const MergedMachine& m = merge.machines[t.machines[k]];
+        std::vector<std::string> row = {m.name, Shown(m).label};
+        for (size_t r = 0; r < t.rows.size(); ++r) {
+            for (size_t part = 0; part < t.parts.size(); ++part) {
+                const std::string& cell = t.cells[r][k][part];
+                if (PartUsed(t, r, part)) row.push_back(cell == kNoFigure ? "\u2013" : cell);
+            }
+        }
+        table.rows.push_back(row);
+    }
+    AddTable(doc, table, kInFiles);
+}
+
+// Both layouts of one table, in the document's order.
+void AddMergeTable(Document* doc, const Merge& merge, const MergeTable& t) {
+    AddConsoleTables(doc, merge, t);
+    AddFilesTable(doc, merge, t);
+}
+
+// ---- Notes ----
+
+const char* const kFigureNote =
+    "cycles per iteration: core clock cycles, from the clock a chain of dependent adds "
+    "measured around each run (results of earlier versions have none); the figure to compare "
+    "between processors. ticks per iteration: time-stamp counter ticks; clock cycles where "
+    "the counter runs at the core clock (K6-2, K6-III, Athlon). The spread is half the range "
+    "of the runs over the median; none where a file holds only the median (the ticks of "
+    "earlier versions).";
+
+// What the speed-ups mean, and what their measures' words stand for where they differ.
+std::string SpeedUpNote(const MergeTable& t) {
+    return std::string("speed-ups: how many times as fast the kernel named first draws the view's "
+                       "picture as the kernel named second (x87b/x87a = x87a's median for the whole "
+                       "picture / x87b's), on the measure that decides between the two, as a run "
+                       "compares its kernels: core cycles where both have their runs' core cycles, "
+                       "else processor time, else wall time. Above 1 the kernel named first is "
+                       "faster. They cancel the clock: what each kernel brings on that processor.") +
+           (t.mixed ? std::string(" ") + kMeasureWordsNote : "");
+}
+
 // What the ratios against the base and their verdicts mean (CompareProgram), and what each
 // machine's verdicts rested on: the measure and threshold its comparison with the base used.
-std::string RatioNote(const Merge& merge) {
+std::string RatioNote(const Merge& merge, const MergeTable& t) {
     std::string decided;
     for (const MergedMachine& m : merge.machines) {
         std::vector<std::pair<std::string, std::string>> programs;
         for (size_t p = 0; p < merge.programs.size(); ++p) {
-            if (!m.cells[p].verdict.empty())
-                programs.push_back({ShortProgram(merge.programs[p]), m.cells[p].compared.decided});
+            if (m.cells[p].compared) programs.push_back({ShortProgram(merge.programs[p]), m.cells[p].comparison.decided});
         }
         if (programs.empty()) continue;
         decided += " " + m.name + ":";
@@ -130,17 +382,22 @@ std::string RatioNote(const Merge& merge) {
             for (size_t i = 1; i < lines.size(); ++i) decided += lines[i].substr(1);
         }
     }
-    return Format("ratio: ns per iteration on the machine / on the base (below 1: faster than "
-                  "the base); faster or slower only where the Mann-Whitney test of the two "
-                  "results' runs rejects at the %g %% level and the %g %% interval of the ratio "
-                  "lies wholly beyond the threshold from 1, otherwise within noise; no test for "
-                  "a result without its runs' samples.",
-                  100 * kTestLevel, 100 * (1 - kTestLevel)) +
-           Format(" As --compare does, the test and the interval use the runs' core cycles where "
-                  "both results have them, with a threshold of %g %%, else their processor time "
-                  "where both have it, else their wall time, with a threshold of %g %%.",
-                  100 * kBetweenRunsCyclesThreshold, 100 * kBetweenRunsThreshold) +
-           " Measure and threshold of the verdicts:" + decided;
+    // Format writes at most 511 characters: the note goes in pieces.
+    return std::string("ratio: the machine's median per iteration / the base's, on the measure that "
+                       "decided the verdict, as --compare decides it: the runs' core cycles where both "
+                       "results have them, else their processor time where both have it, else their "
+                       "wall time; below 1 the machine took fewer cycles or less time per iteration "
+                       "than the base. ") +
+           Format("faster or slower only where the Mann-Whitney test of the two results' runs rejects "
+                  "at the %g %% level and the %g %% interval of the ratio lies wholly beyond the "
+                  "threshold from 1 (%g %% on core cycles, %g %% on processor or wall time), otherwise "
+                  "within noise (noise); ",
+                  100 * kTestLevel, 100 * (1 - kTestLevel), 100 * kBetweenRunsCyclesThreshold,
+                  100 * kBetweenRunsThreshold) +
+           "no test for a result without its runs' samples, whose ratio is then that of the "
+           "medians of wall time its file states. Programs without a ratio (not on the base, or "
+           "set apart) are left out." +
+           (t.mixed ? std::string(" ") + kMeasureWordsNote : "") + " Measure and threshold of the verdicts:" + decided;
 }
 
 // The results of runs stopped by Ctrl-C: "M2 label: INTERRUPTED: stopped in round 3 of 5; ...".
@@ -162,81 +419,8 @@ std::vector<std::string> ShiftLines(const Merge& merge) {
     }
     return lines;
 }
-const char* const kTicksNote =
-    "cycles per iteration: core clock cycles, from the clock a chain of dependent adds "
-    "measured around each run (results of earlier versions have none); the figure to compare "
-    "between processors. ticks per iteration: time-stamp counter ticks; clock cycles where "
-    "the counter runs at the core clock (K6-2, K6-III, Athlon). The spread is half the range "
-    "of the runs over the median (ticks: the seconds' range at the counter's rate).";
 
-// What a figure table shows per iteration.
-enum PerIteration { kNs, kTicks, kCycles };
-
-// A cell's figure per iteration and the range of its runs; 0 where it has none.
-void CellFigure(const Cell& c, PerIteration what, double* value, double* low, double* high) {
-    *value = what == kCycles ? c.cycles : what == kTicks ? c.ticks : c.ns;
-    *low = what == kCycles ? c.cycles_min : what == kTicks ? c.ticks_min : c.ns_min;
-    *high = what == kCycles ? c.cycles_max : what == kTicks ? c.ticks_max : c.ns_max;
-}
-
-// The console's machines per table: six columns of figures, verdicts or spreads (each at
-// most eight characters wide) beside the program's name fit 80 columns.
-constexpr size_t kMachinesPerConsoleTable = 6;
-
-// Rows whose first cell names the row and whose other cells are one machine's each, the
-// first row the header: as tables of at most kMachinesPerConsoleTable machines, for the
-// console alone (the files set one machine to a row).
-void AddMachineColumns(Document* doc, const Rows& rows) {
-    size_t machines = 0;
-    for (const auto& row : rows) machines = std::max(machines, row.size() - 1);
-    for (size_t first = 0; first < machines || first == 0; first += kMachinesPerConsoleTable) {
-        DocTable t;
-        t.columns.push_back({rows[0][0], 'l', kEverywhere});
-        for (size_t i = first; i < first + kMachinesPerConsoleTable && i + 1 < rows[0].size(); ++i)
-            t.columns.push_back({rows[0][i + 1], 'r', kEverywhere});
-        for (size_t r = 1; r < rows.size(); ++r) {
-            std::vector<std::string> cells = {rows[r][0]};
-            for (size_t i = first; i < first + kMachinesPerConsoleTable && i + 1 < rows[r].size(); ++i)
-                cells.push_back(rows[r][i + 1]);
-            cells.resize(t.columns.size());
-            t.rows.push_back(cells);
-        }
-        AddTable(doc, t, kOnConsole);
-        if (machines == 0) break;
-    }
-}
-
-// Console: programs as rows, machines as columns (M1, M2, ...), the spread under each
-// figure. A set-apart machine's column and a set-apart figure are in parentheses.
-Rows ConsoleFigureRows(const Merge& merge, PerIteration what) {
-    Rows rows;
-    std::vector<std::string> header = {"program"};
-    for (const MergedMachine& m : merge.machines) header.push_back(m.apart.empty() ? m.name : "(" + m.name + ")");
-    rows.push_back(header);
-    for (size_t p = 0; p < merge.programs.size(); ++p) {
-        std::vector<std::string> figures = {ShortProgram(merge.programs[p])}, spreads = {""};
-        for (const MergedMachine& m : merge.machines) {
-            const Cell& c = m.cells[p];
-            double value, low, high;
-            CellFigure(c, what, &value, &low, &high);
-            std::string figure = c.present ? Digits(value, "-") : "";
-            std::string spread = c.present && value > 0 ? Spread(value, low, high, "+-") : "";
-            if (c.present && (!m.apart.empty() || !c.apart.empty())) figure = "(" + figure + ")";
-            figures.push_back(figure);
-            spreads.push_back(spread);
-        }
-        rows.push_back(figures);
-        rows.push_back(spreads);
-    }
-    return rows;
-}
-
-std::string ShortVerdict(const std::string& verdict) {
-    return verdict == "within noise" ? "noise" : verdict.substr(0, 8);
-}
-
-// The files' tables, one row per machine: names and words left-aligned, a figure table's
-// figures, from its third column, right-aligned.
+// The files' tables, one row per machine: names and words left-aligned.
 void AddFilesColumns(DocTable* t, const std::vector<std::string>& headers, char align) {
     for (const std::string& h : headers) t->columns.push_back({h, align, kInFiles});
 }
@@ -258,76 +442,6 @@ DocTable MachineTable(const Merge& merge) {
     return t;
 }
 
-DocTable FigureTable(const Merge& merge, PerIteration what, const char* plus_minus, const char* none) {
-    DocTable t;
-    AddFilesColumns(&t, {"", "label"}, 'l');
-    for (const std::string& p : merge.programs) AddFilesColumns(&t, {ShortProgram(p)}, 'r');
-    for (const MergedMachine& m : merge.machines) {
-        std::vector<std::string> row = {m.name, Shown(m).label};
-        for (const Cell& c : m.cells) {
-            if (!c.present) {
-                row.push_back("");
-                continue;
-            }
-            double value, low, high;
-            CellFigure(c, what, &value, &low, &high);
-            std::string text = Digits(value, none);
-            if (value > 0) text += " " + Spread(value, low, high, plus_minus);
-            if (!m.apart.empty() || !c.apart.empty()) text = "(" + text + ")";
-            row.push_back(text);
-        }
-        t.rows.push_back(row);
-    }
-    return t;
-}
-
-// The speed-ups that at least one comparable machine has, per machine.
-DocTable SpeedUpTable(const Merge& merge, const char* none) {
-    DocTable t;
-    AddFilesColumns(&t, {"", "label"}, 'l');
-    for (const MergedMachine& m : merge.machines) {
-        if (m.apart.empty()) t.rows.push_back({m.name, Shown(m).label});
-    }
-    for (int g = 0; g < kRegionCount; ++g) {
-        for (const SpeedUp& s : kSpeedUps) {
-            std::vector<std::string> column;
-            bool any = false;
-            for (const MergedMachine& m : merge.machines) {
-                if (!m.apart.empty()) continue;
-                const double v = SpeedUpOf(merge, m, s, g);
-                any = any || v > 0;
-                column.push_back(FigureText(v, "%.3f", none));
-            }
-            if (!any) continue;
-            AddFilesColumns(&t, {std::string(kRegionNames[g].short_name) + " " + s.name}, 'r');
-            for (size_t r = 0; r < t.rows.size(); ++r) t.rows[r].push_back(column[r]);
-        }
-    }
-    return t;
-}
-
-DocTable RatioTable(const Merge& merge, const char* none) {
-    DocTable t;
-    AddFilesColumns(&t, {"", "label"}, 'l');
-    for (const std::string& p : merge.programs) AddFilesColumns(&t, {ShortProgram(p)}, 'r');
-    for (size_t i = 0; i < merge.machines.size(); ++i) {
-        const MergedMachine& m = merge.machines[i];
-        if (i == merge.base || !m.apart.empty()) continue;
-        std::vector<std::string> row = {m.name, Shown(m).label};
-        for (const Cell& c : m.cells) {
-            std::string text = FigureText(c.ns_ratio, "%.3f", none);
-            if (!c.verdict.empty()) text += " " + c.verdict;
-            // The verdict rests on processor time or core cycles: its ratio, where it may differ.
-            if (!c.verdict.empty() && c.compared.measure != kWallTime)
-                text += Format(" (%s %.3f)", MeasureName(c.compared.measure), c.compared.test.ratio);
-            if (c.ticks_ratio > 0) text += Format(" (ticks %.3f)", c.ticks_ratio);
-            if (c.cycles_ratio > 0) text += Format(" (cycles/iter %.3f)", c.cycles_ratio);
-            row.push_back(text);
-        }
-        t.rows.push_back(row);
-    }
-    return t;
-}
 
 // ---- HTML ----
 
@@ -336,59 +450,43 @@ const char* const kPalette[] = {"#3b6fb6", "#e08a1e", "#3a9a4a", "#c8424a",
                                 "#8a5cc2", "#8c6d3f", "#d96fb4", "#5f9ea0"};
 constexpr int kPaletteSize = 8;
 
-// Whether every comparable machine that timed program `p` measured its core cycles: then
-// the chart shows cycles for it, else ticks.
-bool ChartsCycles(const Merge& merge, size_t p) {
+// The measure program `p` is charted on: core cycles where every comparable machine that
+// timed it has its runs' core cycles, else the counter's ticks.
+Measure ChartMeasure(const Merge& merge, size_t p) {
     bool any = false;
     for (const MergedMachine& m : merge.machines) {
-        const Cell& c = m.cells[p];
-        if (!m.apart.empty() || !c.present || !c.apart.empty()) continue;
-        if (c.cycles <= 0) return false;
+        const ProgramResult* q = ComparableProgram(m, static_cast<int>(p));
+        if (!q) continue;
+        if (q->samples[kCoreCycles].empty()) return kCounterTicks;
         any = true;
     }
-    return any;
-}
-
-// Each run of a cell per iteration in `what` (cycles or ticks): the saved cycles of each
-// run, or each run's seconds at the rate of the median's ticks (as the cell's range).
-std::vector<double> CellRuns(const Cell& c, PerIteration what) {
-    const SavedProgram& p = c.saved;
-    std::vector<double> runs;
-    if (what == kCycles) {
-        for (double s : p.cycle_samples) runs.push_back(s / static_cast<double>(p.iterations));
-    } else if (p.median > 0) {
-        for (double s : p.samples) runs.push_back(c.ticks * s / p.median);
-    }
-    return runs;
+    return any ? kCoreCycles : kCounterTicks;
 }
 
 // A dot plot (chart.h): per program one row per comparable machine that has a figure for
-// it, in the machine's colour: every run, the median and the range. A program is charted
-// in core cycles where every such machine measured them, else in ticks, and its label then
-// says "(ticks)".
+// it, in the machine's colour: every run, the median and the range, per iteration on the
+// program's measure (ChartMeasure). A program charted in ticks says "(ticks)"; a file that
+// states only the median of its ticks gives the median alone.
 std::string GroupedChart(const Merge& merge) {
-    std::vector<size_t> shown;
-    for (size_t i = 0; i < merge.machines.size(); ++i) {
-        if (merge.machines[i].apart.empty()) shown.push_back(i);
-    }
+    const std::vector<size_t> shown = ComparedMachines(merge, merge.machines.size());
     std::vector<ChartRow> rows;
     bool any_ticks = false;
     for (size_t p = 0; p < merge.programs.size(); ++p) {
-        const PerIteration unit = ChartsCycles(merge, p) ? kCycles : kTicks;
+        const Measure measure = ChartMeasure(merge, p);
         bool first = true;
         for (size_t k = 0; k < shown.size(); ++k) {
             const MergedMachine& m = merge.machines[shown[k]];
-            const Cell& c = m.cells[p];
+            const ProgramResult* q = ComparableProgram(m, static_cast<int>(p));
+            if (!q || PerIteration(*q, measure) <= 0) continue;
             ChartRow row;
-            CellFigure(c, unit, &row.median, &row.low, &row.high);
-            if (!c.present || !c.apart.empty() || row.median <= 0) continue;
-            row.label = first ? ShortProgram(merge.programs[p]) + (unit == kTicks ? " (ticks)" : "") : "";
+            row.median = PerIteration(*q, measure);
+            row.runs = SamplesPerIteration(*q, measure);
+            row.label = first ? ShortProgram(merge.programs[p]) + (measure == kCounterTicks ? " (ticks)" : "") : "";
             row.figure = m.name + " " + Digits(row.median, "");
             row.colour = kPalette[k % kPaletteSize];
-            row.runs = CellRuns(c, unit);
             row.gap_before = first && !rows.empty();
             rows.push_back(row);
-            any_ticks = any_ticks || unit == kTicks;
+            any_ticks = any_ticks || measure == kCounterTicks;
             first = false;
         }
     }
@@ -420,73 +518,12 @@ std::string MachineTableStyle(const DocTable& t) {
     return style;
 }
 
-// The machines that are compared (not set apart), in file order.
-std::vector<const MergedMachine*> ComparedMachines(const Merge& merge) {
-    std::vector<const MergedMachine*> compared;
-    for (const MergedMachine& m : merge.machines) {
-        if (m.apart.empty()) compared.push_back(&m);
-    }
-    return compared;
-}
-
-// Console: the speed-ups that at least one comparable machine has, machines as columns.
-Rows ConsoleSpeedUpRows(const Merge& merge) {
-    Rows rows;
-    std::vector<std::string> header = {"view and kernels"};
-    for (const MergedMachine* m : ComparedMachines(merge)) header.push_back(m->name);
-    rows.push_back(header);
-    for (int g = 0; g < kRegionCount; ++g) {
-        for (const SpeedUp& s : kSpeedUps) {
-            std::vector<std::string> row = {std::string(kRegionNames[g].short_name) + " " + s.name};
-            bool any = false;
-            for (const MergedMachine* m : ComparedMachines(merge)) {
-                const double v = SpeedUpOf(merge, *m, s, g);
-                any = any || v > 0;
-                row.push_back(FigureText(v, "%.3f", "-"));
-            }
-            if (any) rows.push_back(row);
-        }
-    }
-    return rows;
-}
-
-// Console: each program's ratio against the base per machine, its verdict under it, and
-// under a verdict on core cycles or processor time the ratio it rested on, in parentheses
-// to stay as narrow as the ratio (the note names the measure).
-Rows ConsoleRatioRows(const Merge& merge) {
-    Rows rows;
-    std::vector<std::string> header = {"program"};
-    for (const MergedMachine* m : ComparedMachines(merge)) {
-        if (m != &merge.machines[merge.base]) header.push_back(m->name);
-    }
-    rows.push_back(header);
-    for (size_t p = 0; p < merge.programs.size(); ++p) {
-        std::vector<std::string> ratios = {ShortProgram(merge.programs[p])}, verdicts = {""}, tested = {""};
-        bool any = false, any_tested = false;
-        for (const MergedMachine* m : ComparedMachines(merge)) {
-            if (m == &merge.machines[merge.base]) continue;
-            const Cell& c = m->cells[p];
-            any = any || c.ns_ratio > 0;
-            ratios.push_back(FigureText(c.ns_ratio, "%.3f", "-"));
-            verdicts.push_back(ShortVerdict(c.verdict));
-            const bool other = !c.verdict.empty() && c.compared.measure != kWallTime;
-            tested.push_back(other ? Format("(%.3f)", c.compared.test.ratio) : "");
-            any_tested = any_tested || other;
-        }
-        if (!any) continue;
-        rows.push_back(ratios);
-        rows.push_back(verdicts);
-        if (any_tested) rows.push_back(tested);
-    }
-    return rows;
-}
-
 // Merge's document: the machines, the figures per iteration, the speed-ups, the ratios
-// against the base and what is set apart. The console sets the machines side by side in
-// columns, six to a table, each figure's spread under it; the files set one machine to a
-// row. `chart` is the HTML page's chart, which only the page shows.
+// against the base and what is set apart. Each table is built once and laid out twice:
+// the console sets the machines side by side in columns, six to a table, what goes with a
+// figure under it; the files set one machine to a row. `chart` is the HTML page's chart,
+// which only the page shows.
 Document MergeDocument(const Merge& merge, const std::string& chart) {
-    const char* dash = "\u2013";
     Document doc;
     int comparable = 0;
     for (const MergedMachine& m : merge.machines) comparable += m.apart.empty();
@@ -511,34 +548,34 @@ Document MergeDocument(const Merge& merge, const std::string& chart) {
     AddHtml(&doc, chart);
 
     const struct {
-        PerIteration what;
+        Measure measure;
         const char* name;
-    } figures[] = {{kCycles, "cycles"}, {kTicks, "ticks"}, {kNs, "ns"}};
+    } figures[] = {{kCoreCycles, "cycles"}, {kCounterTicks, "ticks"}, {kWallTime, "ns"}};
     for (const auto& f : figures) {
         AddHeading(&doc, std::string(f.name) + " per iteration (median; +- half the range over the median)",
                    kOnConsole);
-        AddMachineColumns(&doc, ConsoleFigureRows(merge, f.what));
-        AddHeading(&doc, std::string(f.name) + " per iteration (median \u00b1 half the range over the median)",
+        AddHeading(&doc, std::string(f.name) + " per iteration (median; \u00b1 half the range over the median)",
                    kInFiles);
-        AddTable(&doc, FigureTable(merge, f.what, "\u00b1", dash), kInFiles);
+        AddMergeTable(&doc, merge, FigureTable(merge, f.measure));
     }
-    AddLines(&doc, {kTicksNote});
+    AddLines(&doc, {kFigureNote});
     AddHtml(&doc, "<p>Set-apart results are not charted.</p>\n");
 
-    AddHeading(&doc, "speed-ups on each machine");
-    AddMachineColumns(&doc, ConsoleSpeedUpRows(merge));
-    AddTable(&doc, SpeedUpTable(merge, dash), kInFiles);
-    AddLines(&doc, {kSpeedUpNote});
+    const MergeTable speed_ups = SpeedUpTable(merge);
+    AddHeading(&doc, "speed-ups on each machine" +
+                         (speed_ups.mixed ? std::string(", on the measure under each")
+                                          : speed_ups.measure.empty() ? std::string() : ", on " + speed_ups.measure));
+    AddMergeTable(&doc, merge, speed_ups);
+    AddLines(&doc, {SpeedUpNote(speed_ups)});
 
-    AddHeading(&doc, "against the base " + merge.machines[merge.base].name +
-                         ": ns per iteration, machine / base, and the verdict");
-    AddMachineColumns(&doc, ConsoleRatioRows(merge));
-    AddTable(&doc, RatioTable(merge, dash), kInFiles);
-    AddLines(&doc, {RatioNote(merge) + " noise: within noise. In parentheses under a verdict on core "
-                    "cycles or processor time, the ratio of that measure, on which the verdict rests. "
-                    "Programs without a ratio (not on the base, or set apart) are left out."},
-             kOnConsole);
-    AddLines(&doc, {RatioNote(merge)}, kInFiles);
+    const MergeTable ratios = RatioTable(merge);
+    const std::string per = ratios.mixed ? std::string("per iteration on the measure under each verdict")
+                            : ratios.measure.empty() ? std::string("per iteration")
+                                                     : ratios.measure + " per iteration";
+    AddHeading(&doc, "against the base " + merge.machines[merge.base].name + ": " + per +
+                         ", machine / base, and the verdict");
+    AddMergeTable(&doc, merge, ratios);
+    AddLines(&doc, {RatioNote(merge, ratios)});
     AddLines(&doc, ShiftLines(merge));
 
     const std::vector<std::string> apart = ApartLines(merge);
@@ -556,51 +593,55 @@ std::string FormatMergeHtml(const Merge& merge) {
                          std::string(kChartStyle) + kDocumentStyle + MachineTableStyle(MachineTable(merge))) +
            HtmlDocument(MergeDocument(merge, GroupedChart(merge))) + HtmlPageEnd();
 }
+
+// ---- CSV ----
+
+// A figure's CSV cell: a count (a figure shown without decimals) whole, any other with
+// nine significant digits as in the JSON; "" where it does not exist.
+std::string CsvFigureCell(const Figure& figure, const ProgramResult& p) {
+    const double value = figure.value(p);
+    if (value <= 0) return "";
+    return std::strcmp(figure.format, "%.0f") == 0 ? Format("%.0f", value) : CsvFigure(value);
+}
+
+// One line per machine and program it timed: who and what, the program's figures as the
+// list of figures (kFigures) names them in a CSV, the machine, whether the figures are
+// set apart, and the comparison with the base on the measure that decided it.
 std::string FormatMergeCsv(const Merge& merge) {
-    std::vector<std::string> header = CsvProgramHeader();
-    const char* const more[] = {"file", "counter_mhz", "system", "suite_version", "kernels",
-                                "comparable", "set_apart_reason", "base", "ns_min", "ns_max",
-                                "ns_ratio_to_base", "ticks_ratio_to_base", "cycles_ratio_to_base", "verdict",
-                                "tested_measure", "tested_ratio", "interval_low",
+    std::vector<std::string> header = {"label", "processor", "program", "kernel", "view", "available"};
+    for (size_t f = 0; f < kFigureCount; ++f) {
+        if (kFigures[f].csv) header.push_back(kFigures[f].csv);
+    }
+    const char* const more[] = {"picture_matches", "core_clock_mhz", "file", "counter_mhz", "system",
+                                "suite_version", "kernels", "comparable", "set_apart_reason", "base",
+                                "ratio_to_base", "ratio_measure", "verdict", "interval_low",
                                 "interval_high", "p_value", "interrupted"};
     header.insert(header.end(), more, more + sizeof more / sizeof more[0]);
     std::string out = CsvLine(header);
     for (size_t i = 0; i < merge.machines.size(); ++i) {
         const MergedMachine& m = merge.machines[i];
+        const ShownResult r = Shown(m);
         for (size_t p = 0; p < merge.programs.size(); ++p) {
-            const Cell& c = m.cells[p];
-            if (!c.present) continue;
-            const SavedProgram* b = nullptr;
-            for (const SavedProgram& q : m.result.programs) {
-                if (q.program == merge.programs[p]) b = &q;
+            const ProgramResult* q = MergedProgramOf(m, p);
+            if (!q) continue;
+            const MergeCell& c = m.cells[p];
+            std::vector<std::string> row = {r.label, r.processor, ShownField(q->program),
+                                            q->kernel >= 0 ? kKernelNames[q->kernel].short_name : "",
+                                            q->region >= 0 ? kRegionNames[q->region].short_name : "", "yes"};
+            for (size_t f = 0; f < kFigureCount; ++f) {
+                if (kFigures[f].csv) row.push_back(CsvFigureCell(kFigures[f], *q));
             }
-            const ShownResult r = Shown(m);
             const std::string apart = !m.apart.empty() ? r.apart : c.apart;
-            const ComparedProgram* t = c.verdict.empty() ? nullptr : &c.compared;
-            // The program's figures as the run that saved it shows them in its own CSV.
-            ProgramResult figures;
-            figures.available = true;
-            figures.iterations = c.iterations;
-            figures.seconds.median = b->median;
-            figures.seconds.min = b->min;
-            figures.seconds.max = b->max;
-            figures.ns_per_iteration = c.ns;
-            figures.ticks_per_iteration = c.ticks;
-            figures.cycles_per_iteration = c.cycles;
-            figures.compared = c.picture_matches >= 0;
-            figures.matches_reference = c.picture_matches > 0;
-            std::vector<std::string> row =
-                CsvProgramCells(m.label, m.result.processor, merge.programs[p], figures, m.result.core_hz);
+            const SampleComparison& t = c.comparison.test;
+            const bool tested = c.compared && t.count > 0 && t.base_count > 0;
             const std::vector<std::string> rest = {
-                r.file, m.result.tsc_hz > 0 ? Format("%.1f", m.result.tsc_hz / 1e6) : "",
-                r.os, r.suite_version, r.kernels,
-                apart.empty() ? "yes" : "no", apart, i == merge.base ? "yes" : "no",
-                CsvFigure(c.ns_min), CsvFigure(c.ns_max), CsvFigure(c.ns_ratio),
-                CsvFigure(c.ticks_ratio), CsvFigure(c.cycles_ratio), c.verdict,
-                // What the verdict rests on, as --compare states it.
-                t ? MeasureName(t->measure) : "",
-                t ? CsvFigure(t->test.ratio) : "", t ? CsvFigure(t->test.low) : "",
-                t ? CsvFigure(t->test.high) : "", t ? CsvFigure(t->test.p) : "",
+                q->picture_matches < 0 ? "" : q->picture_matches ? "yes" : "no",
+                CsvFigure(m.result.core_hz / 1e6), r.file,
+                m.result.tsc_hz > 0 ? Format("%.1f", m.result.tsc_hz / 1e6) : "", r.os, r.suite_version,
+                r.kernels, apart.empty() ? "yes" : "no", apart, i == merge.base ? "yes" : "no",
+                c.compared ? CsvFigure(t.ratio) : "", c.compared ? MeasureName(c.comparison.deciding.measure) : "",
+                c.compared ? t.verdict : "", c.compared ? CsvFigure(t.low) : "", c.compared ? CsvFigure(t.high) : "",
+                tested ? CsvFigure(t.p) : "",
                 m.result.interrupted ? InterruptedText(m.result.rounds_done, m.result.rounds_planned) : ""};
             row.insert(row.end(), rest.begin(), rest.end());
             out += CsvLine(row);
@@ -608,7 +649,6 @@ std::string FormatMergeCsv(const Merge& merge) {
     }
     return out;
 }
-
 
 // Each output option of merge (MergeOptions::outputs) and its format.
 struct MergeFormat {

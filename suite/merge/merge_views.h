@@ -6,8 +6,8 @@
 
 #include "merge.h"
 
-// The console's table: programs as rows, machines as columns; eight machines fit in 100
-// columns.
+// The console's view: the tables with programs as rows and machines as columns, six
+// machines to a table, within 80 columns.
 std::string FormatMergeTable(const Merge& merge);
 // What merge writes for one of its output options (MergeOptions::outputs): "--markdown",
 // "--html" or "--csv".
