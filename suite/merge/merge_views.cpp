@@ -6,7 +6,6 @@
 #include "merge_views.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "catalogue.h"
 #include "chart.h"
@@ -121,17 +120,11 @@ MachineSpeedUp SpeedUpOf(const Merge& merge, const MergedMachine& m, const Kerne
     const ProgramResult* other = ComparableProgram(m, ProgramIndex(merge, ProgramName(pair.other, region)));
     if (!base || !other) return s;
     s.measure = DecidingMeasure(*base, *other).measure;
-    const double b = MeasureSummary(*base, s.measure).median, o = MeasureSummary(*other, s.measure).median;
-    s.value = b > 0 && o > 0 ? b / o : 0;
+    s.value = SpeedUp(*base, *other, s.measure);
     return s;
 }
 
-// A measure in a table's cell, as narrow as a figure; kMeasureWordsNote says what each
-// stands for.
-const char* MeasureWord(Measure measure) {
-    static const char* const kWords[kMeasureCount] = {"wall", "cpu", "ticks", "cycles"};
-    return kWords[measure];
-}
+// What each measure's word in a table's cell (MeasureWord) stands for.
 const char* const kMeasureWordsNote = "measure: cycles: core cycles; cpu: processor time; wall: wall time.";
 
 std::string ShortVerdict(const std::string& verdict) { return verdict == "within noise" ? "noise" : verdict; }
@@ -596,13 +589,6 @@ std::string FormatMergeHtml(const Merge& merge) {
 
 // ---- CSV ----
 
-// A figure's CSV cell: a count (a figure shown without decimals) whole, any other with
-// nine significant digits as in the JSON; "" where it does not exist.
-std::string CsvFigureCell(const Figure& figure, const ProgramResult& p) {
-    const double value = figure.value(p);
-    if (value <= 0) return "";
-    return std::strcmp(figure.format, "%.0f") == 0 ? Format("%.0f", value) : CsvFigure(value);
-}
 
 // One line per machine and program it timed: who and what, the program's figures as the
 // list of figures (kFigures) names them in a CSV, the machine, whether the figures are
@@ -629,7 +615,7 @@ std::string FormatMergeCsv(const Merge& merge) {
                                             q->kernel >= 0 ? kKernelNames[q->kernel].short_name : "",
                                             q->region >= 0 ? kRegionNames[q->region].short_name : "", "yes"};
             for (size_t f = 0; f < kFigureCount; ++f) {
-                if (kFigures[f].csv) row.push_back(CsvFigureCell(kFigures[f], *q));
+                if (kFigures[f].csv) row.push_back(FigureDigits(kFigures[f], *q));
             }
             const std::string apart = !m.apart.empty() ? r.apart : c.apart;
             const SampleComparison& t = c.comparison.test;

@@ -198,10 +198,8 @@ static std::string JsonProgram(const Report& r, const ProgramResult& p) {
     if (p.available) out += Next(key::kUnstable) + (unstable.empty() ? std::string("null") : JsonString(unstable));
     for (const Figure& f : kFigures) {
         if (!f.json_key) continue;
-        const double value = p.available ? f.value(p) : 0;
-        // A count is written whole; a figure with the nine digits every figure has.
-        out += Next(f.json_key) + (value <= 0 ? std::string("null")
-                                   : f.unit[0] ? JsonNumber(value) : Format("%.0f", value));
+        const std::string digits = p.available ? FigureDigits(f, p) : "";
+        out += Next(f.json_key) + (digits.empty() ? std::string("null") : digits);
     }
     out += Next(key::kRelativeSpeed) + (p.available ? JsonNumber(SpeedAgainstFastest(r, p)) : "null");
     out += Next(key::kOutsideKernelShare) +

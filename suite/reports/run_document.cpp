@@ -94,11 +94,12 @@ DocTable ResultTable(const Report& r, const char* none) {
 }
 
 std::vector<std::string> CsvProgramHeader() {
+    // The table's order: the picture's verdict after the figures people compare first.
     std::vector<std::string> header = {"label", "processor", "program", "kernel", "view", "available"};
-    for (const Figure& f : kFigures) {
-        if (f.csv) header.push_back(f.csv);
+    for (size_t f = 0; f < kFigureCount; ++f) {
+        if (f == kFiguresOnConsole) header.push_back("picture_matches");
+        if (kFigures[f].csv) header.push_back(kFigures[f].csv);
     }
-    header.push_back("picture_matches");
     header.push_back("core_clock_mhz");
     return header;
 }
@@ -109,10 +110,11 @@ std::vector<std::string> CsvProgramCells(const std::string& label, const std::st
                                     p.kernel >= 0 ? kKernelNames[p.kernel].short_name : "",
                                     p.region >= 0 ? kRegionNames[p.region].short_name : "",
                                     p.available ? "yes" : "no"};
-    for (const Figure& f : kFigures) {
-        if (f.csv) row.push_back(p.available ? CsvFigure(f.value(p)) : "");
+    for (size_t f = 0; f < kFigureCount; ++f) {
+        if (f == kFiguresOnConsole)
+            row.push_back(!p.available || p.picture_matches < 0 ? "" : p.picture_matches ? "yes" : "no");
+        if (kFigures[f].csv) row.push_back(p.available ? FigureDigits(kFigures[f], p) : "");
     }
-    row.push_back(!p.available || p.picture_matches < 0 ? "" : p.picture_matches ? "yes" : "no");
     row.push_back(p.available ? CsvFigure(core_hz / 1e6) : "");
     return row;
 }
@@ -123,7 +125,9 @@ static std::string SpeedMeasure(const Report& r) {
     std::string text, first;
     bool alike = true;
     for (int region = 0; region < kRegionCount; ++region) {
-        if (!r.region_measured[region]) continue;
+        bool timed = false;
+        for (const ProgramResult& p : r.result.programs) timed = timed || (p.available && p.region == region);
+        if (!timed) continue;
         const std::string name = MeasureName(RegionMeasure(r, region).measure);
         if (first.empty()) first = name;
         alike = alike && name == first;
@@ -274,11 +278,6 @@ std::vector<std::string> ComparisonLines(const Comparison& c) {
     return lines;
 }
 
-// The deciding measure in a word for a narrow column: "cycles", "processor", "wall".
-static const char* MeasureWord(Measure measure) {
-    return measure == kCoreCycles ? "cycles" : measure == kProcessorTime ? "processor" : "wall";
-}
-
 // The figures per iteration of kFigures: each side's, for the files.
 static bool PerIterationFigure(const Figure& f) {
     const std::string name = f.name;
@@ -312,8 +311,8 @@ DocTable ComparisonTable(const Comparison& c, const Result& run, const char* non
 }
 
 static const char kTestedLegend[] =
-    "measure: what the test compared per iteration (core cycles, processor or wall time); ratio: "
-    "this run's median / the base's on it, with its interval";
+    "measure: what the test compared per iteration (cycles: core cycles; cpu: processor time; wall: "
+    "wall time); ratio: this run's median / the base's on it, with its interval";
 
 // What else the comparison found: a shift of every program alike, programs on one side only.
 static std::vector<std::string> ComparisonFindings(const Comparison& c) {

@@ -12,6 +12,11 @@ const char* MeasureName(Measure measure) {
     return kNames[measure];
 }
 
+const char* MeasureWord(Measure measure) {
+    static const char* const kWords[kMeasureCount] = {"wall", "cpu", "ticks", "cycles"};
+    return kWords[measure];
+}
+
 const char* PerIterationUnit(Measure measure) {
     return measure == kCoreCycles ? "cycles" : measure == kCounterTicks ? "ticks" : "ns";
 }
@@ -70,7 +75,7 @@ Deciding DecidingMeasure(const ProgramResult& base, const ProgramResult& other) 
 }
 
 double SpeedUp(const ProgramResult& base, const ProgramResult& other, Measure measure) {
-    const double b = PerIteration(base, measure), o = PerIteration(other, measure);
+    const double b = MeasureSummary(base, measure).median, o = MeasureSummary(other, measure).median;
     return b > 0 && o > 0 ? b / o : 0;
 }
 
@@ -84,6 +89,12 @@ double MinSeconds(const ProgramResult& p) { return MeasureSummary(p, kWallTime).
 double MaxSeconds(const ProgramResult& p) { return MeasureSummary(p, kWallTime).max; }
 double Iterations(const ProgramResult& p) { return static_cast<double>(p.iterations); }
 double TicksPerIteration(const ProgramResult& p) { return PerIteration(p, kCounterTicks); }
+
+std::string FigureDigits(const Figure& f, const ProgramResult& p) {
+    const double value = f.value(p);
+    if (value <= 0) return "";
+    return Format(f.unit[0] ? "%.9g" : "%.0f", value);
+}
 
 const Figure* FindFigure(const char* name) {
     for (const Figure& f : kFigures) {

@@ -18,6 +18,9 @@
 enum Measure { kWallTime, kProcessorTime, kCounterTicks, kCoreCycles, kMeasureCount };
 // "wall time", "processor time", "counter ticks", "core cycles".
 const char* MeasureName(Measure measure);
+// The measure in a word, as narrow as a figure for a table's cell: "wall", "cpu" (processor
+// time), "ticks", "cycles".
+const char* MeasureWord(Measure measure);
 // What one iteration of a measure is shown in: "ns" for the times, "ticks", "cycles".
 const char* PerIterationUnit(Measure measure);
 
@@ -81,8 +84,9 @@ struct Deciding {
     std::string why;
 };
 Deciding DecidingMeasure(const ProgramResult& base, const ProgramResult& other);
-// How many times as fast `other` is as `base` on the deciding measure: base's median per
-// iteration / other's. 0 where either has none.
+// How many times as fast `other` is as `base` on `measure` (the deciding one): the
+// base's median for the picture / the other's, as the kernels of one run are compared
+// (their pictures differ by a few iterations). 0 where either has none.
 double SpeedUp(const ProgramResult& base, const ProgramResult& other, Measure measure);
 
 // ---- The list of figures every output walks ----
@@ -122,6 +126,9 @@ inline const Figure kFigures[] = {
      TicksPerIteration},
 };
 constexpr size_t kFigureCount = sizeof(kFigures) / sizeof(kFigures[0]);
+// A figure's value with every digit the files keep: a count (a figure without a unit)
+// whole, any other figure with nine significant digits; "" where it does not exist.
+std::string FigureDigits(const Figure& f, const ProgramResult& p);
 // The figure named `name` (Figure::name), or null.
 const Figure* FindFigure(const char* name);
 

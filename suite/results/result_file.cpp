@@ -40,15 +40,21 @@ static bool Agrees(double stated, double derived) {
     return std::fabs(stated - derived) <= 1e-6 * std::fabs(derived);
 }
 
-// The runs of one measure: an object with a list of samples, or null or nothing. Its
-// median, min and max must be those of its samples. Returns "" or what is wrong.
+// The runs of one measure: an object with a list of samples, or null or nothing. Returns
+// "" or what is wrong.
 static std::string ReadMeasure(const Json& runs, const char* name, const std::string& where,
                                std::vector<double>* samples) {
     if (runs.type == Json::kNull) return "";
     if (runs.type != Json::kObject) return Named(name) + where + " is neither an object nor null";
-    std::string error = ReadSamples(runs[key::kSamples], Named(name) + where, samples);
-    if (!error.empty() || samples->empty()) return error;
-    const Summary s = Summarize(*samples);
+    return ReadSamples(runs[key::kSamples], Named(name) + where, samples);
+}
+
+// The median, min and max of one measure's runs must be those of its samples. Returns ""
+// or what is wrong.
+static std::string CheckSummary(const Json& runs, const char* name, const std::string& where,
+                                const std::vector<double>& samples) {
+    if (samples.empty()) return "";
+    const Summary s = Summarize(samples);
     const std::pair<const char*, double> stated[] = {{key::kMedian, s.median}, {key::kMin, s.min},
                                                      {key::kMax, s.max}};
     for (const auto& f : stated) {
@@ -92,6 +98,10 @@ static std::string ReadProgram(const Json& r, ProgramResult* p) {
         // Each measure was taken of the same runs: a list of another length is not them.
         if (m != kWallTime && !p->samples[m].empty() && p->samples[m].size() != p->samples[kWallTime].size())
             return Named(kMeasureKeys[m]) + where + " holds another number of runs than " + Named(key::kSeconds);
+    }
+    for (int m = 0; m < kMeasureCount; ++m) {
+        const std::string error = CheckSummary(r[kMeasureKeys[m]], kMeasureKeys[m], where, p->samples[m]);
+        if (!error.empty()) return error;
     }
     if (p->samples[kWallTime].empty()) {
         // A file of an early version: what it states of its runs stands in for them.

@@ -221,13 +221,14 @@ TEST(SuiteComparison, CompareAndMergeReachTheSameVerdictOnTheSameFiles) {
             if (merge.programs[k] == p.program) at = static_cast<int>(k);
         }
         ASSERT_GE(at, 0);
-        const Cell& cell = merge.machines[1].cells[static_cast<size_t>(at)];
-        EXPECT_EQ(cell.verdict, p.verdict);
-        EXPECT_EQ(cell.compared.measure, p.measure);
-        EXPECT_EQ(cell.compared.test.ratio, p.test.ratio);
-        EXPECT_EQ(cell.compared.test.low, p.test.low);
-        EXPECT_EQ(cell.compared.test.high, p.test.high);
-        EXPECT_EQ(cell.compared.test.p, p.test.p);
+        const MergeCell& cell = merge.machines[1].cells[static_cast<size_t>(at)];
+        ASSERT_TRUE(cell.compared);
+        EXPECT_STREQ(cell.comparison.test.verdict, p.test.verdict);
+        EXPECT_EQ(cell.comparison.deciding.measure, p.deciding.measure);
+        EXPECT_EQ(cell.comparison.test.ratio, p.test.ratio);
+        EXPECT_EQ(cell.comparison.test.low, p.test.low);
+        EXPECT_EQ(cell.comparison.test.high, p.test.high);
+        EXPECT_EQ(cell.comparison.test.p, p.test.p);
         EXPECT_GT(p.test.low, 0);  // seven runs a side: the interval exists
     }
     // The verdicts differ, so neither names a shift common to every program.
@@ -296,7 +297,7 @@ TEST(SuiteMerge, IterationCountsMostResultsAgreeOnAndTheBaseOnATie) {
         ASSERT_GE(program, 0);
         ASSERT_EQ(merge.machines.size(), c.counts.size());
         for (size_t i = 0; i < c.counts.size(); ++i) {
-            const Cell& cell = merge.machines[i].cells[static_cast<size_t>(program)];
+            const MergeCell& cell = merge.machines[i].cells[static_cast<size_t>(program)];
             SCOPED_TRACE(std::string("base '") + c.base + "', file " + std::to_string(i + 1));
             EXPECT_EQ(!cell.apart.empty(), c.apart[i]) << cell.apart;
             if (c.apart[i]) {
@@ -304,7 +305,7 @@ TEST(SuiteMerge, IterationCountsMostResultsAgreeOnAndTheBaseOnATie) {
                 EXPECT_EQ(cell.apart, std::to_string(c.counts[i]) +
                                           " iterations where the others have " +
                                           std::to_string(agreed) + ": another picture");
-                EXPECT_EQ(cell.verdict, "");
+                EXPECT_FALSE(cell.compared);
             }
             // The other programs keep their common count.
             const int other = ProgramIndex(merge, "bench-x87a-whole");
@@ -500,13 +501,16 @@ TEST(SuiteComparison, ScaledTimesWithTheSameCyclesCompareOnCycles) {
             EXPECT_NE(line.find("within noise"), std::string::npos) << line;
             EXPECT_EQ(line.find("1.300"), std::string::npos) << line;
         }
-        EXPECT_EQ(text.find("faster"), std::string::npos);
-        EXPECT_EQ(text.find("slower"), std::string::npos);
     }
-    EXPECT_NE(FormatTable(run).find("this one, on core cycles"), std::string::npos);
+    for (const ComparedProgram& p : run.comparison.programs)
+        EXPECT_EQ(p.note.find(p.program + " and the base are within noise: ratio 1.000 on core cycles"), 0u)
+            << p.note;
+    EXPECT_NE(LegendLines(run)[0].find("this one, on core cycles"), std::string::npos);
     const std::string json = FormatJson(run);
-    EXPECT_EQ(json.find("\"measure\": \"wall time\""), std::string::npos);
-    EXPECT_EQ(json.find("\"verdict\": \"faster\""), std::string::npos);
+    const std::string compared = json.substr(json.find("\"comparison\""));
+    EXPECT_EQ(compared.find("\"measure\": \"wall time\""), std::string::npos);
+    EXPECT_EQ(compared.find("\"verdict\": \"faster\""), std::string::npos);
+    EXPECT_NE(compared.find("\"measure\": \"core cycles\", \"ratio_of_medians\": 1,"), std::string::npos);
 }
 
 }  // namespace

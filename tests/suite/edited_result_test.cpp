@@ -38,9 +38,9 @@ TEST(SuiteEditedResult, ContradictionsAndWrongTypesAreRefusedByEveryReader) {
          "\"cycles_per_iteration\": 5.0",
          "\"cycles_per_iteration\" of bench-x87a-detail is 5 where its runs' samples give 4.46947647"},
         {"ns per iteration edited", "\"ns_per_iteration\": 10.738187", "\"ns_per_iteration\": 9.5",
-         "\"ns_per_iteration\" of bench-x87a-detail is 9.5 where its runs' samples give 10.7381866"},
-        {"a median edited", "\"median\": 3.604,", "\"median\": 3.5,",
-         "\"seconds\"'s \"median\" of bench-x87a-detail is 3.5 where its runs' samples give 3.604"},
+         "\"ns_per_iteration\" of bench-x87a-detail is 9.5 where its runs' samples give 10.7381868"},
+        {"a median edited", "\"median\": 3.604,", "\"median\": 3.6,",
+         "\"seconds\"'s \"median\" of bench-x87a-detail is 3.6 where its runs' samples give 3.604"},
         {"a cycles maximum edited", "\"max\": 1509066798,", "\"max\": 1609066798,",
          "\"cycles\"'s \"max\" of bench-x87a-detail is 1.6090668e+09 where its runs' samples give "
          "1.5090668e+09"},
