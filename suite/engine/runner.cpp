@@ -34,14 +34,16 @@ struct Loop {
 };
 
 int Items(const Loop& loop) { return static_cast<int>(loop.timed.size() + loop.sweeps.size()); }
-double Elapsed(const Loop& loop) { return loop.sampler->clock() - loop.start; }
-void Say(const Loop& loop, const std::string& text) { loop.observer->say(text); }
+double Elapsed(const Loop& loop) { return loop.sampler->clock(loop.sampler->context) - loop.start; }
+void Say(const Loop& loop, const std::string& text) {
+    loop.observer->say(loop.observer->context, text);
+}
 const Options& OptionsOf(const Loop& loop) { return loop.report->options; }
 const RunRecord& RecordOf(const Loop& loop) { return loop.report->record; }
 
 // Ctrl-C before a round was done: nothing to keep.
 bool StoppedBeforeARound(const Loop& loop, const char* when) {
-    if (!loop.sampler->interrupted()) return false;
+    if (!loop.sampler->interrupted(loop.sampler->context)) return false;
     Say(loop, std::string("bench-suite: interrupted ") + when +
                   ": no round was done, nothing to keep, nothing written\n");
     return true;
@@ -96,7 +98,8 @@ ProgramResult PrepareProgram(const Loop& loop, int kernel, int region, bool need
     ProgramResult p;
     p.kernel = kernel;
     p.region = region;
-    p.reason = Unavailability(kernel, loop.sampler->built(kernel), loop.report->machine);
+    p.reason = Unavailability(kernel, loop.sampler->built(loop.sampler->context, kernel),
+                              loop.report->machine);
     p.available = p.reason.empty();
     const std::string prefix = Format("[%d/%d] %s: ", static_cast<int>(loop.report->programs.size()) + 1,
                                       loop.selected,
@@ -114,7 +117,7 @@ ProgramResult PrepareProgram(const Loop& loop, int kernel, int region, bool need
         return p;
     }
     Say(loop, prefix + "reference: " + ReferenceWords(kernel) + "\n");
-    p.iterations = loop.sampler->reference(kernel, region, reference);
+    p.iterations = loop.sampler->reference(loop.sampler->context, kernel, region, reference);
     if (!p.available) {
         p.picture = *reference;
         return p;
@@ -128,7 +131,8 @@ ProgramResult PrepareProgram(const Loop& loop, int kernel, int region, bool need
 // goes to `hz` (0 without the chain). Returns the line for the progress output.
 std::string RenderOnce(Loop* loop, int index, bool keep, double* seconds, double* hz = nullptr) {
     ProgramResult& p = loop->report->programs[index];
-    const Sample s = loop->sampler->render(p.kernel, p.region, !p.compared, keep, &p.picture);
+    const Sample s =
+        loop->sampler->render(loop->sampler->context, p.kernel, p.region, !p.compared, keep, &p.picture);
     // The thread's own processor time where measured: the time others held the processor
     // counts no cycles of this render.
     const double cycles = RenderCycles(s.processor_seconds >= 0 ? s.processor_seconds : s.seconds,
@@ -157,7 +161,8 @@ RunOutcome DrawReferences(Loop* loop) {
     // references are drawn.
     std::vector<ProgramSoFar> to_time;
     for (const ProgramPick& s : selected) {
-        if (Unavailability(s.kernel, loop->sampler->built(s.kernel), machine).empty())
+        const bool built = loop->sampler->built(loop->sampler->context, s.kernel);
+        if (Unavailability(s.kernel, built, machine).empty())
             to_time.push_back({s.kernel, s.region, -1, -1, RecordOf(*loop).warmup});
     }
     for (const ProgramPick& s : selected) {
@@ -165,10 +170,10 @@ RunOutcome DrawReferences(Loop* loop) {
         // same precision is selected, for the pair's pixel differences.
         const bool partner_selected = options.kernels[s.kernel ^ 1];
         loop->references.push_back(Picture());
-        const double started = loop->sampler->clock();
+        const double started = loop->sampler->clock(loop->sampler->context);
         loop->report->programs.push_back(
             PrepareProgram(*loop, s.kernel, s.region, partner_selected, &loop->references.back()));
-        loop->reference_seconds.push_back(loop->sampler->clock() - started);
+        loop->reference_seconds.push_back(loop->sampler->clock(loop->sampler->context) - started);
         if (StoppedBeforeARound(*loop, "while drawing the references")) return kRunNothingKept;
         for (ProgramSoFar& p : to_time) {
             if (p.kernel == s.kernel && p.region == s.region) p.reference = loop->reference_seconds.back();
@@ -206,7 +211,8 @@ RunOutcome WarmUp(Loop* loop) {
             if (TooShortForAVerdict(*loop, WarmUpSoFar(*loop), "references and warm-up"))
                 return kRunTooShort;
         }
-        for (int region : loop->sweeps) loop->sweep_once[region] = loop->sampler->empty_sweep(region);
+        for (int region : loop->sweeps)
+            loop->sweep_once[region] = loop->sampler->empty_sweep(loop->sampler->context, region);
     }
     return kRunComplete;
 }
@@ -294,7 +300,8 @@ double TimeItem(Loop* loop, int item, int run, int rounds) {
     }
     const int region = loop->sweeps[item - loop->timed.size()];
     std::vector<double> these;
-    for (int k = 0; k < loop->sweeps_per_round; ++k) these.push_back(loop->sampler->empty_sweep(region));
+    for (int k = 0; k < loop->sweeps_per_round; ++k)
+        these.push_back(loop->sampler->empty_sweep(loop->sampler->context, region));
     for (double t : these) seconds += t;
     loop->empty_sweeps[region].insert(loop->empty_sweeps[region].end(), these.begin(), these.end());
     Say(*loop, Format("[round %d/%d] empty-kernel sweep, %s: %d runs, median %.6f s\n", run, rounds,
@@ -330,13 +337,14 @@ int TimeRounds(Loop* loop, int rounds, int most, bool replan) {
         const double seconds = TimeItem(loop, item, run, rounds);
         loop->measured[item].push_back(seconds);
         timed += seconds;
-        if (loop->sampler->interrupted()) {
+        if (loop->sampler->interrupted(loop->sampler->context)) {
             loop->report->record.interrupted = true;
             break;
         }
         for (int k = 0; k < items; ++k) left[k] = rounds - loop->done[k];
         const int round = options.interleaved ? (position - 1) / items + 1 : run;
-        loop->observer->status(ProgressText(round, rounds, timed, EstimateSecondsLeft(loop->measured, left)));
+        loop->observer->status(loop->observer->context,
+                               ProgressText(round, rounds, timed, EstimateSecondsLeft(loop->measured, left)));
     }
     Say(*loop, "");
     return rounds;
@@ -440,7 +448,7 @@ RunOutcome RunPrograms(const Sampler& sampler, const RunObserver& observer, Repo
     loop.sampler = &sampler;
     loop.observer = &observer;
     loop.report = report;
-    loop.start = sampler.clock();
+    loop.start = sampler.clock(sampler.context);
     RunOutcome outcome = DrawReferences(&loop);
     if (outcome == kRunComplete) outcome = WarmUp(&loop);
     if (outcome != kRunComplete || Items(loop) == 0) return outcome;
