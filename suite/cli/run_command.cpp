@@ -38,7 +38,10 @@ void ShowStatus(const std::string& status) {
     if (g_status.terminal) g_status.length = status.size();
 }
 
-const RunObserver kConsoleObserver = {Say, ShowStatus};
+// The observer's functions: the console's state is this file's own, so the context is null.
+void SayToConsole(void*, const std::string& text) { Say(text); }
+void ShowStatusOnConsole(void*, const std::string& text) { ShowStatus(text); }
+const RunObserver kConsoleObserver = {nullptr, SayToConsole, ShowStatusOnConsole};
 
 // ---- The phases ----
 
@@ -68,7 +71,8 @@ std::string ProgramsThatRun(const Options& options, const Machine& machine, cons
                             std::vector<std::string>* programs) {
     std::string reasons;
     for (const ProgramPick& p : SelectedPrograms(options)) {
-        const std::string reason = Unavailability(p.kernel, sampler.built(p.kernel), machine);
+        const bool built = sampler.built(sampler.context, p.kernel);
+        const std::string reason = Unavailability(p.kernel, built, machine);
         if (reason.empty()) programs->push_back(ProgramName(p.kernel, p.region));
         else reasons += "\n  " + ProgramName(p.kernel, p.region) + ": " + reason;
     }
@@ -186,7 +190,7 @@ int RunSuiteCommand(int argc, char** argv, const Sampler& sampler) {
         Say("bench-suite: emulated processor (" + report.machine.emulation_evidence +
                    "): the times and cycles are emulated, not comparable\n");
     report.affinity = PinToCurrentProcessor();
-    sampler.prepare(&report.machine);
+    sampler.prepare(sampler.context, &report.machine);
     if (!options.images.empty()) error = MakeImageFolder(options.images);
     if (!error.empty()) {
         Say("bench-suite: " + error + "\n");

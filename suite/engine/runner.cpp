@@ -34,14 +34,16 @@ struct Loop {
 };
 
 int Items(const Loop& loop) { return static_cast<int>(loop.timed.size() + loop.sweeps.size()); }
-double Elapsed(const Loop& loop) { return loop.sampler->clock() - loop.start; }
-void Say(const Loop& loop, const std::string& text) { loop.observer->say(text); }
+double Elapsed(const Loop& loop) { return loop.sampler->clock(loop.sampler->context) - loop.start; }
+void Say(const Loop& loop, const std::string& text) {
+    loop.observer->say(loop.observer->context, text);
+}
 const Options& OptionsOf(const Loop& loop) { return loop.report->options; }
 const RunRecord& RecordOf(const Loop& loop) { return loop.report->record; }
 
 // Ctrl-C before a round was done: nothing to keep.
 bool StoppedBeforeARound(const Loop& loop, const char* when) {
-    if (!loop.sampler->interrupted()) return false;
+    if (!loop.sampler->interrupted(loop.sampler->context)) return false;
     Say(loop, std::string("bench-suite: interrupted ") + when +
                   ": no round was done, nothing to keep, nothing written\n");
     return true;
@@ -97,7 +99,8 @@ ProgramResult PrepareProgram(const Loop& loop, int kernel, int region, bool need
     p.program = ProgramName(kernel, region);
     p.kernel = kernel;
     p.region = region;
-    p.reason = Unavailability(kernel, loop.sampler->built(kernel), loop.report->machine);
+    p.reason = Unavailability(kernel, loop.sampler->built(loop.sampler->context, kernel),
+                              loop.report->machine);
     p.available = p.reason.empty();
     const std::string prefix = Format("[%d/%d] %s: ", static_cast<int>(loop.report->result.programs.size()) + 1,
                                       loop.selected,
@@ -115,7 +118,7 @@ ProgramResult PrepareProgram(const Loop& loop, int kernel, int region, bool need
         return p;
     }
     Say(loop, prefix + "reference: " + ReferenceWords(kernel) + "\n");
-    p.iterations = loop.sampler->reference(kernel, region, reference);
+    p.iterations = loop.sampler->reference(loop.sampler->context, kernel, region, reference);
     if (!p.available) {
         *picture = *reference;
         return p;
@@ -131,7 +134,7 @@ std::string RenderOnce(Loop* loop, int index, bool keep, double* seconds, double
     ProgramResult& p = loop->report->result.programs[index];
     Picture& picture = loop->report->pictures[index];
     const bool compared = p.picture_matches >= 0;
-    const Sample s = loop->sampler->render(p.kernel, p.region, !compared, keep, &picture);
+    const Sample s = loop->sampler->render(loop->sampler->context, p.kernel, p.region, !compared, keep, &picture);
     // The thread's own processor time where measured: the time others held the processor
     // counts no cycles of this render.
     const double cycles = RenderCycles(s.processor_seconds >= 0 ? s.processor_seconds : s.seconds,
@@ -160,7 +163,8 @@ RunOutcome DrawReferences(Loop* loop) {
     // references are drawn.
     std::vector<ProgramSoFar> to_time;
     for (const ProgramPick& s : selected) {
-        if (Unavailability(s.kernel, loop->sampler->built(s.kernel), machine).empty())
+        const bool built = loop->sampler->built(loop->sampler->context, s.kernel);
+        if (Unavailability(s.kernel, built, machine).empty())
             to_time.push_back({s.kernel, s.region, -1, -1, RecordOf(*loop).warmup});
     }
     for (const ProgramPick& s : selected) {
@@ -169,11 +173,11 @@ RunOutcome DrawReferences(Loop* loop) {
         const bool partner_selected = options.kernels[s.kernel ^ 1];
         loop->references.push_back(Picture());
         loop->report->pictures.push_back(Picture());
-        const double started = loop->sampler->clock();
+        const double started = loop->sampler->clock(loop->sampler->context);
         loop->report->result.programs.push_back(PrepareProgram(*loop, s.kernel, s.region, partner_selected,
                                                                &loop->references.back(),
                                                                &loop->report->pictures.back()));
-        loop->reference_seconds.push_back(loop->sampler->clock() - started);
+        loop->reference_seconds.push_back(loop->sampler->clock(loop->sampler->context) - started);
         if (StoppedBeforeARound(*loop, "while drawing the references")) return kRunNothingKept;
         for (ProgramSoFar& p : to_time) {
             if (p.kernel == s.kernel && p.region == s.region) p.reference = loop->reference_seconds.back();
@@ -211,7 +215,8 @@ RunOutcome WarmUp(Loop* loop) {
             if (TooShortForAVerdict(*loop, WarmUpSoFar(*loop), "references and warm-up"))
                 return kRunTooShort;
         }
-        for (int region : loop->sweeps) loop->sweep_once[region] = loop->sampler->empty_sweep(region);
+        for (int region : loop->sweeps)
+            loop->sweep_once[region] = loop->sampler->empty_sweep(loop->sampler->context, region);
     }
     return kRunComplete;
 }
@@ -299,7 +304,8 @@ double TimeItem(Loop* loop, int item, int run, int rounds) {
     }
     const int region = loop->sweeps[item - loop->timed.size()];
     std::vector<double> these;
-    for (int k = 0; k < loop->sweeps_per_round; ++k) these.push_back(loop->sampler->empty_sweep(region));
+    for (int k = 0; k < loop->sweeps_per_round; ++k)
+        these.push_back(loop->sampler->empty_sweep(loop->sampler->context, region));
     for (double t : these) seconds += t;
     loop->empty_sweeps[region].insert(loop->empty_sweeps[region].end(), these.begin(), these.end());
     Say(*loop, Format("[round %d/%d] empty-kernel sweep, %s: %d runs, median %.6f s\n", run, rounds,
@@ -335,13 +341,14 @@ int TimeRounds(Loop* loop, int rounds, int most, bool replan) {
         const double seconds = TimeItem(loop, item, run, rounds);
         loop->measured[item].push_back(seconds);
         timed += seconds;
-        if (loop->sampler->interrupted()) {
+        if (loop->sampler->interrupted(loop->sampler->context)) {
             loop->report->record.interrupted = true;
             break;
         }
         for (int k = 0; k < items; ++k) left[k] = rounds - loop->done[k];
         const int round = options.interleaved ? (position - 1) / items + 1 : run;
-        loop->observer->status(ProgressText(round, rounds, timed, EstimateSecondsLeft(loop->measured, left)));
+        loop->observer->status(loop->observer->context,
+                               ProgressText(round, rounds, timed, EstimateSecondsLeft(loop->measured, left)));
     }
     Say(*loop, "");
     return rounds;
@@ -439,7 +446,7 @@ RunOutcome RunPrograms(const Sampler& sampler, const RunObserver& observer, Repo
     loop.sampler = &sampler;
     loop.observer = &observer;
     loop.report = report;
-    loop.start = sampler.clock();
+    loop.start = sampler.clock(sampler.context);
     RunOutcome outcome = DrawReferences(&loop);
     if (outcome == kRunComplete) outcome = WarmUp(&loop);
     if (outcome != kRunComplete || Items(loop) == 0) return outcome;

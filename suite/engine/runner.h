@@ -12,11 +12,14 @@
 
 // What a person reads while the run goes on.
 struct RunObserver {
+    // What the functions below work on, passed to each as its first argument (a test's
+    // record of the lines; null for the console).
+    void* context;
     // A line of progress, with its '\n'; "" only clears the status line.
-    void (*say)(const std::string& text);
+    void (*say)(void* context, const std::string& text);
     // The status line ("round 2 of 5, 41 % done, about 6 min left"), shown as often as
     // the console allows.
-    void (*status)(const std::string& text);
+    void (*status)(void* context, const std::string& text);
 };
 
 // How a run ended.

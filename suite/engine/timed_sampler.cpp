@@ -132,7 +132,7 @@ double ReadCoreHz() {
 
 // Finds the chain's length: from a short chain upwards until one is long enough against
 // the clock's step to scale from.
-void CalibrateChain(Machine* machine) {
+void CalibrateChain(void*, Machine* machine) {
     if (!machine->has_chain) return;
     g_cycles_per_add = machine->core_clock.cycles_per_add;
     g_chain_blocks = 64;
@@ -145,15 +145,15 @@ void CalibrateChain(Machine* machine) {
     machine->core_clock.chain_adds = static_cast<int64_t>(g_chain_blocks) * kAddChainBlockAdds;
 }
 
-bool Built(int kernel) { return kKernelCode[kernel].timed != nullptr; }
+bool Built(void*, int kernel) { return kKernelCode[kernel].timed != nullptr; }
 
-int64_t Reference(int kernel, int region, Picture* picture) {
+int64_t Reference(void*, int kernel, int region, Picture* picture) {
     const int64_t passes = kKernelCode[kernel].reference(kRegionNames[region].region);
     CopySurface(picture);
     return passes;
 }
 
-Sample Render(int kernel, int region, bool counted, bool clocked, Picture* picture) {
+Sample Render(void*, int kernel, int region, bool counted, bool clocked, Picture* picture) {
     const Region& r = kRegionNames[region].region;
     const double hz_before = clocked ? ReadCoreHz() : 0;
     Sample s = counted ? kKernelCode[kernel].counted(r) : kKernelCode[kernel].timed(r);
@@ -163,20 +163,25 @@ Sample Render(int kernel, int region, bool counted, bool clocked, Picture* pictu
     return s;
 }
 
-double EmptySweep(int region) {
+double EmptySweep(void*, int region) {
     return TimedSweep<KernelNothing>(kRegionNames[region].region).seconds;
 }
+
+// The system's clock and Ctrl-C, as the sampler's functions take them.
+double Clock(void*) { return ClockSeconds(); }
+bool Interrupted(void*) { return InterruptRequested(); }
 
 }  // namespace
 
 Sampler TimedSampler() {
     Sampler s;
+    s.context = nullptr;  // everything it keeps is this file's own
     s.prepare = CalibrateChain;
     s.built = Built;
     s.reference = Reference;
     s.render = Render;
     s.empty_sweep = EmptySweep;
-    s.clock = ClockSeconds;
-    s.interrupted = InterruptRequested;
+    s.clock = Clock;
+    s.interrupted = Interrupted;
     return s;
 }

@@ -45,6 +45,8 @@ static double PerIterationScale(const ProgramResult& p, Measure measure) {
 }
 
 double PerIteration(const ProgramResult& p, Measure measure) {
+    // An early file states the ticks per iteration itself: that figure, as it stands.
+    if (measure == kCounterTicks && p.samples[measure].empty()) return p.stated_ticks_per_iteration;
     return MeasureSummary(p, measure).median * PerIterationScale(p, measure);
 }
 

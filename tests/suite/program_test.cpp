@@ -41,6 +41,7 @@
 #include "run.h"
 #include "stats.h"
 #include "system.h"
+#include "saved_result_text.h"
 #include "suite_run.h"
 #include "surface.h"
 
@@ -766,8 +767,10 @@ TEST(SuiteRun, HelpListsEveryOption) {
     fs::remove_all(folder);
 }
 
-// Bad input: a message naming the problem, a non-zero exit, no rendering started and no
-// file left behind, whatever else the command line asked for.
+// Bad input: a message naming the problem, exit code 2, no rendering started and no file
+// left behind, whatever else the command line asked for, as the program itself ends. A
+// few cases: every message the parser and the output checks give is in options_test.cpp
+// and run_command_test.cpp, in-process.
 TEST(SuiteRun, BadInputFailsBeforeAnyWorkAndLeavesNoFile) {
     const fs::path folder = MakeTempFolder();
     const std::string dir = folder.string();
@@ -779,41 +782,9 @@ TEST(SuiteRun, BadInputFailsBeforeAnyWorkAndLeavesNoFile) {
         const char* message;
     } cases[] = {
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
-        {{"--runs", "2", "extra"}, "unknown option 'extra'"},
-        {{"--kernels", "x87c"}, "unknown name 'x87c'"},
-        {{"--kernels", "x87a,,x87b"}, "unknown name ''"},
-        {{"--regions", "detail,middle"}, "unknown name 'middle'"},
-        {{"--runs", "0"}, "not a positive integer"},
-        {{"--runs", "-3"}, "not a positive integer"},
-        {{"--runs", "2.5"}, "not a positive integer"},
-        {{"--runs", "abc"}, "not a positive integer"},
-        {{"--runs=1e3"}, "not a positive integer"},
-        {{"--runs", "99999999999"}, "not a positive integer"},
-        {{"--runs"}, "--runs: missing value"},
-        {{"--warmup", "-1"}, "not a non-negative integer"},
-        {{"--json", ok_json, "--json", dir + "/missing/r.json"}, "does not exist"},
-        {{"--json", dir}, "is a folder"},
-        {{"--markdown", plain_file + "/t.md"}, "is not a folder"},
-        {{"--json", ok_json, "--images", plain_file}, "is not a folder"},
-        {{"--json", ok_json, "--images", dir + "/a/b"}, "does not exist"},
-        {{"--json", ok_json, "--markdown", ok_json}, "same file"},
-        {{"--html", ok_json, "--json", ok_json}, "same file"},
-        {{"--compare", ok_json, "--json", ok_json}, "same file"},
-        {{"--json", "-", "--markdown", "-"}, "only one of --json, --markdown, --html and --csv can be '-'"},
-        {{"--html", dir + "/missing/r.html"}, "does not exist"},
-        {{"--compare"}, "--compare: missing value"},
         {{"--json", ok_json, "--runs", "0"}, "not a positive integer"},
-        {{"--csv", dir + "/missing/r.csv"}, "does not exist"},
-        {{"--csv", ok_json, "--json", ok_json}, "same file"},
-        {{"--label", ""}, "--label: empty text"},
-        {{"--label", "K6-2\t450"}, "--label: the text has a control character (U+0009)"},
-        {{"--label", "K6\xff" "2"}, "--label: not valid UTF-8 text (byte 3 is 0xff)"},
-        {{"--label", std::string(101, 'x')}, "longer than 100 characters"},
-        {{"--label"}, "--label: missing value"},
-        {{"--seed", "-1"}, "--seed: '-1' is not a whole number"},
-        {{"--seed", "1234567890"}, "--seed: '1234567890' is not a whole number"},
-        {{"--seed"}, "--seed: missing value"},
-        {{"--order", "random"}, "--order: 'random' is neither interleaved nor sequential"},
+        {{"--json", ok_json, "--images", dir + "/a/b"}, "does not exist"},
+        {{"--json", "-", "--markdown", "-"}, "only one of --json, --markdown, --html and --csv can be '-'"},
     };
     for (const auto& c : cases) {
         const RunResult run = RunSuite(c.args);
@@ -947,27 +918,6 @@ TEST(SuiteRun, EmulatedRunDrawsWith3DNowAndSaysSo) {
     fs::remove_all(folder);
 }
 
-// A saved result of this shape: "machine" with a processor, and per program its seconds.
-std::string BaseJson(const std::string& processor, const std::string& results) {
-    return "{\"machine\": {\"processor\": \"" + processor + "\"}, \"results\": [" + results + "]}";
-}
-
-// With `runs` samples from min to max, or none (a file from before they were kept).
-std::string BaseEntry(const std::string& program, double min, double max,
-                      const std::string& ticks = "null", int runs = 0) {
-    std::string samples;
-    for (int i = 0; i < runs; ++i)
-        samples += (i ? ", " : ", \"samples\": [") + Decimals("%.9g", min + (max - min) * i / (runs - 1));
-    if (runs > 0) samples += "]";
-    char text[1024];
-    std::snprintf(text, sizeof text,
-                  "{\"program\": \"%s\", \"available\": true, \"iterations\": 124746207, "
-                  "\"seconds\": {\"median\": %.9g, \"min\": %.9g, \"max\": %.9g%s}, "
-                  "\"tsc_ticks_per_iteration\": %s}",
-                  program.c_str(), (min + max) / 2, min, max, samples.c_str(), ticks.c_str());
-    return text;
-}
-
 // The comparison in every output: a base from another processor in which one program is
 // certainly slower than any real run and one certainly faster.
 TEST(SuiteRun, CompareWithASavedResultInEveryOutput) {
@@ -1023,7 +973,7 @@ TEST(SuiteRun, CompareWithASavedResultInEveryOutput) {
         EXPECT_NE(text.find("only in the base: bench-x87a-detail"), std::string::npos) << text;
         EXPECT_NE(text.find("faster"), std::string::npos);
         EXPECT_NE(text.find("slower"), std::string::npos);
-        EXPECT_NE(text.find("% slower than the base, on "), std::string::npos) << text;
+        EXPECT_NE(text.find(" is slower than the base, on "), std::string::npos) << text;
         EXPECT_NE(text.find(" (99 % interval "), std::string::npos) << text;
     }
     EXPECT_EQ(LinesWiderThan80(run.out), std::vector<std::string>()) << run.out;
@@ -1035,80 +985,33 @@ TEST(SuiteRun, CompareWithASavedResultInEveryOutput) {
     // The base's figures in the files (ns per iteration: 250.5 of the saved result).
     EXPECT_NE(ReadFile(md).find("| 250.500 |"), std::string::npos) << ReadFile(md);
     // The charts show the base's row beneath each program's, with every one of its runs as a
-    // dot in the base's colour: ns for both programs (5 and 6 runs), ticks for bench-x87a-whole
-    // alone (the other has none saved), and no cycles (none saved).
+    // dot in the base's colour: ns for both programs (5 and 6 runs); ticks for bench-x87a-whole
+    // alone (the other has none saved), its median without dots (the file holds no ticks per
+    // run); and no cycles (none saved).
     const std::string page = ReadFile(html);
     const bool ticks = doc["machine"]["tsc_hz"].type == Json::kNumber;
     const std::regex base_figure("\">base [0-9]");
     EXPECT_EQ(std::distance(std::sregex_iterator(page.begin(), page.end(), base_figure), std::sregex_iterator()),
               2 + (ticks ? 1 : 0));
-    EXPECT_EQ(CountOf(page, "r=\"2.2\" fill=\"#e08a1e\""), 11 + (ticks ? 5 : 0)) << page;
+    EXPECT_EQ(CountOf(page, "r=\"2.2\" fill=\"#e08a1e\""), 11) << page;
     fs::remove_all(folder);
 }
 
 // A base file that cannot be compared with: a message naming the problem, exit code 2,
-// before any rendering, and nothing written.
+// before any rendering, and nothing written, as the program itself ends. Two cases: every
+// message the reader gives is in result_file_test.cpp, and --compare's refusal in-process in
+// run_command_test.cpp.
 TEST(SuiteRun, BadBaseFileFailsBeforeAnyWorkAndWritesNothing) {
     const fs::path folder = MakeTempFolder();
     const std::string dir = folder.string();
-    const std::string entry = BaseEntry("bench-x87a-whole", 0.4, 0.5);
     const struct {
         const char* what;
         std::string contents;  // "" leaves the file missing
         const char* message;
     } cases[] = {
         {"missing", "", "cannot read"},
-        {"empty", " ", "is not JSON"},
-        {"text", "results: fast", "is not JSON"},
-        {"cut short", BaseJson("K6", entry).substr(0, 60), "is not JSON"},
-        {"trailing garbage", BaseJson("K6", entry) + "x", "is not JSON"},
-        {"a list", "[" + entry + "]", "not an object"},
-        {"no machine", "{\"results\": [" + entry + "]}", "no \"machine\""},
-        {"no results", "{\"machine\": {\"processor\": \"K6\"}}", "no \"results\""},
-        {"results not a list", "{\"machine\": {\"processor\": \"K6\"}, \"results\": {}}",
-         "no \"results\""},
-        {"entry without a name", BaseJson("K6", "{\"available\": true}"), "no \"program\""},
-        {"available not a bool", BaseJson("K6", "{\"program\": \"p\", \"available\": 1}"),
-         "\"available\""},
-        {"seconds as text",
-         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": true, \"iterations\": 5, "
-                        "\"seconds\": \"fast\"}"),
-         "\"seconds\" of bench-x87a-whole"},
-        {"min above max", BaseJson("K6", BaseEntry("bench-x87a-whole", 0.5, 0.4)), "\"seconds\""},
-        {"max beyond the largest double",
-         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": true, \"iterations\": "
-                        "5, \"seconds\": {\"median\": 1, \"min\": 1, \"max\": 1e999}}"),
-         "\"seconds\" of bench-x87a-whole"},
-        {"iterations beyond 64 bits",
-         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": true, \"iterations\": "
-                        "3e21, \"seconds\": {\"median\": 1, \"min\": 1, \"max\": 1}}"),
-         "\"iterations\" of bench-x87a-whole is not a positive number below 2^53"},
-        {"ticks as text", BaseJson("K6", BaseEntry("bench-x87a-whole", 0.4, 0.5, "\"many\"")),
-         "\"tsc_ticks_per_iteration\""},
-        {"samples as text",
-         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": true, \"iterations\": 5, "
-                        "\"seconds\": {\"median\": 1, \"min\": 1, \"max\": 1, \"samples\": \"1\"}}"),
-         "\"samples\" of bench-x87a-whole is not a list"},
-        {"a negative sample", BaseJson("K6", BaseEntry("bench-x87a-whole", -0.1, 0.5, "null", 3)),
-         "\"seconds\" of bench-x87a-whole"},
-        {"a sample of zero",
-         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": true, \"iterations\": 5, "
-                        "\"seconds\": {\"median\": 1, \"min\": 1, \"max\": 1, \"samples\": [1, 0]}}"),
-         "\"samples\" of bench-x87a-whole holds a value that is not a positive number"},
-        {"cycles for other runs than the seconds",
-         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": true, \"iterations\": 5, "
-                        "\"seconds\": {\"median\": 1, \"min\": 1, \"max\": 1, \"samples\": [1, 1]}, "
-                        "\"cycles\": {\"samples\": [4e8]}, \"cycles_per_iteration\": 8e7}"),
-         "\"cycles\" of bench-x87a-whole holds another number of runs than \"samples\""},
-        {"cycles per iteration as text",
-         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": true, \"iterations\": 5, "
-                        "\"seconds\": {\"median\": 1, \"min\": 1, \"max\": 1}, \"cycles_per_iteration\": \"4\"}"),
-         "\"cycles_per_iteration\" of bench-x87a-whole is neither a positive number nor null"},
         {"no shared program", BaseJson("K6", BaseEntry("bench-x87a-detail", 1, 2)),
          "shares no program with this run (base: bench-x87a-detail; this run: bench-x87a-whole)"},
-        {"nothing timed",
-         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": false}"),
-         "shares no program"},
     };
     for (const auto& c : cases) {
         const fs::path base = folder / "base.json";

@@ -1,9 +1,17 @@
-// Reading saved results: the JSON reader rejects every damaged document.
+// Reading saved results: the JSON reader rejects every damaged document, and the reader
+// of a saved result (what --compare and merge read) refuses one it cannot compare with,
+// naming the problem.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "json_reader.h"
+#include "result_file.h"
+#include "saved_result_text.h"
+#include "suite_run.h"
 
 namespace {
 
@@ -59,6 +67,102 @@ TEST(SuiteJson, UnicodeEscapesReadAsUtf8) {
         EXPECT_TRUE(ok) << c.json;
         EXPECT_EQ(doc.text, c.text) << c.json;
     }
+}
+
+// A saved result for a run of bench-x87a-whole: read with its figures, or refused with a
+// message naming the problem. (That --compare then ends with exit code 2 before any work
+// and writes nothing is in run_command_test.cpp and program_test.cpp.)
+TEST(SuiteResultFile, BaseForARunIsReadOrRefusedWithItsProblem) {
+    const std::filesystem::path folder = MakeTempFolder();
+    const std::string base = (folder / "base.json").string();
+    const std::string entry = BaseEntry("bench-x87a-whole", 0.4, 0.5);
+
+    // A good one: every figure as written.
+    std::ofstream(base) << BaseJson("K6", BaseEntry("bench-x87a-whole", 0.4, 0.5, "250.5", 3));
+    Result good;
+    ASSERT_EQ(LoadSavedResult(base, {"bench-x87a-whole"}, &good), "");
+    EXPECT_EQ(good.file, base);
+    EXPECT_EQ(good.processor, "K6");
+    ASSERT_EQ(good.programs.size(), 1u);
+    const ProgramResult& p = good.programs[0];
+    EXPECT_EQ(p.program, "bench-x87a-whole");
+    EXPECT_EQ(p.iterations, 124746207);
+    EXPECT_EQ(MeasureSummary(p, kWallTime).median, 0.45);
+    EXPECT_EQ(MeasureSummary(p, kWallTime).min, 0.4);
+    EXPECT_EQ(MeasureSummary(p, kWallTime).max, 0.5);
+    EXPECT_EQ(p.samples[kWallTime], (std::vector<double>{0.4, 0.45, 0.5}));
+    // The counter's median per iteration as the file states it: it holds no ticks per run.
+    EXPECT_EQ(PerIteration(p, kCounterTicks), 250.5);
+
+    const struct {
+        const char* what;
+        std::string contents;  // "" leaves the file missing
+        const char* message;
+    } cases[] = {
+        {"missing", "", "cannot read"},
+        {"empty", " ", "is not JSON"},
+        {"text", "results: fast", "is not JSON"},
+        {"cut short", BaseJson("K6", entry).substr(0, 60), "is not JSON"},
+        {"trailing garbage", BaseJson("K6", entry) + "x", "is not JSON"},
+        {"a list", "[" + entry + "]", "not an object"},
+        {"no machine", "{\"results\": [" + entry + "]}", "no \"machine\""},
+        {"no results", "{\"machine\": {\"processor\": \"K6\"}}", "no \"results\""},
+        {"results not a list", "{\"machine\": {\"processor\": \"K6\"}, \"results\": {}}",
+         "no \"results\""},
+        {"entry without a name", BaseJson("K6", "{\"available\": true}"), "no \"program\""},
+        {"available not a bool", BaseJson("K6", "{\"program\": \"p\", \"available\": 1}"),
+         "\"available\""},
+        {"seconds as text",
+         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": true, \"iterations\": 5, "
+                        "\"seconds\": \"fast\"}"),
+         "\"seconds\" of bench-x87a-whole"},
+        {"min above max", BaseJson("K6", BaseEntry("bench-x87a-whole", 0.5, 0.4)), "\"seconds\""},
+        {"max beyond the largest double",
+         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": true, \"iterations\": "
+                        "5, \"seconds\": {\"median\": 1, \"min\": 1, \"max\": 1e999}}"),
+         "\"seconds\" of bench-x87a-whole"},
+        {"iterations beyond 64 bits",
+         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": true, \"iterations\": "
+                        "3e21, \"seconds\": {\"median\": 1, \"min\": 1, \"max\": 1}}"),
+         "\"iterations\" of bench-x87a-whole is not a positive number below 2^53"},
+        {"ticks as text", BaseJson("K6", BaseEntry("bench-x87a-whole", 0.4, 0.5, "\"many\"")),
+         "\"tsc_ticks_per_iteration\""},
+        {"samples as text",
+         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": true, \"iterations\": 5, "
+                        "\"seconds\": {\"median\": 1, \"min\": 1, \"max\": 1, \"samples\": \"1\"}}"),
+         "\"seconds\" of bench-x87a-whole is not a list"},
+        {"a negative sample", BaseJson("K6", BaseEntry("bench-x87a-whole", -0.1, 0.5, "null", 3)),
+         "\"seconds\" of bench-x87a-whole"},
+        {"a sample of zero",
+         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": true, \"iterations\": 5, "
+                        "\"seconds\": {\"median\": 1, \"min\": 1, \"max\": 1, \"samples\": [1, 0]}}"),
+         "\"seconds\" of bench-x87a-whole holds a value that is not a positive number"},
+        {"cycles for other runs than the seconds",
+         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": true, \"iterations\": 5, "
+                        "\"seconds\": {\"median\": 1, \"min\": 1, \"max\": 1, \"samples\": [1, 1]}, "
+                        "\"cycles\": {\"samples\": [4e8]}, \"cycles_per_iteration\": 8e7}"),
+         "\"cycles\" of bench-x87a-whole holds another number of runs than \"seconds\""},
+        {"cycles per iteration as text",
+         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": true, \"iterations\": 5, "
+                        "\"seconds\": {\"median\": 1, \"min\": 1, \"max\": 1}, \"cycles_per_iteration\": \"4\"}"),
+         "\"cycles_per_iteration\" of bench-x87a-whole is neither a positive number nor null"},
+        {"no shared program", BaseJson("K6", BaseEntry("bench-x87a-detail", 1, 2)),
+         "shares no program with this run (base: bench-x87a-detail; this run: bench-x87a-whole)"},
+        {"nothing timed",
+         BaseJson("K6", "{\"program\": \"bench-x87a-whole\", \"available\": false}"),
+         "shares no program"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(base);
+        if (!c.contents.empty()) std::ofstream(base) << c.contents;
+        Result saved;
+        const std::string error = LoadSavedResult(base, {"bench-x87a-whole"}, &saved);
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        // The message names the file.
+        EXPECT_NE(error.find("'" + base + "'"), std::string::npos) << error;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

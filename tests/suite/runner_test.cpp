@@ -1,6 +1,7 @@
-// The run loop driven in-process through a fake sampler: scripted render times on a fake
-// clock, scripted core clock readings and a Ctrl-C at a chosen render, so that the plan,
-// the schedule, the time limit and the Ctrl-C rule are checked against exact figures.
+// The run loop driven in-process through a fake sampler (fake_sampler.h): scripted render
+// times on a fake clock, scripted core clock readings and a Ctrl-C at a chosen render, so
+// that the plan, the schedule, the time limit and the Ctrl-C rule are checked against exact
+// figures.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -10,91 +11,17 @@
 
 #include "options.h"
 #include "progress.h"
+#include "fake_sampler.h"
 #include "runner.h"
 
 namespace {
 
-// ---- The fake sampler: one script in process globals, as function pointers need ----
-
-struct Script {
-    double now = 0;                     // the fake clock
-    double seconds[kKernelCount][kRegionCount] = {};  // each program's render
-    double slower_after = 0;            // from this clock on, every render takes...
-    double slow_factor = 1;             // ...this many times as long
-    double reference_seconds = 0.5;
-    double empty_sweep_seconds = 0.001;
-    double hz = 1e9;                    // the core clock the chain reads
-    bool built[kKernelCount] = {true, true, true, true};
-    int wrong_kernel = -1;              // this kernel's picture differs from its reference
-    int interrupt_at_render = 0;        // Ctrl-C during this render (1 = the first); 0: never
-    int renders = 0;                    // every render so far, warm-up's included
-    int timed_renders = 0;              // the clocked ones: the timed rounds' renders
-    std::vector<std::string> order;     // "x87a/whole" for each timed render, in order
-    std::vector<std::string> lines;     // what the observer was told
-    int statuses = 0;
-};
-Script g_script;
-
-std::string Name(int kernel, int region) {
-    return std::string(kKernelNames[kernel].short_name) + "/" + kRegionNames[region].short_name;
+// The fake sampler and observer of one script (fake_sampler.h): the run loop through them.
+RunOutcome RunFake(Script* script, Report* report) {
+    return RunPrograms(FakeSampler(script), FakeObserver(script), report);
 }
-
-void Prepare(Machine*) {}
-bool Built(int kernel) { return g_script.built[kernel]; }
-
-int64_t Reference(int kernel, int region, Picture* picture) {
-    g_script.now += g_script.reference_seconds;
-    picture->assign(kPictureBytes, static_cast<unsigned char>(region + 1));
-    return 1000 * (kernel + 1) + region;
-}
-
-Sample Render(int kernel, int region, bool counted, bool clocked, Picture* picture) {
-    double seconds = g_script.seconds[kernel][region];
-    if (g_script.slower_after > 0 && g_script.now >= g_script.slower_after) seconds *= g_script.slow_factor;
-    g_script.now += seconds;
-    ++g_script.renders;
-    if (clocked) {
-        ++g_script.timed_renders;
-        g_script.order.push_back(Name(kernel, region));
-    }
-    picture->assign(kPictureBytes, static_cast<unsigned char>(region + 1));
-    if (kernel == g_script.wrong_kernel) (*picture)[12345] ^= 1;
-    Sample s;
-    s.seconds = seconds;
-    s.ticks = 2e9 * seconds;
-    s.processor_seconds = 0.75 * seconds;
-    s.hz_before = clocked ? g_script.hz : 0;
-    s.hz_after = clocked ? g_script.hz : 0;
-    s.passes = counted ? 7 : 0;
-    return s;
-}
-
-double EmptySweep(int) {
-    g_script.now += g_script.empty_sweep_seconds;
-    return g_script.empty_sweep_seconds;
-}
-
-double Clock() { return g_script.now; }
-bool Interrupted() {
-    return g_script.interrupt_at_render > 0 && g_script.renders >= g_script.interrupt_at_render;
-}
-
-const Sampler kFakeSampler = {Prepare, Built, Reference, Render, EmptySweep, Clock, Interrupted};
-
-void SayLine(const std::string& text) { g_script.lines.push_back(text); }
-void ShowStatus(const std::string&) { ++g_script.statuses; }
-const RunObserver kFakeObserver = {SayLine, ShowStatus};
 
 // ---- Fixtures ----
-
-// A fresh script: x87a takes 1 s and x87b 2 s on the whole set, twice that on the detail.
-void ResetScript() {
-    g_script = Script();
-    for (int k = 0; k < kKernelCount; ++k) {
-        g_script.seconds[k][0] = 2.0 * (k % 2 + 1);
-        g_script.seconds[k][1] = 1.0 * (k % 2 + 1);
-    }
-}
 
 // Options for `kernels` on `regions` ("x87a,x87b" and "whole"), otherwise the defaults.
 Options Selected(const std::vector<int>& kernels, const std::vector<int>& regions) {
@@ -117,16 +44,16 @@ Report NewRun(const Options& options, bool emulated = false) {
     return r;
 }
 
-bool Said(const std::string& what) {
-    for (const std::string& line : g_script.lines) {
+bool Said(const Script& script, const std::string& what) {
+    for (const std::string& line : script.lines) {
         if (line.find(what) != std::string::npos) return true;
     }
     return false;
 }
 
-std::string AllLines() {
+std::string AllLines(const Script& script) {
     std::string all;
-    for (const std::string& line : g_script.lines) all += line;
+    for (const std::string& line : script.lines) all += line;
     return all;
 }
 
@@ -176,23 +103,23 @@ TEST(SuiteRunner, RecordTakesTheOptionsOrTheEmulatedDefaults) {
 TEST(SuiteRunner, EveryRoundOfEveryProgramInEitherOrder) {
     for (const bool interleaved : {true, false}) {
         SCOPED_TRACE(interleaved ? "interleaved" : "sequential");
-        ResetScript();
+        Script script = NewScript();
         Options options = Selected({kX87A, kX87B}, {kDetail, kWhole});
         options.runs = 4;
         options.interleaved = interleaved;
         Report r = NewRun(options);
-        ASSERT_EQ(RunPrograms(kFakeSampler, kFakeObserver, &r), kRunComplete);
+        ASSERT_EQ(RunFake(&script, &r), kRunComplete);
 
         EXPECT_EQ(r.record.rounds_planned, 4);
         EXPECT_EQ(r.record.rounds_done, 4);
         EXPECT_FALSE(r.record.interrupted);
         // One warm-up render each (not clocked), then four timed.
-        EXPECT_EQ(g_script.renders, 4 * 5);
-        EXPECT_EQ(g_script.timed_renders, 4 * 4);
+        EXPECT_EQ(script.renders, 4 * 5);
+        EXPECT_EQ(script.timed_renders, 4 * 4);
         ASSERT_EQ(r.result.programs.size(), 4u);
         for (const ProgramResult& p : r.result.programs) {
-            SCOPED_TRACE(Name(p.kernel, p.region));
-            const double seconds = g_script.seconds[p.kernel][p.region];
+            SCOPED_TRACE(FakeProgramName(p.kernel, p.region));
+            const double seconds = script.seconds[p.kernel][p.region];
             EXPECT_EQ(p.samples[kWallTime], std::vector<double>(4, seconds));
             EXPECT_EQ(p.samples[kProcessorTime], std::vector<double>(4, 0.75 * seconds));
             EXPECT_EQ(MeasureSummary(p, kWallTime).median, seconds);
@@ -205,13 +132,13 @@ TEST(SuiteRunner, EveryRoundOfEveryProgramInEitherOrder) {
         }
         // 25 empty-kernel sweeps at the least: 7 per round of 4 rounds.
         EXPECT_EQ(r.record.empty_sweep_runs, 28);
-        EXPECT_EQ(r.empty_sweep[kWhole].median, g_script.empty_sweep_seconds);
+        EXPECT_EQ(r.empty_sweep[kWhole].median, script.empty_sweep_seconds);
         EXPECT_EQ(r.machine.core_clock.hz, 1e9);
         EXPECT_EQ(r.machine.core_clock.rounds, 4);
 
         // The order of the timed items: each round every item once (interleaved), or all
         // four runs of each item together (sequential).
-        const std::vector<std::string>& programs = g_script.order;
+        const std::vector<std::string>& programs = script.order;
         ASSERT_EQ(programs.size(), 16u);
         if (interleaved) {
             for (int round = 0; round < 4; ++round) {
@@ -221,13 +148,13 @@ TEST(SuiteRunner, EveryRoundOfEveryProgramInEitherOrder) {
                                                           "x87b/whole"}))
                     << "round " << round + 1;
             }
-            EXPECT_TRUE(Said("timed runs: 4 rounds, each in an order shuffled with seed 42"));
+            EXPECT_TRUE(Said(script, "timed runs: 4 rounds, each in an order shuffled with seed 42"));
         } else {
             for (int i = 0; i < 16; ++i) EXPECT_EQ(programs[i], programs[i / 4 * 4]) << i;
-            EXPECT_TRUE(Said("timed runs: 4 rounds, sequential"));
+            EXPECT_TRUE(Said(script, "timed runs: 4 rounds, sequential"));
         }
         // A status line after every timed item but the last.
-        EXPECT_GT(g_script.statuses, 0);
+        EXPECT_GT(script.statuses, 0);
     }
 }
 
@@ -237,13 +164,13 @@ TEST(SuiteRunner, TheSeedRepeatsTheOrder) {
     std::vector<std::string> orders[3];
     const uint32_t seeds[3] = {5, 5, 6};
     for (int i = 0; i < 3; ++i) {
-        ResetScript();
+        Script script = NewScript();
         Options options = Selected({kX87A, kX87B, k3DNowScalar, k3DNowPacked}, {kDetail, kWhole});
         options.seed = seeds[i];
         options.seed_given = true;
         Report r = NewRun(options);
-        ASSERT_EQ(RunPrograms(kFakeSampler, kFakeObserver, &r), kRunComplete);
-        orders[i] = g_script.order;
+        ASSERT_EQ(RunFake(&script, &r), kRunComplete);
+        orders[i] = script.order;
     }
     EXPECT_EQ(orders[0], orders[1]);
     EXPECT_NE(orders[0], orders[2]);
@@ -253,15 +180,15 @@ TEST(SuiteRunner, TheSeedRepeatsTheOrder) {
 // draws its picture when its partner is selected, for the pair's differences. A picture
 // that differs from its reference is marked on its program alone.
 TEST(SuiteRunner, UnavailableKernelsAndAPictureThatDiffers) {
-    ResetScript();
-    g_script.built[k3DNowScalar] = false;
-    g_script.wrong_kernel = kX87B;
+    Script script = NewScript();
+    script.built[k3DNowScalar] = false;
+    script.wrong_kernel = kX87B;
     Options options = Selected({kX87A, kX87B, k3DNowScalar, k3DNowPacked}, {kWhole});
     options.runs = 2;
     Report r = NewRun(options);
     r.machine.has_3dnow = false;
     r.machine.probe = "CPUID 0x80000001 EDX bit 31";
-    ASSERT_EQ(RunPrograms(kFakeSampler, kFakeObserver, &r), kRunComplete);
+    ASSERT_EQ(RunFake(&script, &r), kRunComplete);
     ASSERT_EQ(r.result.programs.size(), 4u);
     EXPECT_EQ(r.result.programs[2].reason, "3DNow! kernels not built into this program");
     EXPECT_EQ(r.result.programs[3].reason, "processor has no 3DNow! (CPUID 0x80000001 EDX bit 31 says no)");
@@ -272,29 +199,29 @@ TEST(SuiteRunner, UnavailableKernelsAndAPictureThatDiffers) {
     }
     EXPECT_EQ(r.result.programs[kX87A].picture_matches, 1);
     EXPECT_EQ(r.result.programs[kX87B].picture_matches, 0);
-    EXPECT_TRUE(Said("bench-x87b-whole: run 1/2: 2.0000 s, picture differs from the reference"));
-    EXPECT_EQ(g_script.timed_renders, 4);  // two programs, two rounds
+    EXPECT_TRUE(Said(script, "bench-x87b-whole: run 1/2: 2.0000 s, picture differs from the reference"));
+    EXPECT_EQ(script.timed_renders, 4);  // two programs, two rounds
 
     // Without the partner, the model is not drawn at all.
-    ResetScript();
+    script = NewScript();
     Options alone = Selected({kX87A, k3DNowScalar}, {kWhole});
     Report r2 = NewRun(alone);
     r2.machine.has_3dnow = false;
-    ASSERT_EQ(RunPrograms(kFakeSampler, kFakeObserver, &r2), kRunComplete);
+    ASSERT_EQ(RunFake(&script, &r2), kRunComplete);
     EXPECT_TRUE(r2.pictures[1].empty());
 }
 
 // An emulated processor: each picture drawn and checked once, no warm-up.
 TEST(SuiteRunner, EmulatedRunDrawsEachPictureOnce) {
-    ResetScript();
+    Script script = NewScript();
     Report r = NewRun(Selected({kX87A, kX87B, k3DNowScalar, k3DNowPacked}, {kDetail, kWhole}), true);
-    ASSERT_EQ(RunPrograms(kFakeSampler, kFakeObserver, &r), kRunComplete);
-    EXPECT_EQ(g_script.renders, 8);
+    ASSERT_EQ(RunFake(&script, &r), kRunComplete);
+    EXPECT_EQ(script.renders, 8);
     EXPECT_EQ(r.record.rounds_done, 1);
     EXPECT_EQ(r.record.warmup, 0);
     for (const ProgramResult& p : r.result.programs) EXPECT_EQ(p.samples[kWallTime].size(), 1u);
-    EXPECT_FALSE(Said("warm-up"));
-    EXPECT_TRUE(Said("timed runs: 1 round, "));
+    EXPECT_FALSE(Said(script, "warm-up"));
+    EXPECT_TRUE(Said(script, "timed runs: 1 round, "));
 }
 
 // ---- A time limit ----
@@ -317,7 +244,7 @@ TEST(SuiteRunner, TimeLimitPlansTheRoundsThatFit) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
-        ResetScript();
+        Script script = NewScript();
         Options options = Selected({kX87A, kX87B}, {kWhole});
         options.time_limit = c.limit;
         if (c.runs > 0) {
@@ -325,34 +252,34 @@ TEST(SuiteRunner, TimeLimitPlansTheRoundsThatFit) {
             options.runs_given = true;
         }
         Report r = NewRun(options);
-        EXPECT_EQ(RunPrograms(kFakeSampler, kFakeObserver, &r), c.outcome);
+        EXPECT_EQ(RunFake(&script, &r), c.outcome);
         if (c.outcome == kRunTooShort) {
-            EXPECT_TRUE(Said("too short")) << AllLines();
-            EXPECT_EQ(g_script.timed_renders, 0);
+            EXPECT_TRUE(Said(script, "too short")) << AllLines(script);
+            EXPECT_EQ(script.timed_renders, 0);
             continue;
         }
-        EXPECT_EQ(r.record.rounds_done, c.rounds) << AllLines();
+        EXPECT_EQ(r.record.rounds_done, c.rounds) << AllLines(script);
         EXPECT_EQ(r.result.programs[0].samples[kWallTime].size(), static_cast<size_t>(c.rounds));
-        EXPECT_LE(g_script.now, c.limit);
+        EXPECT_LE(script.now, c.limit);
     }
 }
 
 // Renders that turn three times slower after the fourth round: the plan made again after
 // every round stops when the next round would end beyond the limit.
 TEST(SuiteRunner, TimeLimitPlansAgainWhenTheRendersSlowDown) {
-    ResetScript();
+    Script script = NewScript();
     Options options = Selected({kX87A, kX87B}, {kWhole});
     options.time_limit = 65.6;
     Report r = NewRun(options);
-    g_script.slower_after = 4 + 4 * 3.002;
-    g_script.slow_factor = 3;
-    ASSERT_EQ(RunPrograms(kFakeSampler, kFakeObserver, &r), kRunComplete);
-    EXPECT_TRUE(Said("time limit: stopping after round")) << AllLines();
+    script.slower_after = 4 + 4 * 3.002;
+    script.slow_factor = 3;
+    ASSERT_EQ(RunFake(&script, &r), kRunComplete);
+    EXPECT_TRUE(Said(script, "time limit: stopping after round")) << AllLines(script);
     EXPECT_LT(r.record.rounds_done, 20);
     EXPECT_GE(r.record.rounds_done, kMinVerdictRuns);
     EXPECT_EQ(r.record.rounds_planned, r.record.rounds_done);
     EXPECT_FALSE(r.record.interrupted);
-    EXPECT_LE(g_script.now, options.time_limit);
+    EXPECT_LE(script.now, options.time_limit);
 }
 
 // ---- Ctrl-C ----
@@ -366,30 +293,30 @@ TEST(SuiteRunner, CtrlCInEveryRenderKeepsTheRoundsDone) {
         for (int at = 1; at <= programs * (rounds + 1); ++at) {  // warm-up renders first
             SCOPED_TRACE(std::string(interleaved ? "interleaved" : "sequential") + ", render " +
                          std::to_string(at));
-            ResetScript();
-            g_script.interrupt_at_render = at;
+            Script script = NewScript();
+            script.interrupt_at_render = at;
             Options options = Selected({kX87A, kX87B}, {kWhole});
             options.runs = rounds;
             options.interleaved = interleaved;
             Report r = NewRun(options);
-            const RunOutcome outcome = RunPrograms(kFakeSampler, kFakeObserver, &r);
-            EXPECT_EQ(g_script.renders, at);  // nothing rendered after the Ctrl-C
+            const RunOutcome outcome = RunFake(&script, &r);
+            EXPECT_EQ(script.renders, at);  // nothing rendered after the Ctrl-C
             if (at <= programs) {
                 EXPECT_EQ(outcome, kRunNothingKept);
-                EXPECT_TRUE(Said("interrupted in the warm-up: no round was done")) << AllLines();
+                EXPECT_TRUE(Said(script, "interrupted in the warm-up: no round was done")) << AllLines(script);
                 continue;
             }
             const int timed = at - programs;
             // The rounds every program finished: a round is done once every program has
             // rendered in it, whether or not its empty-kernel sweeps came yet.
             std::vector<int> done(programs, 0);
-            for (const std::string& o : g_script.order) ++done[o == "x87a/whole" ? 0 : 1];
+            for (const std::string& o : script.order) ++done[o == "x87a/whole" ? 0 : 1];
             ASSERT_EQ(done[0] + done[1], timed);
             const int every_program = std::min(done[0], done[1]);
             if (every_program == 0) {
                 EXPECT_EQ(outcome, kRunNothingKept);
                 EXPECT_EQ(r.record.rounds_done, 0);
-                EXPECT_TRUE(Said("interrupted in the first round: no round was done")) << AllLines();
+                EXPECT_TRUE(Said(script, "interrupted in the first round: no round was done")) << AllLines(script);
                 continue;
             }
             ASSERT_EQ(outcome, kRunComplete);
@@ -405,15 +332,15 @@ TEST(SuiteRunner, CtrlCInEveryRenderKeepsTheRoundsDone) {
                 EXPECT_TRUE(sweeps == 0 || sweeps == kept * 9) << sweeps;
             }
             EXPECT_EQ(r.region_measured[kWhole], sweeps > 0);
-            EXPECT_EQ(r.empty_sweep[kWhole].median, sweeps > 0 ? g_script.empty_sweep_seconds : 0);
+            EXPECT_EQ(r.empty_sweep[kWhole].median, sweeps > 0 ? script.empty_sweep_seconds : 0);
             if (kept == rounds) {
                 EXPECT_FALSE(r.record.interrupted);
-                EXPECT_TRUE(Said("Ctrl-C came during the last render, which completed the run"));
+                EXPECT_TRUE(Said(script, "Ctrl-C came during the last render, which completed the run"));
             } else {
                 EXPECT_TRUE(r.record.interrupted);
                 EXPECT_EQ(r.record.rounds_planned, rounds);
-                EXPECT_TRUE(Said("bench-suite: interrupted in round " + std::to_string(kept + 1) + " of 3"))
-                    << AllLines();
+                EXPECT_TRUE(Said(script, "bench-suite: interrupted in round " + std::to_string(kept + 1) + " of 3"))
+                    << AllLines(script);
             }
         }
     }
@@ -422,17 +349,17 @@ TEST(SuiteRunner, CtrlCInEveryRenderKeepsTheRoundsDone) {
 // ---- After the run ----
 
 TEST(SuiteRunner, SpeedAgainstTheFastestAndTheShareOutsideTheKernel) {
-    ResetScript();
+    Script script = NewScript();
     Options options = Selected({kX87A, kX87B}, {kDetail, kWhole});
     options.runs = 3;
     Report r = NewRun(options);
-    ASSERT_EQ(RunPrograms(kFakeSampler, kFakeObserver, &r), kRunComplete);
+    ASSERT_EQ(RunFake(&script, &r), kRunComplete);
     for (const ProgramResult& p : r.result.programs) {
-        SCOPED_TRACE(Name(p.kernel, p.region));
+        SCOPED_TRACE(FakeProgramName(p.kernel, p.region));
         // The fake clock gives every render core cycles: they decide the speed.
         EXPECT_EQ(RegionMeasure(r, p.region).measure, kCoreCycles);
         EXPECT_DOUBLE_EQ(SpeedAgainstFastest(r, p), p.kernel == kX87A ? 1.0 : 0.5);
-        EXPECT_DOUBLE_EQ(OutsideShare(r, p), 0.001 / g_script.seconds[p.kernel][p.region]);
+        EXPECT_DOUBLE_EQ(OutsideShare(r, p), 0.001 / script.seconds[p.kernel][p.region]);
     }
 }
 
