@@ -11,6 +11,7 @@
 #include "chart.h"
 #include "document.h"
 #include "report_blocks.h"
+#include "run_document.h"
 #include "stats.h"
 #include "system.h"
 
@@ -594,11 +595,9 @@ std::string FormatMergeHtml(const Merge& merge) {
 // list of figures (kFigures) names them in a CSV, the machine, whether the figures are
 // set apart, and the comparison with the base on the measure that decided it.
 std::string FormatMergeCsv(const Merge& merge) {
-    std::vector<std::string> header = {"label", "processor", "program", "kernel", "view", "available"};
-    for (size_t f = 0; f < kFigureCount; ++f) {
-        if (kFigures[f].csv) header.push_back(kFigures[f].csv);
-    }
-    const char* const more[] = {"picture_matches", "core_clock_mhz", "file", "counter_mhz", "system",
+    // A run's columns of a program first, the same in both files.
+    std::vector<std::string> header = CsvProgramHeader();
+    const char* const more[] = {"file", "counter_mhz", "system",
                                 "suite_version", "kernels", "comparable", "set_apart_reason", "base",
                                 "ratio_to_base", "ratio_measure", "verdict", "interval_low",
                                 "interval_high", "p_value", "interrupted"};
@@ -611,18 +610,13 @@ std::string FormatMergeCsv(const Merge& merge) {
             const ProgramResult* q = MergedProgramOf(m, p);
             if (!q) continue;
             const MergeCell& c = m.cells[p];
-            std::vector<std::string> row = {r.label, r.processor, ShownField(q->program),
-                                            q->kernel >= 0 ? kKernelNames[q->kernel].short_name : "",
-                                            q->region >= 0 ? kRegionNames[q->region].short_name : "", "yes"};
-            for (size_t f = 0; f < kFigureCount; ++f) {
-                if (kFigures[f].csv) row.push_back(FigureDigits(kFigures[f], *q));
-            }
+            std::vector<std::string> row =
+                CsvProgramCells(m.label, m.result.processor, *q, m.result.core_hz);
             const std::string apart = !m.apart.empty() ? r.apart : c.apart;
             const SampleComparison& t = c.comparison.test;
             const bool tested = c.compared && t.count > 0 && t.base_count > 0;
             const std::vector<std::string> rest = {
-                q->picture_matches < 0 ? "" : q->picture_matches ? "yes" : "no",
-                CsvFigure(m.result.core_hz / 1e6), r.file,
+                r.file,
                 m.result.tsc_hz > 0 ? Format("%.1f", m.result.tsc_hz / 1e6) : "", r.os, r.suite_version,
                 r.kernels, apart.empty() ? "yes" : "no", apart, i == merge.base ? "yes" : "no",
                 c.compared ? CsvFigure(t.ratio) : "", c.compared ? MeasureName(c.comparison.deciding.measure) : "",

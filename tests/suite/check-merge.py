@@ -142,6 +142,37 @@ def k6_cycles(r, native):
     r["cycles_per_iteration"] = r["cycles"]["median"] / r["iterations"]
 
 
+def median(values):
+    s = sorted(values)
+    n = len(s)
+    return s[n // 2] if n % 2 else (s[n // 2 - 1] + s[n // 2]) / 2
+
+
+def restate(r):
+    """A crafted result made to agree with its own samples, as the suite checks when it
+    reads a file: each measure's median, min and max from its samples, and the figures per
+    iteration from those."""
+    if not r.get("available"):
+        return
+    for key in ("seconds", "processor_seconds", "tsc_ticks", "cycles"):
+        m = r.get(key)
+        if m and m.get("samples"):
+            m.update(median=median(m["samples"]), min=min(m["samples"]), max=max(m["samples"]))
+    per = 1.0 / r["iterations"]
+    if r["seconds"].get("samples"):
+        r["ns_per_iteration"] = 1e9 * r["seconds"]["median"] * per
+    for key, figure in (("tsc_ticks", "tsc_ticks_per_iteration"), ("cycles", "cycles_per_iteration")):
+        if (r.get(key) or {}).get("samples"):
+            r[figure] = r[key]["median"] * per
+
+
+def scaled(runs, factor):
+    """A measure's runs, every sample and its summary times `factor`."""
+    return {k: [factor * x for x in v] if isinstance(v, list) else
+            (factor * v if k in ("median", "min", "max", "mad") else v)
+            for k, v in runs.items()} if runs else runs
+
+
 def craft_files(work):
     native = load(os.path.join(work, "native.json"))
     k6 = copy.deepcopy(native)
@@ -159,8 +190,10 @@ def craft_files(work):
             r["processor_seconds"] = {k: [9 * x for x in v] if isinstance(v, list) else 9 * v
                                       for k, v in r["processor_seconds"].items()
                                       if k in ("median", "min", "max", "samples")}
+        r["tsc_ticks"] = scaled(r.get("tsc_ticks"), 1.2)
         r["tsc_ticks_per_iteration"] = 1.2 * r["tsc_ticks_per_iteration"]
         k6_cycles(r, native)
+        restate(r)
     k6["machine"]["core_clock"] = dict(native["machine"].get("core_clock") or {}, hz=450.1e6, mhz=450.1,
                                        min_hz=449.9e6, max_hz=450.2e6, core_clock_to_counter=1.0,
                                        counter_counts_core_cycles=True, method="chain of dependent 32-bit integer adds",
@@ -179,9 +212,10 @@ def craft_files(work):
         if r.get("processor_seconds"):
             r["processor_seconds"] = {k: [share * x for x in v] if isinstance(v, list) else share * v
                                       for k, v in x87a["processor_seconds"].items()}
-        r["ns_per_iteration"] = 1e9 * r["seconds"]["median"] / r["iterations"]
-        r["tsc_ticks_per_iteration"] = r["ns_per_iteration"] * 0.4501
+        # Ticks at the counter's 450.1 MHz.
+        r["tsc_ticks"] = scaled(r["seconds"], 450.1e6)
         k6_cycles(r, native)
+        restate(r)
         k6["results"].append(r)
     save(k6, os.path.join(work, "k6-2.json"))
 
@@ -213,6 +247,7 @@ def craft_files(work):
     wrong = copy.deepcopy(native)
     wrong["machine"]["label"] = "another picture"
     wrong["results"][0]["iterations"] += 1000
+    restate(wrong["results"][0])
     save(wrong, os.path.join(work, "wrong-count.json"))
 
     for name in ("twin-a.json", "twin-b.json"):
@@ -278,6 +313,25 @@ def tested_samples(base, other):
     return ns_samples(base), ns_samples(other)
 
 
+def tested_measure(base, other):
+    """The name of the measure tested_samples takes."""
+    def has(r, key):
+        return bool((r.get(key) or {}).get("samples"))
+    if not has(base, "seconds") or not has(other, "seconds"):
+        return "wall time"
+    if has(base, "cycles") and has(other, "cycles"):
+        return "core cycles"
+    if has(base, "processor_seconds") and has(other, "processor_seconds"):
+        return "processor time"
+    return "wall time"
+
+
+def picture_median(r, measure):
+    """The whole picture's median on a measure: what a speed-up divides."""
+    key = {"core cycles": "cycles", "processor time": "processor_seconds", "wall time": "seconds"}[measure]
+    return r[key]["median"]
+
+
 def ns_range(r):
     per = 1e9 / r["iterations"]
     s = r["seconds"]
@@ -332,39 +386,42 @@ def check_merge(a, work, files):
             check(ok, "%s %s: comparable %s, reason %r" % (f, r["program"], r["comparable"], reason))
     check({r["file"] for r in rows if r["base"] == "yes"} == {"k6-2.json"}, "the first file is the base")
 
-    # Ratios and verdicts against the base, from the files' own figures.
+    # Ratios and verdicts against the base, from the files' own samples: on the measure that
+    # decides, whose name stands beside each.
     base = {r["program"]: r for r in docs["k6-2.json"]["results"] if r["available"]}
     for f in files:
         for r in (r for r in docs[f]["results"] if r["available"]):
             row = by[(f, r["program"])]
             if f == "k6-2.json" or row["comparable"] == "no":
-                check(row["ns_ratio_to_base"] == "" and row["verdict"] == "",
+                check(row["ratio_to_base"] == "" and row["verdict"] == "",
                       "%s %s: no ratio (base or set apart)" % (f, r["program"]))
                 continue
             b = base[r["program"]]
-            _, ns = ns_range(r)
-            _, bns = ns_range(b)
-            ratio = float(row["ns_ratio_to_base"])
-            ticks = r.get("tsc_ticks_per_iteration")
-            ticks_ok = (row["ticks_ratio_to_base"] == "" if not ticks else
-                        abs(float(row["ticks_ratio_to_base"]) - ticks / b["tsc_ticks_per_iteration"]) < 1e-6)
-            check(abs(ratio - ns / bns) < 1e-6 * ratio and (
-                      abs(ratio - 1) < 0.05 or row["verdict"] == verdict(*tested_samples(b, r)))
-                  and ticks_ok,
-                  "%s %s: ratio %.6f, verdict %s, ticks ratio %r" % (
-                      f, r["program"], ratio, row["verdict"], row["ticks_ratio_to_base"]))
+            tested = tested_samples(b, r)
+            expected = (median(tested[1]) / median(tested[0]) if tested[0] and tested[1] else
+                        ns_range(r)[1] / ns_range(b)[1])
+            ratio = float(row["ratio_to_base"])
+            check(abs(ratio - expected) < 1e-6 * ratio and row["ratio_measure"] == tested_measure(b, r) and (
+                      abs(ratio - 1) < 0.05 or row["verdict"] == verdict(*tested)),
+                  "%s %s: ratio %.6f on %s (expected %.6f on %s), verdict %s" % (
+                      f, r["program"], ratio, row["ratio_measure"], expected, tested_measure(b, r),
+                      row["verdict"]))
+            check(row["ticks_per_iteration"] == ("" if not r.get("tsc_ticks_per_iteration") else
+                                                 "%.9g" % r["tsc_ticks_per_iteration"]),
+                  "%s %s: ticks per iteration as its file states them" % (f, r["program"]))
     native_rows = [by[("native.json", p)] for p in ("bench-x87a-whole", "bench-x87b-whole")]
-    check(all(abs(float(r["ns_ratio_to_base"]) - 1 / 9) < 1e-6 and r["verdict"] == "faster"
-              and abs(float(r["ticks_ratio_to_base"]) - 1 / 1.2) < 1e-6 for r in native_rows),
-          "native against the K6-2: 1/9 of the time, faster, 1/1.2 of the ticks")
+    cycles = all(row["ratio_measure"] == "core cycles" for row in native_rows)
+    check(all((float(r["ratio_to_base"]) < 1 / 1.8 if cycles else abs(float(r["ratio_to_base"]) - 1 / 9) < 1e-6)
+              and r["verdict"] == "faster" for r in native_rows),
+          "native against the K6-2: below 1/1.8 of its core cycles (or 1/9 of its time), faster")
     old_rows = [r for r in rows if r["file"] == "old.json"]
     check(len(old_rows) == 2 and all(
-              r["ticks_per_iteration"] == "" and r["ticks_ratio_to_base"] == "" and
-              r["counter_mhz"] == "" and r["suite_version"] == "" and r["system"] == "" and
-              r["kernels"] == "assembly" and r["picture_matches"] == "yes"
-              and abs(float(r["ns_ratio_to_base"]) - 2 / 9) < 1e-6 for r in old_rows),
+              r["ticks_per_iteration"] == "" and r["counter_mhz"] == "" and r["suite_version"] == "" and
+              r["system"] == "" and r["kernels"] == "assembly" and r["picture_matches"] == "yes"
+              and r["verdict"] == "no test" and r["ratio_measure"] == "wall time"
+              and abs(float(r["ratio_to_base"]) - 2 / 9) < 1e-6 for r in old_rows),
           "the first version's file: its two timed programs; no ticks, counter, system or "
-          "version; 2/9 of the base's time")
+          "version; no test, 2/9 of the base's wall time")
 
     # Speed-ups: the picture's time with x87a over its time with x87b, per comparable machine.
     table = out
@@ -373,7 +430,9 @@ def check_merge(a, work, files):
         if any(r["comparable"] == "no" for r in rows if r["file"] == f):
             continue
         res = {r["program"]: r for r in doc["results"]}
-        expected = res["bench-x87a-whole"]["seconds"]["median"] / res["bench-x87b-whole"]["seconds"]["median"]
+        a, b = res["bench-x87a-whole"], res["bench-x87b-whole"]
+        measure = tested_measure(a, b)
+        expected = picture_median(a, measure) / picture_median(b, measure)
         check(("%.3f" % expected) in re.search(r"^whole x87b/x87a .*$", table, re.M).group(0),
               "%s: speed-up x87b/x87a %.3f in the table" % (f, expected))
 
@@ -427,7 +486,7 @@ def check_merge(a, work, files):
     # What each verdict rested on, as the CSV states it: its measure and that measure's
     # threshold, in every output's note; and no measure that decided nothing.
     thresholds = {"core cycles": "0.5 %", "processor time": "2 %", "wall time": "2 %"}
-    used = {r["tested_measure"] for r in rows if r["verdict"] not in ("", "no test")}
+    used = {r["ratio_measure"] for r in rows if r["verdict"] not in ("", "no test")}
     for measure, threshold in thresholds.items():
         said = [measure + ", " + threshold in text.split("Measure and threshold of the verdicts:")[-1]
                 for text in notes]
@@ -461,12 +520,12 @@ def check_compare_agrees_with_merge(a, work):
     for program, p in compared.items():
         r = rows.get(program)
         interval = p["ratio_interval"] or [None, None]
-        check(r is not None and r["verdict"] == p["verdict"] and r["tested_measure"] == p["measure"]
-              and near(p["ratio_of_medians"], r["tested_ratio"])
+        check(r is not None and r["verdict"] == p["verdict"] and r["ratio_measure"] == p["measure"]
+              and near(p["ratio_of_medians"], r["ratio_to_base"])
               and near(interval[0], r["interval_low"]) and near(interval[1], r["interval_high"]),
               "%s: --compare and merge agree: %s %s %r (%r) / %s" % (
                   program, p["measure"], p["verdict"], p["ratio_of_medians"], interval,
-                  r and [r["tested_measure"], r["verdict"], r["tested_ratio"], r["interval_low"],
+                  r and [r["ratio_measure"], r["verdict"], r["ratio_to_base"], r["interval_low"],
                          r["interval_high"]]))
     check(len(compared) == 2 and set(rows) == set(compared),
           "both programs compared by both commands")
@@ -477,10 +536,10 @@ def check_base_choice(a, work):
                                'Linux "native", x86-64', "--csv", "b.csv"], work)
     rows = read_csv(os.path.join(work, "b.csv")) if status == 0 else []
     check(status == 0 and {r["file"] for r in rows if r["base"] == "yes"} == {"native.json"}
-          and all(abs(float(r["ns_ratio_to_base"]) - 9) < 1e-6 if "x87" in r["program"]
-                  else r["ns_ratio_to_base"] == "" for r in rows if r["file"] == "k6-2.json"),
-          "--base by label: the native run is the base, the K6-2 nine times slower; no ratio "
-          "for the programs the base did not time")
+          and all(float(r["ratio_to_base"]) > 1.8 and r["verdict"] == "slower" if "x87" in r["program"]
+                  else r["ratio_to_base"] == "" for r in rows if r["file"] == "k6-2.json"),
+          "--base by label: the native run is the base, the K6-2 slower (above 1.8 times its core "
+          "cycles); no ratio for the programs the base did not time")
     status, out, _ = linux(a, ["merge", "k6-2.json", "native.json", "--base", "native.json"], work)
     check(status == 0 and "the base is M2" in out, "--base by file")
     os.remove(os.path.join(work, "b.csv"))
@@ -659,9 +718,9 @@ def check_eight_machines(a, work):
         doc = copy.deepcopy(native)
         doc["machine"]["label"] = "Machine number %d with a long label to be sure" % (i + 1)
         for r in doc["results"]:
-            for k in ("median", "min", "max"):
-                r["seconds"][k] *= 1000.0  # four-digit figures
-            r["tsc_ticks_per_iteration"] *= 1000.0
+            for key in ("seconds", "tsc_ticks"):
+                r[key] = scaled(r.get(key), 1000.0)  # four-digit figures
+            restate(r)
         names.append("eight-%d.json" % i)
         save(doc, os.path.join(work, names[-1]))
     status, out, err = linux(a, ["merge"] + names, work)
