@@ -33,15 +33,20 @@ doc = json.load(open(sys.argv[1]))
 doc["machine"].update(label="K6-2 450", processor="AMD-K6(tm) 3D processor", tsc_hz=450e6,
                       cpuid={"vendor": "AuthenticAMD", "family": 5, "model": 8, "stepping": 12,
                              "brand": "AMD-K6(tm) 3D processor"})
+def scaled(runs, factor):
+    return {k: [factor * x for x in v] if isinstance(v, list) else
+            (factor * v if k in ("median", "min", "max", "mad") else v) for k, v in runs.items()}
+# Every figure with its runs, as the suite reads a file only where the two agree.
 for r in doc["results"]:
-    s = r["seconds"]
-    r["seconds"] = {k: [3 * x for x in v] if isinstance(v, list) else 3 * v for k, v in s.items()}
-    r["tsc_ticks_per_iteration"] *= 1.5
-    if r.get("cycles"):
-        r["cycles"] = {k: [1.5 * x for x in v] if isinstance(v, list) else
-                       (1.5 * v if k in ("median", "min", "max", "mad") else v)
-                       for k, v in r["cycles"].items()}
-        r["cycles_per_iteration"] *= 1.5
+    if not r["available"]:
+        continue
+    r["seconds"] = scaled(r["seconds"], 3)
+    r["ns_per_iteration"] *= 3
+    for runs, figure in (("tsc_ticks", "tsc_ticks_per_iteration"), ("cycles", "cycles_per_iteration")):
+        if r.get(runs):
+            r[runs] = scaled(r[runs], 1.5)
+        if r.get(figure):
+            r[figure] *= 1.5
 if doc["machine"].get("core_clock"):
     doc["machine"]["core_clock"].update(hz=450e6, mhz=450.0, min_hz=449e6, max_hz=451e6)
 json.dump(doc, open(sys.argv[2], "w"))
