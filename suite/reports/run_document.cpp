@@ -50,10 +50,10 @@ namespace {
 constexpr size_t kFiguresOnConsole = 3;
 
 std::string FigureCell(const Figure& f, const ProgramResult& p, const char* none) {
-    std::string cell = FigureText(f.value(p), f.format, none);
-    // The spread's cell marks an unstable program.
-    if (&f == FindFigure("+/-MAD") && !UnstableReason(p).empty()) cell += " !";
-    return cell;
+    // The spread is a figure at 0 too (a single run), and its cell marks an unstable program.
+    if (f.value == RelativeMadPercent)
+        return Format(f.format, f.value(p)) + (UnstableReason(p).empty() ? "" : " !");
+    return FigureText(f.value(p), f.format, none);
 }
 
 std::string PictureCell(const ProgramResult& p) {

@@ -2,8 +2,6 @@
 // output walks.
 #include "result.h"
 
-#include <cstring>
-
 #include "system.h"
 
 const char* MeasureName(Measure measure) {
@@ -98,12 +96,6 @@ std::string FigureDigits(const Figure& f, const ProgramResult& p) {
     return Format(f.unit[0] ? "%.9g" : "%.0f", value);
 }
 
-const Figure* FindFigure(const char* name) {
-    for (const Figure& f : kFigures) {
-        if (std::strcmp(f.name, name) == 0) return &f;
-    }
-    return nullptr;
-}
 
 const ProgramResult* FindProgram(const Result& result, const std::string& program) {
     for (const ProgramResult& p : result.programs) {

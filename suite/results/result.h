@@ -129,8 +129,6 @@ constexpr size_t kFigureCount = sizeof(kFigures) / sizeof(kFigures[0]);
 // A figure's value with every digit the files keep: a count (a figure without a unit)
 // whole, any other figure with nine significant digits; "" where it does not exist.
 std::string FigureDigits(const Figure& f, const ProgramResult& p);
-// The figure named `name` (Figure::name), or null.
-const Figure* FindFigure(const char* name);
 
 // The program named `program` in `result`, or null.
 const ProgramResult* FindProgram(const Result& result, const std::string& program);
