@@ -15,16 +15,6 @@ const char* MeasureWord(Measure measure) {
     return kWords[measure];
 }
 
-const char* PerIterationUnit(Measure measure) {
-    return measure == kCoreCycles ? "cycles" : measure == kCounterTicks ? "ticks" : "ns";
-}
-
-bool HasMeasure(const ProgramResult& p, Measure measure) {
-    if (!p.samples[measure].empty()) return true;
-    if (measure == kWallTime) return p.stated_wall.median > 0;
-    return measure == kCounterTicks && p.stated_ticks_per_iteration > 0;
-}
-
 Summary MeasureSummary(const ProgramResult& p, Measure measure) {
     if (!p.samples[measure].empty()) return Summarize(p.samples[measure]);
     if (measure == kWallTime) return p.stated_wall;

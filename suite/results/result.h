@@ -21,8 +21,6 @@ const char* MeasureName(Measure measure);
 // The measure in a word, as narrow as a figure for a table's cell: "wall", "cpu" (processor
 // time), "ticks", "cycles".
 const char* MeasureWord(Measure measure);
-// What one iteration of a measure is shown in: "ns" for the times, "ticks", "cycles".
-const char* PerIterationUnit(Measure measure);
 
 struct ProgramResult {
     std::string program;           // "bench-x87a-detail", as the file names it
@@ -60,15 +58,14 @@ struct Result {
 
 // ---- Figures of one program, from its samples ----
 
-// Whether the program has runs of `measure`: samples, or for an early file's wall time and
-// ticks a stated median.
-bool HasMeasure(const ProgramResult& p, Measure measure);
 // The summary of the runs of `measure` (whole pictures); for an early file's wall time, the
 // median, min and max it states. Zeros where the measure was not taken.
 Summary MeasureSummary(const ProgramResult& p, Measure measure);
-// The median of `measure` per iteration, in PerIterationUnit; 0 where there is none.
+// The median of `measure` per iteration, in ns for the times, else in ticks or cycles; 0
+// where there is none.
 double PerIteration(const ProgramResult& p, Measure measure);
-// Each run's figure of `measure` per iteration, in PerIterationUnit; empty without samples.
+// Each run's figure of `measure` per iteration, in ns for the times, else in ticks or
+// cycles; empty without samples.
 std::vector<double> SamplesPerIteration(const ProgramResult& p, Measure measure);
 // Why the program's runs are unstable (wall time, with processor time to tell why), or "".
 std::string UnstableReason(const ProgramResult& p);
