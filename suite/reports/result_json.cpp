@@ -1,7 +1,9 @@
-// The result file of a run, written as JSON: every figure with nine significant digits,
-// a figure that does not exist as null.
+// The result file of a run, written as JSON: every sample exactly as measured, every
+// figure derived from the samples with nine significant digits, a figure that does not
+// exist as null.
 #include "result_json.h"
 
+#include "json_reader.h"
 #include "result_format.h"
 #include "system.h"
 
@@ -22,6 +24,14 @@ static std::string JsonString(const std::string& text) {
 
 static std::string JsonNumber(double value) { return Format("%.9g", value); }
 
+// A sample as it was measured: the fewest digits that read back as the same double, so
+// that a reader's medians and per-iteration figures are those of the run that wrote it.
+static std::string JsonSample(double value) {
+    std::string text = Format("%.15g", value);
+    if (JsonStrtod(text.c_str(), nullptr) != value) text = Format("%.17g", value);
+    return text;
+}
+
 // A figure that does not exist (0: no time-stamp counter) is null.
 static std::string JsonFigure(double value) {
     return value > 0 ? JsonNumber(value) : std::string("null");
@@ -41,7 +51,7 @@ static std::string JsonSummary(const Summary& s, const std::vector<double>* samp
     out += Next(key::kOutliers) + std::to_string(s.outliers);
     if (samples) {
         out += Next(key::kSamples) + "[";
-        for (size_t i = 0; i < samples->size(); ++i) out += (i ? ", " : "") + JsonNumber((*samples)[i]);
+        for (size_t i = 0; i < samples->size(); ++i) out += (i ? ", " : "") + JsonSample((*samples)[i]);
         out += "]";
     }
     return out + "}";

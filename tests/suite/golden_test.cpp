@@ -135,6 +135,33 @@ TEST(SuiteGolden, EveryFormatOfAFixedRun) {
     ExpectGolden("run.html", FormatHtml(r, {{"bench-x87a-detail", std::string("\x89PNG\r\n\x1a\n", 8)}}));
 }
 
+// A result file reads back as the run that wrote it: every sample to the last bit (counts
+// of ten digits and seconds that no short decimal holds), so every figure of the list, and
+// so every verdict made from the file, is the run's own.
+TEST(SuiteGolden, ResultFileReadsBackAsTheRunThatWroteIt) {
+    Report r = FixedRun();
+    ProgramResult& p = r.result.programs[0];
+    ASSERT_EQ(p.samples[kWallTime].size(), 7u);
+    p.samples[kCoreCycles] = {1484513518, 1464311130, 1441838812, 1474590926, 1456258531, 1466000001, 1470000003};
+    p.samples[kCounterTicks] = {1526024713, 1471826837, 1588512571, 1527521622, 1494550989, 1500000007, 1510000009};
+    p.samples[kWallTime] = {0.1 + 0.2, 1.0 / 3, 0.30000000000000004, 0.4, 2.0 / 7, 0.35, 0.3125};
+    const fs::path folder = MakeTempFolder();
+    const std::string file = (folder / "run.json").string();
+    std::ofstream(file, std::ios::binary) << FormatJson(r);
+    Result back;
+    ASSERT_EQ(LoadResultFile(file, &back), "");
+    ASSERT_EQ(back.programs.size(), r.result.programs.size());
+    for (size_t i = 0; i < back.programs.size(); ++i) {
+        const ProgramResult& wrote = r.result.programs[i];
+        const ProgramResult& read = back.programs[i];
+        for (int m = 0; m < kMeasureCount; ++m)
+            EXPECT_EQ(read.samples[m], wrote.samples[m]) << wrote.program << " " << MeasureName(Measure(m));
+        for (const Figure& f : kFigures)
+            EXPECT_EQ(FigureDigits(f, read), FigureDigits(f, wrote)) << wrote.program << " " << f.name;
+    }
+    fs::remove_all(folder);
+}
+
 // Every output option of a run writes its format: what main writes for it is the golden
 // output above.
 TEST(SuiteGolden, EachOutputOptionWritesItsFormat) {
