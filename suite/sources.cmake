@@ -20,6 +20,7 @@ endif()
 set(BENCH_SUITE_RESULTS_SOURCES
   results/catalogue.cpp    # kernels, regions, program names, version
   results/stats.cpp        # statistics: pure functions of numbers
+  results/processor_model.cpp  # processor models from CPUID
   results/result.cpp       # a result: its figures from its samples, and the list of figures
   results/result_file.cpp  # a result file read back and checked
   results/comparison.cpp)  # two results compared program by program

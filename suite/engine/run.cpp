@@ -143,8 +143,10 @@ void RecordIdentity(Report* report) {
     result.emulation_evidence = m.emulation_evidence;
     result.tsc_hz = m.tsc_hz;
     result.core_hz = m.core_clock.hz;
-    if (m.has_cpuid)
+    if (m.has_cpuid) {
         result.cpuid = Format("%s family %d model %d stepping %d", m.vendor.c_str(), m.family, m.model, m.stepping);
+        result.cpu = {m.vendor, m.family, m.model, m.stepping, m.brand};
+    }
     result.interrupted = report->record.interrupted;
     result.rounds_done = report->record.rounds_done;
     result.rounds_planned = report->record.rounds_planned;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "processor_model.h"
 #include "stats.h"
 
 // What a sample measures: the render's wall time and the thread's processor time (seconds),
@@ -44,6 +45,7 @@ struct Result {
     std::string label;           // the user's name for the machine; "" when none was given
     std::string processor, os;
     std::string cpuid;           // "AuthenticAMD family 5 model 8 stepping 12", or ""
+    CpuIdentity cpu;             // the same, field by field, with the brand string
     std::string suite_version;   // "" when not recorded
     std::string kernels;         // "assembly", "portable" or "" when not recorded
     bool emulated = false;

@@ -176,11 +176,14 @@ static std::string ReadIdentity(const Json& doc, Result* base) {
     };
     if (cpuid.type == Json::kObject && is_field(cpuid[key::kFamily]) && is_field(cpuid[key::kModel]) &&
         is_field(cpuid[key::kStepping])) {
+        base->cpu.vendor = TextOr(cpuid[key::kVendor], "");
+        base->cpu.family = static_cast<int>(cpuid[key::kFamily].number);
+        base->cpu.model = static_cast<int>(cpuid[key::kModel].number);
+        base->cpu.stepping = static_cast<int>(cpuid[key::kStepping].number);
+        base->cpu.brand = TextOr(cpuid[key::kBrand], "");
         base->cpuid = Format("%s family %d model %d stepping %d",
-                             TextOr(cpuid[key::kVendor], "unknown vendor").c_str(),
-                             static_cast<int>(cpuid[key::kFamily].number),
-                             static_cast<int>(cpuid[key::kModel].number),
-                             static_cast<int>(cpuid[key::kStepping].number));
+                             base->cpu.vendor.empty() ? "unknown vendor" : base->cpu.vendor.c_str(),
+                             base->cpu.family, base->cpu.model, base->cpu.stepping);
     }
     return "";
 }
