@@ -19,6 +19,13 @@ Argument SplitArgument(const std::string& arg);
 // Returns "" or "--opt: missing value".
 std::string TakeValue(int argc, char** argv, int* i, Argument* argument);
 
+// The message for an option this command does not know: "unknown option '--run' (did
+// you mean --runs?)" when one of `known` is a slip of the keyboard away (a letter missing,
+// added, changed or two swapped, up to two of them), else "... (see --help)".
+std::string UnknownOption(const std::string& given, const std::vector<std::string>& known);
+// Each option once: "--compare given twice" when `name` is in `seen`; else it is added.
+std::string OnlyOnce(const std::string& name, std::vector<std::string>* seen);
+
 // No two of `files` (each the option that names it and the path; "" for none) are the
 // same file. Returns "" or "--a and --b name the same file 'F'".
 std::string CheckFilesApart(const std::vector<std::pair<std::string, std::string>>& files);

@@ -14,7 +14,15 @@
 #include "outputs.h"
 #include "system.h"
 
+// The options of merge, for the nearest one to a misspelt option.
+static std::vector<std::string> MergeOptionNames(const MergeOptions& options) {
+    std::vector<std::string> names = {"--base", "--full-paths", "--help"};
+    for (const Output& o : options.outputs) names.push_back(o.option);
+    return names;
+}
+
 std::string ParseMergeOptions(int argc, char** argv, MergeOptions* options) {
+    std::vector<std::string> seen;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg.compare(0, 2, "--") != 0) {
@@ -22,14 +30,16 @@ std::string ParseMergeOptions(int argc, char** argv, MergeOptions* options) {
             options->files.push_back(arg);
             continue;
         }
+        Argument a = SplitArgument(arg);
+        Output* output = FindOutput(&options->outputs, a.name);
+        std::string* target = output ? &output->path : a.name == "--base" ? &options->base : nullptr;
+        if (!target && arg != "--full-paths") return UnknownOption(argv[i], MergeOptionNames(*options));
+        const std::string twice = OnlyOnce(a.name, &seen);
+        if (!twice.empty()) return twice;
         if (arg == "--full-paths") {
             options->full_paths = true;
             continue;
         }
-        Argument a = SplitArgument(arg);
-        Output* output = FindOutput(&options->outputs, a.name);
-        std::string* target = output ? &output->path : a.name == "--base" ? &options->base : nullptr;
-        if (!target) return "unknown option '" + std::string(argv[i]) + "' (see --help)";
         const std::string missing = TakeValue(argc, argv, &i, &a);
         if (!missing.empty()) return missing;
         if (a.value.empty()) return a.name + ": empty value";

@@ -17,7 +17,7 @@ const char* UsageText() {
            "Draws both regions with every kernel this processor can execute, into memory,\n"
            "with the programs' own sweep; times each render and checks its picture.\n"
            "\n"
-           "  --runs N          timed runs per kernel and region (default 5; 1 when emulated)\n"
+           "  --runs N          timed runs of each program (default 5; 1 when emulated)\n"
            "  --warmup N        untimed runs before them (default 1; 0 when emulated)\n"
            "  --time-limit D    the time the whole run may take (90s, 10m, 1h): as many\n"
            "                    rounds as fit, at most --runs if given (else 30)\n"
@@ -30,7 +30,7 @@ const char* UsageText() {
            "  --images DIR      write each picture as a PNG, and per region the pixels\n"
            "                    where kernels of one precision differ\n"
            "  --html FILE       write a self-contained HTML report: table, chart, pictures\n"
-           "                    ('-': standard output; the table then goes to standard error)\n"
+           "                    ('-': standard output; the table goes to standard error)\n"
            "  --csv FILE        write one line per program as CSV ('-': standard output)\n"
            "  --label TEXT      your name for the machine or the run, at the head of every\n"
            "                    output (default: the processor's name); any language\n"
@@ -46,7 +46,7 @@ const char* UsageText() {
            "                    every program once in a shuffled order; sequential: every\n"
            "                    run of one program before the next\n"
            "  --wide            the console table with every column and the whole legend,\n"
-           "                    wider than 80 columns (the files always hold everything)\n"
+           "                    wider than 79 columns (the files always hold everything)\n"
            "  --help            show this text\n"
            "  --version         show the version\n"
            "\n"
@@ -63,8 +63,8 @@ const char* UsageText() {
            "  --full-paths      name each result file by its path as given, not by its\n"
            "                    base name alone\n"
            "\n"
-           "Ctrl-C finishes the render under way and writes the outputs from the rounds done,\n"
-           "marked interrupted; a second Ctrl-C stops at once.\n"
+           "Ctrl-C finishes the render under way and writes the outputs from the rounds\n"
+           "done, marked interrupted; a second Ctrl-C stops at once.\n"
            "\n"
            "Exit status: 0 when every picture matches its reference, 1 when one does not\n"
            "or an output could not be written, 2 for bad options, unwritable paths, a\n"
@@ -158,9 +158,12 @@ std::string CheckLabel(const std::string& label) {
 }
 
 std::string ParseOptions(int argc, char** argv, Options* options) {
+    std::vector<std::string> seen;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "-h" || Listed(kFlags, arg)) {
+            const std::string twice = OnlyOnce(arg == "-h" ? "--help" : arg, &seen);
+            if (!twice.empty()) return twice;
             if (arg == "--no-reference") {
                 options->no_reference = true;
             } else if (arg == "--version") {
@@ -175,8 +178,9 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
         Argument a = SplitArgument(arg);
         arg = a.name;
         Output* output = FindOutput(&options->outputs, arg);
-        if (!output && !Listed(kValued, arg))
-            return "unknown option '" + std::string(argv[i]) + "' (see --help)";
+        if (!output && !Listed(kValued, arg)) return UnknownOption(argv[i], RunOptionNames());
+        const std::string twice = OnlyOnce(arg, &seen);
+        if (!twice.empty()) return twice;
         const std::string missing = TakeValue(argc, argv, &i, &a);
         if (!missing.empty()) return missing;
         const std::string& value = a.value;

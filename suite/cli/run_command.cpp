@@ -24,7 +24,7 @@ struct Status {
 };
 Status g_status;
 
-// Each line wrapped at 80 columns, its continuation indented; the status line cleared first.
+// Each line wrapped at the console's width, its continuation indented; the status line cleared first.
 void Say(const std::string& text) {
     WriteError(ClearStatusText(g_status.terminal, g_status.length) + ConsoleLines(text));
     g_status.length = 0;

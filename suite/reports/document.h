@@ -1,5 +1,5 @@
 // A report as a command builds it once from its results: headings, lines of text, lists
-// and tables. The renderers give it each output's syntax: the console (80 columns, or the
+// and tables. The renderers give it each output's syntax: the console (79 columns, or the
 // wide view), Markdown and HTML. What people read is decided here once, so that the
 // outputs cannot drift apart.
 #pragma once
@@ -10,14 +10,15 @@
 
 #include "report_blocks.h"
 
-// A console line holds at most this many columns (the MS-DOS prompt, a Linux text console).
-constexpr size_t kConsoleWidth = 80;
+// A console line holds at most this many columns: the MS-DOS prompt and a Linux text console
+// are 80 wide, and a line that fills all 80 makes the Windows console add a blank line.
+constexpr size_t kConsoleWidth = 79;
 
 // Where a part of the report shows.
 enum Reach {
     kEverywhere,  // the console, Markdown and HTML
     kInFiles,     // Markdown and HTML, and the console's wide view (--wide)
-    kOnConsole,   // the console at 80 columns alone (what points to the rest)
+    kOnConsole,   // the console at 79 columns alone (what points to the rest)
 };
 
 // A column of a table: its header, its alignment ('l' left, 'r' right) and where it shows.

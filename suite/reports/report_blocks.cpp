@@ -78,6 +78,39 @@ std::string AlignedColumns(const Rows& rows, const std::string& align) {
     return out;
 }
 
+// The length in bytes of the character at text[at]: its UTF-8 sequence, or one byte
+// where none starts.
+static size_t CharacterLength(const std::string& text, size_t at, uint32_t* ch) {
+    const size_t n = Utf8Sequence(text, at, ch);
+    if (n > 0) return n;
+    *ch = static_cast<unsigned char>(text[at]);
+    return 1;
+}
+
+// The first bytes of `word` that fill at most `room` columns (at least one character, so
+// that wrapping always moves on); a combining mark stays with the character before it.
+static size_t FittingPrefix(const std::string& word, size_t room) {
+    size_t at = 0, columns = 0;
+    while (at < word.size()) {
+        uint32_t ch = 0;
+        const size_t n = CharacterLength(word, at, &ch);
+        const size_t w = static_cast<size_t>(CharacterWidth(ch));
+        if (at > 0 && w > 0 && columns + w > room) break;
+        columns += w;
+        at += n;
+    }
+    return at;
+}
+
+static bool HasWideCharacter(const std::string& word) {
+    for (size_t at = 0; at < word.size();) {
+        uint32_t ch = 0;
+        at += CharacterLength(word, at, &ch);
+        if (CharacterWidth(ch) == 2) return true;
+    }
+    return false;
+}
+
 std::string Wrapped(const std::string& text, size_t width, size_t indent, const std::string& prefix) {
     std::string out, line = prefix;
     bool has_word = false;
@@ -94,6 +127,22 @@ std::string Wrapped(const std::string& text, size_t width, size_t indent, const 
             if (after == std::string::npos) after = text.size();
             word += " " + text.substr(start, after - start);
             start = after + 1;
+        }
+        // Text without spaces (Japanese, Chinese) breaks between its wide characters, and a
+        // word wider than a whole line breaks where the line ends; other words move whole.
+        const bool breakable = HasWideCharacter(word) || indent + DisplayWidth(word) > width;
+        while (breakable && DisplayWidth(line) + (has_word ? 1 : 0) + DisplayWidth(word) > width) {
+            const size_t used = DisplayWidth(line) + (has_word ? 1 : 0);
+            const size_t cut = used < width ? FittingPrefix(word, width - used) : 0;
+            if (cut > 0 && cut < word.size() && DisplayWidth(word.substr(0, cut)) <= width - used) {
+                line += (has_word ? " " : "") + word.substr(0, cut);
+                word.erase(0, cut);
+            } else if (!has_word) {
+                break;  // not one character fits on a fresh line: the word stays whole
+            }
+            out += line + "\n";
+            line = std::string(indent, ' ');
+            has_word = false;
         }
         if (has_word && DisplayWidth(line) + 1 + DisplayWidth(word) > width) {
             out += line + "\n";

@@ -17,7 +17,7 @@ the same measure, ratio, interval and verdict; one CSV line per result and progr
 module (RFC 4180, UTF-8 without control characters, CR LF); the labels; the ratios against the base and their
 verdicts, computed here from the files; the speed-ups; which results are set apart and
 why; the Markdown and the HTML (self-contained, one bar per comparable machine and
-program); the console table within 100 columns for eight machines; --base by file and by
+program); the console table within 79 columns for eight machines; --base by file and by
 label; hostile text in a file's fields (terminal escapes, formulas, markup, invalid UTF-8,
 control characters, an overlong field) through every output of merge and --compare, each
 output against its rule. Bad input (a missing file, a folder, not JSON, not a result, a count beyond 2^53,
@@ -441,7 +441,7 @@ def check_merge(a, work, files):
         check(row is not None and row.group(1) == "%.3f" % value,
               "the K6-2's speed-up %s: %.3f (%s)" % (name, value, row and row.group(1)))
     width = max(len(line) for line in out.splitlines())
-    check(width <= 100, "the console table fits 100 columns (%d)" % width)
+    check(width <= 79, "the console table fits 79 columns (%d)" % width)
     check(not re.search(r"^ *% ", out, re.M), "no console line starts with the % of a number above it")
     reasons = out[out.find("set apart, shown in parentheses"):]
     for f, why in apart_reason.items():
@@ -703,7 +703,7 @@ def check_bad_input(a, work, emulated):
         before = sorted(os.listdir(work))
         extra = out if "--csv" not in args else []
         status, stdout, err = linux(a, ["merge"] + args + extra, work)
-        # The console wraps at 80 columns: the message is looked for with the lines joined.
+        # The console wraps at 79 columns: the message is looked for with the lines joined.
         said = re.sub(r"\n +", " ", err)
         check(status == 2 and message in said and stdout == "" and sorted(os.listdir(work)) == before,
               "merge %s: exit 2, %r, nothing written (got %d: %s)" % (" ".join(args), message, status, err.strip()))
@@ -725,7 +725,7 @@ def check_eight_machines(a, work):
         save(doc, os.path.join(work, names[-1]))
     status, out, err = linux(a, ["merge"] + names, work)
     width = max(len(line) for line in out.splitlines()) if out else 0
-    check(status == 0 and width <= 100, "eight machines: the console fits 100 columns (%d)" % width)
+    check(status == 0 and width <= 79, "eight machines: the console fits 79 columns (%d)" % width)
     for n in names:
         os.remove(os.path.join(work, n))
 

@@ -344,16 +344,16 @@ TEST(SuiteGolden, OutputsUseThePeoplesNames) {
 }  // namespace
 
 // Every console line of an eight-program run with a comparison, and of merges of two and of
-// seven such runs (all eight programs each), fits 80 columns; the wide view does not, so
+// seven such runs (all eight programs each), fits 79 columns; the wide view does not, so
 // the check can tell.
-TEST(SuiteGolden, EveryConsoleLineFitsEightyColumns) {
+TEST(SuiteGolden, EveryConsoleLineFits79Columns) {
     Report r = EightProgramRun();
     ASSERT_EQ(r.result.programs.size(), 8u);
     ASSERT_TRUE(r.comparison.given);
-    EXPECT_EQ(LinesWiderThan80(FormatTable(r)), std::vector<std::string>());
+    EXPECT_EQ(LinesWiderThan79(FormatTable(r)), std::vector<std::string>());
     Report wide = r;
     wide.options.wide = true;
-    EXPECT_NE(LinesWiderThan80(FormatTable(wide)), std::vector<std::string>());
+    EXPECT_NE(LinesWiderThan79(FormatTable(wide)), std::vector<std::string>());
     // The figures people compare first are on the console; the rest in the files.
     const std::string console = FormatTable(r);
     EXPECT_NE(console.find("cycles/iter"), std::string::npos);
@@ -379,7 +379,7 @@ TEST(SuiteGolden, EveryConsoleLineFitsEightyColumns) {
         ASSERT_EQ(BuildMerge(options, &merge), "");
         ASSERT_EQ(merge.programs.size(), 8u);
         const std::string table = FormatMergeTable(merge);
-        EXPECT_EQ(LinesWiderThan80(table), std::vector<std::string>()) << table;
+        EXPECT_EQ(LinesWiderThan79(table), std::vector<std::string>()) << table;
         for (int m = 1; m <= machines; ++m) EXPECT_NE(table.find("M" + std::to_string(m)), std::string::npos);
     }
     fs::remove_all(folder);

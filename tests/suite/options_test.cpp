@@ -89,6 +89,18 @@ TEST(SuiteOptions, RunCommandLines) {
         // Refused.
         {{"--frobnicate"}, "unknown option '--frobnicate' (see --help)", Defaults},
         {{"--runs", "2", "extra"}, "unknown option 'extra'", Defaults},
+        // A slip of the keyboard names the option meant; an option given twice is refused
+        // rather than the last one silently winning.
+        {{"--run", "5"}, "unknown option '--run' (did you mean --runs?)", Defaults},
+        {{"-runs", "5"}, "unknown option '-runs' (did you mean --runs?)", Defaults},
+        {{"--jsno=r.json"}, "unknown option '--jsno=r.json' (did you mean --json?)", Defaults},
+        {{"--time-limt", "10m"}, "(did you mean --time-limit?)", Defaults},
+        {{"--kernel", "x87a"}, "(did you mean --kernels?)", Defaults},
+        {{"--xyz"}, "unknown option '--xyz' (see --help)", Defaults},
+        {{"--compare", "a.json", "--compare", "b.json"}, "--compare given twice", Defaults},
+        {{"--json=a.json", "--json", "b.json"}, "--json given twice", Defaults},
+        {{"--wide", "--wide"}, "--wide given twice", Defaults},
+        {{"-h", "--help"}, "--help given twice", Defaults},
         {{"--kernels", "x87c"}, "--kernels: unknown name 'x87c' (known: x87a, x87b, 3dnow-scalar, 3dnow-packed)",
          Defaults},
         {{"--kernels", "x87a,,x87b"}, "unknown name ''", Defaults},
@@ -165,6 +177,9 @@ TEST(SuiteOptions, MergeCommandLines) {
         {{"a.json"}, "needs two or more result files, 1 given", nullptr},
         {{"a.json", "b.json", "--json", "j.json"}, "unknown option '--json' (see --help)", nullptr},
         {{"a.json", "b.json", "--csv"}, "--csv: missing value", nullptr},
+        {{"a.json", "b.json", "--bsae", "K6"}, "unknown option '--bsae' (did you mean --base?)", nullptr},
+        {{"a.json", "b.json", "--base", "K6", "--base=K7"}, "--base given twice", nullptr},
+        {{"a.json", "b.json", "--full-paths", "--full-paths"}, "--full-paths given twice", nullptr},
         {{"a.json", "b.json", "--base="}, "--base: empty value", nullptr},
         {{"a.json", ""}, "an empty file name", nullptr},
         {{"a.json", "b.json", "--csv", "x", "--html", "x"}, "--html and --csv name the same file 'x'", nullptr},

@@ -464,8 +464,8 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
     // The console at 80 columns shows the figures people compare; the files hold every one.
     EXPECT_EQ(run.out.find("ticks/iter"), std::string::npos) << run.out;
     EXPECT_NE(md.find("| ticks/iter |"), std::string::npos) << md;
-    EXPECT_EQ(LinesWiderThan80(run.out), std::vector<std::string>()) << run.out;
-    EXPECT_EQ(LinesWiderThan80(run.err), std::vector<std::string>()) << run.err;
+    EXPECT_EQ(LinesWiderThan79(run.out), std::vector<std::string>()) << run.out;
+    EXPECT_EQ(LinesWiderThan79(run.err), std::vector<std::string>()) << run.err;
     EXPECT_NE(run.err.find("[round 3/3] bench-x87b-whole: run 3/3"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("warm-up"), std::string::npos) << run.err;
 
@@ -887,7 +887,7 @@ TEST(SuiteRun, EmulatedRunDrawsWith3DNowAndSaysSo) {
     EXPECT_EQ(doc["machine"]["timings"].text, "emulated, not comparable");
     EXPECT_TRUE(doc["machine"]["has_3dnow"].boolean);
     EXPECT_NE(Unwrapped(run.out).find("emulated, not comparable"), std::string::npos) << run.out;
-    EXPECT_EQ(LinesWiderThan80(run.out), std::vector<std::string>()) << run.out;
+    EXPECT_EQ(LinesWiderThan79(run.out), std::vector<std::string>()) << run.out;
     // The emulator's own warnings aside.
     std::string ours;
     for (size_t at = 0; at < run.err.size();) {
@@ -895,7 +895,7 @@ TEST(SuiteRun, EmulatedRunDrawsWith3DNowAndSaysSo) {
         if (run.err.compare(at, 12, "qemu-x86_64:") != 0) ours += run.err.substr(at, end - at) + "\n";
         at = end + 1;
     }
-    EXPECT_EQ(LinesWiderThan80(ours), std::vector<std::string>()) << run.err;
+    EXPECT_EQ(LinesWiderThan79(ours), std::vector<std::string>()) << run.err;
     // Emulated runs draw once unless asked for more.
     EXPECT_EQ(doc["settings"]["runs"].number, kEmulatedRuns);
     EXPECT_EQ(doc["settings"]["warmup"].number, kEmulatedWarmup);
@@ -976,7 +976,7 @@ TEST(SuiteRun, CompareWithASavedResultInEveryOutput) {
         EXPECT_NE(text.find(" is slower than the base, on "), std::string::npos) << text;
         EXPECT_NE(text.find(" (99 % interval "), std::string::npos) << text;
     }
-    EXPECT_EQ(LinesWiderThan80(run.out), std::vector<std::string>()) << run.out;
+    EXPECT_EQ(LinesWiderThan79(run.out), std::vector<std::string>()) << run.out;
     // Plain table: after the results, one row per compared program.
     const size_t compared = run.out.find("compared with ");
     ASSERT_NE(compared, std::string::npos) << run.out;

@@ -46,16 +46,16 @@ inline std::string Unwrapped(const std::string& text) {
     return out;
 }
 
-// Every line of `text` that is wider than 80 columns, as a terminal draws them (East Asian
-// wide characters take two).
-inline std::vector<std::string> LinesWiderThan80(const std::string& text) {
+// Every line of `text` that is wider than 79 columns, as a terminal draws them (East Asian
+// wide characters take two): a line of 80 makes the Windows console add a blank line.
+inline std::vector<std::string> LinesWiderThan79(const std::string& text) {
     std::vector<std::string> wide;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         const std::string line = text.substr(start, end - start);
-        if (DisplayWidth(line) > 80) wide.push_back(line);
+        if (DisplayWidth(line) > 79) wide.push_back(line);
         start = end + 1;
     }
     return wide;

@@ -60,7 +60,7 @@ PROBE_WORDS = "the programs' 3DNow! probe"
 
 def unwrapped(text):
     """The console's text with its wrapped lines joined again (a line break and the indent
-    after it become one space): the console wraps at 80 columns."""
+    after it become one space): the console wraps at 79 columns."""
     return re.sub(r"\r?\n +", " ", text)
 
 
