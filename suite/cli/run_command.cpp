@@ -10,6 +10,7 @@
 #include "runner.h"
 #include "system.h"
 #include "tsc.h"
+#include "unicode_text.h"
 
 namespace {
 
@@ -38,10 +39,25 @@ void ShowStatus(const std::string& status) {
     if (g_status.terminal) g_status.length = status.size();
 }
 
+// A step of the run: on a terminal the status line, so that the report's screen stays
+// whole; redirected, a line of the log.
+void ShowStep(const std::string& text) {
+    if (!g_status.terminal) {
+        Say(text);
+        return;
+    }
+    std::string line = text.substr(0, text.find('\n'));
+    // The status line must never wrap: cut to the console's width.
+    while (DisplayWidth(line) >= kConsoleWidth) line.erase(line.size() - 1);
+    WriteError(StatusText(true, line, g_status.length));
+    g_status.length = line.size();
+}
+
 // The observer's functions: the console's state is this file's own, so the context is null.
 void SayToConsole(void*, const std::string& text) { Say(text); }
 void ShowStatusOnConsole(void*, const std::string& text) { ShowStatus(text); }
-const RunObserver kConsoleObserver = {nullptr, SayToConsole, ShowStatusOnConsole};
+void ShowStepOnConsole(void*, const std::string& text) { ShowStep(text); }
+const RunObserver kConsoleObserver = {nullptr, SayToConsole, ShowStatusOnConsole, ShowStepOnConsole};
 
 // ---- The phases ----
 

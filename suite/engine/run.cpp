@@ -22,7 +22,7 @@ void FindPairDifferences(Report* report) {
             d.region = region;
             d.first_kernel = first;
             d.from_models = !a->available || !b->available;
-            if (d.from_models) d.note = "drawn by the binary32 models: " + (a->available ? b : a)->reason;
+            if (d.from_models) d.note = "drawn by the binary32 models: the kernel is unavailable";
             d.marked = DifferencePicture(picture_a, picture_b, &d.pixels);
             report->differences.push_back(d);
         }

@@ -29,7 +29,7 @@ struct Options {
     bool regions[kRegionCount] = {true, true};
     // The files the run writes, in the order they are written; each option's contents come
     // from FormatRunOutput.
-    std::vector<Output> outputs = OutputList({"--json", "--markdown", "--html", "--csv"});
+    std::vector<Output> outputs = OutputList({"--json", "--markdown", "--html", "--csv", "--bbcode"});
     std::string images;   // the folder the PNG files go to; "" when not asked for
     std::string compare;  // a saved result to compare with
     std::string label;    // the user's name for the machine or the run; "" when not given

@@ -38,6 +38,9 @@ double Elapsed(const Loop& loop) { return loop.sampler->clock(loop.sampler->cont
 void Say(const Loop& loop, const std::string& text) {
     loop.observer->say(loop.observer->context, text);
 }
+void Step(const Loop& loop, const std::string& text) {
+    (loop.observer->step ? loop.observer->step : loop.observer->say)(loop.observer->context, text);
+}
 const Options& OptionsOf(const Loop& loop) { return loop.report->options; }
 const RunRecord& RecordOf(const Loop& loop) { return loop.report->record; }
 
@@ -105,19 +108,16 @@ ProgramResult PrepareProgram(const Loop& loop, int kernel, int region, bool need
     const std::string prefix = Format("[%d/%d] %s: ", static_cast<int>(loop.report->result.programs.size()) + 1,
                                       loop.selected,
                                       ProgramName(kernel, region).c_str());
-    if (!p.available) {
-        Say(loop, prefix + "unavailable: " + p.reason + "\n");
-        if (!need_model_picture) return p;
-    }
+    if (!p.available && !need_model_picture) return p;
     if (p.available && OptionsOf(loop).no_reference) {
         // Without a reference the kernel's own runs count the iterations, and its picture
         // is not compared here (its PNG file can be, elsewhere).
-        Say(loop, prefix + "no reference: iterations counted on the kernel's own runs, picture "
+        Step(loop, prefix + "no reference: iterations counted on the kernel's own runs, picture "
                            "not compared\n");
         p.picture_matches = -1;
         return p;
     }
-    Say(loop, prefix + "reference: " + ReferenceWords(kernel) + "\n");
+    Step(loop, prefix + "reference: " + ReferenceWords(kernel) + "\n");
     p.iterations = loop.sampler->reference(loop.sampler->context, kernel, region, reference);
     if (!p.available) {
         *picture = *reference;
@@ -167,6 +167,15 @@ RunOutcome DrawReferences(Loop* loop) {
         if (Unavailability(s.kernel, built, machine).empty())
             to_time.push_back({s.kernel, s.region, -1, -1, RecordOf(*loop).warmup});
     }
+    // Why a program cannot run, once for all the programs it concerns.
+    std::vector<ProgramResult> unavailable;
+    for (const ProgramPick& s : selected) {
+        ProgramResult p;
+        p.kernel = s.kernel;
+        p.reason = Unavailability(s.kernel, loop->sampler->built(loop->sampler->context, s.kernel), machine);
+        if (!p.reason.empty()) unavailable.push_back(p);
+    }
+    for (const std::string& line : UnavailableLines(unavailable)) Say(*loop, line + "\n");
     for (const ProgramPick& s : selected) {
         // A kernel that cannot run still needs its model's picture when its partner of the
         // same precision is selected, for the pair's pixel differences.
@@ -209,7 +218,7 @@ RunOutcome WarmUp(Loop* loop) {
             double seconds = 0;
             const std::string text = RenderOnce(loop, loop->timed[n], false, &seconds);
             loop->measured[n].push_back(seconds);
-            Say(*loop, Format("[warm-up %d/%d] %s: %s\n", run + 1, warmup,
+            Step(*loop, Format("[warm-up %d/%d] %s: %s\n", run + 1, warmup,
                               ProgramName(p.kernel, p.region).c_str(), text.c_str()));
             if (StoppedBeforeARound(*loop, "in the warm-up")) return kRunNothingKept;
             if (TooShortForAVerdict(*loop, WarmUpSoFar(*loop), "references and warm-up"))
@@ -298,7 +307,7 @@ double TimeItem(Loop* loop, int item, int run, int rounds) {
             if (loop->hz_by_round.size() < static_cast<size_t>(run)) loop->hz_by_round.resize(run);
             loop->hz_by_round[run - 1].push_back(hz);
         }
-        Say(*loop, Format("[round %d/%d] %s: run %d/%d: %s\n", run, rounds,
+        Step(*loop, Format("[round %d/%d] %s: run %d/%d: %s\n", run, rounds,
                           ProgramName(p.kernel, p.region).c_str(), run, rounds, text.c_str()));
         return seconds;
     }
@@ -308,7 +317,7 @@ double TimeItem(Loop* loop, int item, int run, int rounds) {
         these.push_back(loop->sampler->empty_sweep(loop->sampler->context, region));
     for (double t : these) seconds += t;
     loop->empty_sweeps[region].insert(loop->empty_sweeps[region].end(), these.begin(), these.end());
-    Say(*loop, Format("[round %d/%d] empty-kernel sweep, %s: %d runs, median %.6f s\n", run, rounds,
+    Step(*loop, Format("[round %d/%d] empty-kernel sweep, %s: %d runs, median %.6f s\n", run, rounds,
                       kRegionNames[region].short_name, loop->sweeps_per_round, Median(these)));
     return seconds;
 }

@@ -20,6 +20,9 @@ struct RunObserver {
     // The status line ("round 2 of 5, 41 % done, about 6 min left"), shown as often as
     // the console allows.
     void (*status)(void* context, const std::string& text);
+    // A step of the run's course, with its '\n' (a reference drawn, a run's time): a line of
+    // the log where the console keeps one, else the status line. Null: `say` takes it.
+    void (*step)(void* context, const std::string& text);
 };
 
 // How a run ended.

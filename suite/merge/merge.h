@@ -13,7 +13,7 @@
 struct MergeOptions {
     std::vector<std::string> files;
     // The files merge writes, in the order they are written (FormatMergeOutput).
-    std::vector<Output> outputs = OutputList({"--markdown", "--html", "--csv"});
+    std::vector<Output> outputs = OutputList({"--markdown", "--html", "--csv", "--bbcode"});
     std::string base;
     bool full_paths = false;  // --full-paths: each file by its path as given
 };

@@ -635,10 +635,14 @@ struct MergeFormat {
     const char* option;
     std::string (*format)(const Merge&);
 };
+// A forum post: what the console shows.
+std::string FormatMergeBBCode(const Merge& merge) { return BBCodeDocument(MergeDocument(merge, "")); }
+
 const MergeFormat kMergeFormats[] = {
     {"--markdown", FormatMergeMarkdown},
     {"--html", FormatMergeHtml},
     {"--csv", FormatMergeCsv},
+    {"--bbcode", FormatMergeBBCode},
 };
 
 }  // namespace

@@ -169,6 +169,52 @@ std::string ConsoleDocument(const Document& doc, bool wide) {
     return ConsoleText(out);
 }
 
+// ---- BBCode ----
+
+// Text as BBCode shows it literally: no bracket that could open or close a tag.
+static std::string BBCodeText(const std::string& text) {
+    std::string out = ConsoleText(text);
+    for (char& c : out) {
+        if (c == '[') c = '(';
+        if (c == ']') c = ')';
+    }
+    return out;
+}
+
+std::string BBCodeDocument(const Document& doc) {
+    // The post, part by part; a part that would pass the limit ends the post with a line
+    // that says so, so that every tag opened is closed.
+    const std::string cut = "(cut here: a post holds at most 60,000 characters; the files hold everything)\n";
+    std::string out;
+    for (const DocPart& part : doc.parts) {
+        if (part.kind == kPartHtml || part.reach == kInFiles) continue;
+        std::string text;
+        switch (part.kind) {
+            case kPartHeading:
+                text = "\n[b]" + BBCodeText(part.lines[0]) + "[/b]\n";
+                break;
+            case kPartLines:
+                for (const std::string& line : part.lines) text += BBCodeText(line) + "\n";
+                break;
+            case kPartList:
+                text = "[list]\n";
+                for (const std::string& item : part.lines) text += "[*]" + BBCodeText(item) + "\n";
+                text += "[/list]\n";
+                break;
+            case kPartTable:
+                text = "[code]" + BBCodeText(ConsoleTable(part.table, false, kConsoleWidth)) + "[/code]\n";
+                break;
+            case kPartHtml:
+                break;
+        }
+        if (out.empty() && part.kind == kPartLines && !text.empty())  // the title line in bold
+            text = "[b]" + text.substr(0, text.find('\n')) + "[/b]" + text.substr(text.find('\n'));
+        if (out.size() + text.size() + cut.size() > kBBCodeLimit) return out + cut;
+        out += text;
+    }
+    return out;
+}
+
 // ---- Markdown ----
 
 std::string MarkdownDocument(const Document& doc) {

@@ -63,6 +63,12 @@ std::string ConsoleLines(const std::string& text);
 // of text wrapped; or `wide`, everything, unwrapped. Through ConsoleText: no control byte
 // but its line ends.
 std::string ConsoleDocument(const Document& doc, bool wide);
+// A forum post in BBCode as phpBB shows it: what the console shows at kConsoleWidth
+// columns, with only the standard tags ([b], [code], [list]); tables in [code], where they
+// line up. Square brackets in the text show as parentheses (BBCode has no escape for
+// them), and the post stays within phpBB's default limit of kBBCodeLimit characters.
+constexpr size_t kBBCodeLimit = 60000;
+std::string BBCodeDocument(const Document& doc);
 // Markdown: every part, headings as "###", lines as paragraphs, lists, tables.
 std::string MarkdownDocument(const Document& doc);
 // The HTML of every part, for a page's body: headings as <h3>, lines as paragraphs, lists,

@@ -19,13 +19,32 @@ std::string RunLabel(const Report& r) {
     return ShownField(r.options.label.empty() ? r.machine.processor : r.options.label);
 }
 
-// The lines above the table, headed by the suite's version and the label.
+// The processor as people name it: its model, with the brand string where that says
+// something the model does not.
+static std::string ProcessorWords(const Report& r) {
+    const std::string model = ProcessorModelName(r.result.cpu);
+    const std::string& brand = r.machine.processor;
+    if (model.empty()) return ShownField(brand);
+    if (brand.empty() || model.find(brand) != std::string::npos) return ShownField(model);
+    return ShownField(model) + " (" + ShownField(brand) + ")";
+}
+
+static std::string ClocksText() {
+    return std::string(kClockWords) + " (" + kClockName + ")" +
+           (kProcessorClockName[0] ? std::string("; ") + kProcessorClockWords + " (" + kProcessorClockName + ")"
+                                   : std::string("; processor time: not measured"));
+}
+
+// The lines above the table in the files and the wide view, headed by the suite's version
+// and the label: the machine, the clocks, the order and everything else a reader of the
+// file may need; the clocks by name and by the system's own name for them.
 std::vector<std::string> HeaderLines(const Report& r) {
     const Machine& m = r.machine;
     std::vector<std::string> lines = {std::string("bench-suite ") + kSuiteVersion + ": " + RunLabel(r)};
-    lines.push_back(Format("%d x %d, %d iterations per point, %s, %s", kScreenWidth,
-                           kScreenHeight, kMaxIterations, RunsText(r).c_str(), kClockName));
-    lines.push_back("processor: " + ShownField(m.processor) + "; 3DNow!: " + (m.has_3dnow ? "yes" : "no") +
+    lines.push_back(Format("%d x %d, %d iterations per point, %s; clocks: ", kScreenWidth, kScreenHeight,
+                           kMaxIterations, RunsText(r).c_str()) +
+                    ClocksText());
+    lines.push_back("processor: " + ProcessorWords(r) + "; 3DNow!: " + (m.has_3dnow ? "yes" : "no") +
                     " (" + m.probe + "); kernels: " + (m.assembly ? "assembly" : "portable C++") +
                     "; time-stamp counter: " + TscRateText(m));
     lines.push_back(CoreClockText(m.core_clock, m.tsc_hz, m.counter_counts_cycles));
@@ -34,12 +53,28 @@ std::vector<std::string> HeaderLines(const Report& r) {
                          ? Format("order: interleaved rounds, shuffled with seed %u",
                                   static_cast<unsigned>(r.record.seed))
                          : std::string("order: sequential, every run of one program before the next")) +
-                    "; affinity: " + r.affinity + "; processor time: " +
-                    (kProcessorClockName[0] ? kProcessorClockName : "not measured"));
+                    "; affinity: " + r.affinity);
+    return lines;
+}
+
+// The lines above the table on the console: the label, the processor, the runs and the
+// clock, in three lines.
+static std::vector<std::string> ConsoleHeaderLines(const Report& r) {
+    const Machine& m = r.machine;
+    std::string processor = "processor: " + ProcessorWords(r) + "; 3DNow!: " + (m.has_3dnow ? "yes" : "no");
+    if (m.core_clock.hz > 0) processor += Format("; core clock %.1f MHz", m.core_clock.hz / 1e6);
+    return {std::string("bench-suite ") + kSuiteVersion + ": " + RunLabel(r), processor,
+            RunsText(r) + ", timed by " + kClockWords};
+}
+
+// What must stand out above the table wherever it is read: a run cut short, an emulated
+// processor.
+static std::vector<std::string> WarningLines(const Report& r) {
+    std::vector<std::string> lines;
     if (r.record.interrupted) lines.push_back(InterruptedText(r.record.rounds_done, r.record.rounds_planned));
-    if (m.emulated)
+    if (r.machine.emulated)
         lines.push_back("EMULATED PROCESSOR: the times and cycles are emulated, not comparable (" +
-                        ShownField(m.emulation_evidence) + ")");
+                        ShownField(r.machine.emulation_evidence) + ")");
     return lines;
 }
 
@@ -76,7 +111,7 @@ DocTable ResultTable(const Report& r, const char* none) {
     for (const ProgramResult& p : r.result.programs) {
         std::vector<std::string> row = {p.program};
         if (!p.available) {
-            row.push_back("unavailable: " + p.reason);
+            row.push_back("unavailable (below)");
             t.rows.push_back(row);
             continue;
         }
@@ -137,9 +172,9 @@ static std::string SpeedMeasure(const Report& r) {
 }
 
 std::vector<std::string> LegendLines(const Report& r) {
-    return {"cycles/iter: core clock cycles per iteration, the figure to compare between "
-            "processors; +/-MAD: the runs' spread (! unstable); speed: the fastest on the view / "
-            "this one, on " + SpeedMeasure(r) + ". Every column and note: --wide, the files, docs/suite.md."};
+    return {"cycles/iter: core cycles per iteration, to compare processors; +/-MAD: the "
+            "runs' spread (! unstable); speed: the view's fastest / this, on " + SpeedMeasure(r) +
+            "; --wide: more"};
 }
 
 std::vector<std::string> UnstableLines(const Report& r) {
@@ -199,6 +234,23 @@ const char* const kKernelRatio = "the first kernel's / the second's, in the meas
 std::vector<std::string> KernelComparisonLines(const Report& r) {
     std::vector<std::string> lines;
     for (const KernelComparison& k : r.kernel_comparisons) lines.push_back(k.note);
+    return lines;
+}
+
+// One line a verdict for the console: "x87b vs x87a, whole view: x87b faster, ratio 0.982
+// (0.976-0.989)", the ratio and interval on the measure the verdict rests on.
+static std::vector<std::string> KernelVerdictLines(const Report& r) {
+    std::vector<std::string> lines;
+    for (const KernelComparison& k : r.kernel_comparisons) {
+        const std::string kernel = kKernelNames[k.kernel].short_name;
+        const std::string verdict = k.test.verdict;
+        std::string line = kernel + " vs " + kKernelNames[k.base_kernel].short_name + ", " +
+                           kRegionNames[k.region].short_name + " view: " +
+                           (verdict == "faster" || verdict == "slower" ? kernel + " " + verdict : verdict);
+        if (k.test.ratio > 0) line += Format(", ratio %.3f", k.test.ratio);
+        if (k.test.low > 0) line += Format(" (%.3f-%.3f)", k.test.low, k.test.high);
+        lines.push_back(line);
+    }
     return lines;
 }
 
@@ -340,20 +392,26 @@ std::vector<std::string> ComparisonNotes(const Comparison& c) {
 
 Document RunDocument(const Report& r, const char* none) {
     Document doc;
-    AddLines(&doc, HeaderLines(r));
+    AddLines(&doc, ConsoleHeaderLines(r), kOnConsole);
+    AddLines(&doc, HeaderLines(r), kInFiles);
+    AddLines(&doc, WarningLines(r));
     AddTable(&doc, ResultTable(r, none));
+    AddLines(&doc, UnavailableLines(r.result.programs));
     AddLines(&doc, LegendLines(r), kOnConsole);
     AddLines(&doc, UnstableLines(r));
     AddLines(&doc, NoteLines(r), kInFiles);
     if (!r.kernel_comparisons.empty()) {
-        AddHeading(&doc, "kernels against each other on the same view (per picture):");
-        AddList(&doc, KernelComparisonLines(r));
+        AddHeading(&doc, "kernels against each other on the same view (ratio of medians, 99 % interval):",
+                   kOnConsole);
+        AddList(&doc, KernelVerdictLines(r), kOnConsole);
+        AddHeading(&doc, "kernels against each other on the same view (per picture):", kInFiles);
+        AddList(&doc, KernelComparisonLines(r), kInFiles);
         AddLines(&doc, KernelVerdictExplanation(), kInFiles);
         AddLines(&doc, DecisionLines(KernelDecisions(r)));
     }
     if (!r.differences.empty()) {
-        AddHeading(&doc, "pixels that differ between the kernels of one precision:");
-        AddTable(&doc, DifferenceTable(r));
+        AddHeading(&doc, "pixels that differ between the kernels of one precision:", kInFiles);
+        AddTable(&doc, DifferenceTable(r), kInFiles);
     }
     const Comparison& c = r.comparison;
     if (c.given) {
@@ -366,7 +424,7 @@ Document RunDocument(const Report& r, const char* none) {
         AddLines(&doc, DecisionLines(ComparisonDecisions(c)));
         std::vector<std::string> notes;
         for (const ComparedProgram& p : c.programs) notes.push_back(p.note);
-        AddList(&doc, notes);
+        AddList(&doc, notes, kInFiles);
         AddLines(&doc, ComparisonFindings(c));
     }
     return doc;

@@ -2,6 +2,7 @@
 #include "run_outputs.h"
 
 #include "result_json.h"
+#include "run_document.h"
 
 // The pictures for the HTML report, encoded in memory: what --images writes.
 std::vector<NamedPng> RunPictures(const Report& report) {
@@ -22,6 +23,8 @@ std::vector<NamedPng> RunPictures(const Report& report) {
 
 namespace {
 
+std::string FormatBBCode(const Report& report) { return BBCodeDocument(RunDocument(report, "-")); }
+
 std::string FormatHtmlWithPictures(const Report& report) {
     return FormatHtml(report, RunPictures(report));
 }
@@ -36,6 +39,7 @@ const RunFormat kRunFormats[] = {
     {"--markdown", FormatMarkdown},
     {"--html", FormatHtmlWithPictures},
     {"--csv", FormatCsv},
+    {"--bbcode", FormatBBCode},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // output walks.
 #include "result.h"
 
+#include "catalogue.h"
 #include "system.h"
 
 const char* MeasureName(Measure measure) {
@@ -86,6 +87,32 @@ std::string FigureDigits(const Figure& f, const ProgramResult& p) {
     return Format(f.unit[0] ? "%.9g" : "%.0f", value);
 }
 
+
+std::vector<std::string> UnavailableLines(const std::vector<ProgramResult>& programs) {
+    std::vector<std::string> reasons;
+    std::vector<std::vector<std::string>> names;  // the kernels (or programs) of each reason
+    for (const ProgramResult& p : programs) {
+        if (p.available) continue;
+        const std::string name = p.kernel >= 0 ? kKernelNames[p.kernel].short_name : p.program;
+        size_t r = 0;
+        while (r < reasons.size() && reasons[r] != p.reason) ++r;
+        if (r == reasons.size()) {
+            reasons.push_back(p.reason);
+            names.emplace_back();
+        }
+        bool listed = false;
+        for (const std::string& n : names[r]) listed = listed || n == name;
+        if (!listed) names[r].push_back(name);
+    }
+    std::vector<std::string> lines;
+    for (size_t r = 0; r < reasons.size(); ++r) {
+        std::string list;
+        for (size_t i = 0; i < names[r].size(); ++i)
+            list += (i == 0 ? "" : i + 1 == names[r].size() ? " and " : ", ") + names[r][i];
+        lines.push_back(list + ": unavailable: " + reasons[r]);
+    }
+    return lines;
+}
 
 const ProgramResult* FindProgram(const Result& result, const std::string& program) {
     for (const ProgramResult& p : result.programs) {

@@ -130,4 +130,8 @@ constexpr size_t kFigureCount = sizeof(kFigures) / sizeof(kFigures[0]);
 std::string FigureDigits(const Figure& f, const ProgramResult& p);
 
 // The program named `program` in `result`, or null.
+// Why programs could not run, each reason once for all the kernels it concerns:
+// "3dnow-scalar and 3dnow-packed: unavailable: processor has no 3DNow! (...)".
+std::vector<std::string> UnavailableLines(const std::vector<ProgramResult>& programs);
+
 const ProgramResult* FindProgram(const Result& result, const std::string& program);

@@ -27,6 +27,10 @@ extern const char* const kClockName;
 // none. Unlike the clock it leaves out the time other processes held the processor.
 double ThreadProcessorSeconds();
 extern const char* const kProcessorClockName;
+// The clocks in the words of the people who read the outputs; the files name them by the
+// system's names above too.
+constexpr const char* kClockWords = "the system's monotonic clock";
+constexpr const char* kProcessorClockWords = "the thread's processor time";
 
 enum PathKind { kPathMissing, kPathFile, kPathFolder };
 PathKind KindOfPath(const std::string& path);

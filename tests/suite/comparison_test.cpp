@@ -505,7 +505,7 @@ TEST(SuiteComparison, ScaledTimesWithTheSameCyclesCompareOnCycles) {
     for (const ComparedProgram& p : run.comparison.programs)
         EXPECT_EQ(p.note.find(p.program + " and the base are within noise: ratio 1.000 on core cycles"), 0u)
             << p.note;
-    EXPECT_NE(LegendLines(run)[0].find("this one, on core cycles"), std::string::npos);
+    EXPECT_NE(LegendLines(run)[0].find("/ this, on core cycles"), std::string::npos);
     const std::string json = FormatJson(run);
     const std::string compared = json.substr(json.find("\"comparison\""));
     EXPECT_EQ(compared.find("\"measure\": \"wall time\""), std::string::npos);

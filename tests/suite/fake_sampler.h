@@ -100,4 +100,4 @@ inline Sampler FakeSampler(Script* script) {
 
 inline void FakeSay(void* context, const std::string& text) { ScriptOf(context).lines.push_back(text); }
 inline void FakeStatus(void* context, const std::string&) { ++ScriptOf(context).statuses; }
-inline RunObserver FakeObserver(Script* script) { return {script, FakeSay, FakeStatus}; }
+inline RunObserver FakeObserver(Script* script) { return {script, FakeSay, FakeStatus, nullptr}; }

@@ -132,6 +132,7 @@ TEST(SuiteGolden, EveryFormatOfAFixedRun) {
     ExpectGolden("run.md", FormatMarkdown(r));
     ExpectGolden("run.json", FormatJson(r));
     ExpectGolden("run.csv", FormatCsv(r));
+    ExpectGolden("run.bbcode", FormatRunOutput("--bbcode", r));
     ExpectGolden("run.html", FormatHtml(r, {{"bench-x87a-detail", std::string("\x89PNG\r\n\x1a\n", 8)}}));
 }
 
@@ -162,6 +163,52 @@ TEST(SuiteGolden, ResultFileReadsBackAsTheRunThatWroteIt) {
     fs::remove_all(folder);
 }
 
+// The forum post: only phpBB's standard tags, each closed in order; text from a result
+// file opens none ('[' shows as '('); and however long the document, the post stays
+// within phpBB's default limit with its tags closed.
+std::string BBCodeProblem(const std::string& post) {
+    static const std::regex tag(R"(\[(/?)([^\]=\[]*)(=[^\]]*)?\])");
+    const std::vector<std::string> standard = {"b", "i", "code", "list", "*", "url", "color", "size", "quote"};
+    std::vector<std::string> open;
+    for (std::sregex_iterator it(post.begin(), post.end(), tag), end; it != end; ++it) {
+        const std::string name = (*it)[2];
+        if (std::find(standard.begin(), standard.end(), name) == standard.end()) return "tag " + it->str();
+        if (name == "*") continue;
+        if ((*it)[1].length() == 0) {
+            open.push_back(name);
+        } else if (open.empty() || open.back() != name) {
+            return "unbalanced " + it->str();
+        } else {
+            open.pop_back();
+        }
+    }
+    if (!open.empty()) return "unclosed [" + open.back() + "]";
+    if (post.size() > 60000) return "longer than 60,000: " + std::to_string(post.size());
+    return "";
+}
+
+TEST(SuiteGolden, ForumPostHasStandardClosedTagsWithinTheLimit) {
+    Report r = FixedRun();
+    r.options.label = "[url=javascript:alert(1)]K6-2[/url] [/code][b]";
+    r.machine.processor = "[color=red]AMD[/color]";
+    const std::string post = BBCodeDocument(RunDocument(r, "-"));
+    EXPECT_EQ(BBCodeProblem(post), "") << post;
+    EXPECT_NE(post.find("(url=javascript:alert(1))K6-2(/url) (/code)(b)"), std::string::npos) << post;
+    EXPECT_NE(post.find("[code]"), std::string::npos) << post;  // the table, lined up
+    EXPECT_EQ(post.find("ticks/iter"), std::string::npos);   // what the console shows, no more
+
+    // A document far past the limit: cut between parts, every tag closed, and it says so.
+    Document big;
+    for (int i = 0; i < 3000; ++i) {
+        AddHeading(&big, "heading " + std::to_string(i));
+        AddList(&big, {"an item that fills the post", "another item"});
+    }
+    const std::string cut = BBCodeDocument(big);
+    EXPECT_EQ(BBCodeProblem(cut), "");
+    EXPECT_GT(cut.size(), 50000u);
+    EXPECT_NE(cut.find("a post holds at most 60,000 characters"), std::string::npos);
+}
+
 // Every output option of a run writes its format: what main writes for it is the golden
 // output above.
 TEST(SuiteGolden, EachOutputOptionWritesItsFormat) {
@@ -178,15 +225,16 @@ TEST(SuiteGolden, EachOutputOptionWritesItsFormat) {
                                      &pixels);
     }
     const Options options;
-    ASSERT_EQ(options.outputs.size(), 4u);
+    ASSERT_EQ(options.outputs.size(), 5u);
     const struct {
         const char* option;
         std::string contents;
     } expected[] = {{"--json", FormatJson(r)},
                     {"--markdown", FormatMarkdown(r)},
                     {"--html", FormatHtml(r, RunPictures(r))},
-                    {"--csv", FormatCsv(r)}};
-    for (size_t i = 0; i < 4; ++i) {
+                    {"--csv", FormatCsv(r)},
+                    {"--bbcode", BBCodeDocument(RunDocument(r, "-"))}};
+    for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(options.outputs[i].option, expected[i].option);
         EXPECT_EQ(FormatRunOutput(options.outputs[i].option, r), expected[i].contents)
             << expected[i].option;
@@ -351,6 +399,22 @@ TEST(SuiteGolden, EveryConsoleLineFits79Columns) {
     ASSERT_EQ(r.result.programs.size(), 8u);
     ASSERT_TRUE(r.comparison.given);
     EXPECT_EQ(LinesWiderThan79(FormatTable(r)), std::vector<std::string>());
+    EXPECT_EQ(LinesWiderThan79(UsageText()), std::vector<std::string>());
+    // A label in Japanese has no spaces to wrap at: it breaks between its characters, and
+    // not one of them is lost.
+    const std::string japanese_label = [] {
+        std::string text;
+        for (int i = 0; i < 9; ++i) text += "\u6771\u4eac\u306e\u30af\u30e9\u30d6\u306e\u6a5f\u68b0";
+        return text;  // 81 characters, 162 columns
+    }();
+    Report japanese = r;
+    japanese.options.label = japanese_label;
+    const std::string japanese_table = FormatTable(japanese);
+    EXPECT_EQ(LinesWiderThan79(japanese_table), std::vector<std::string>()) << japanese_table;
+    std::string joined;
+    for (char c : japanese_table.substr(0, japanese_table.find("processor:")))
+        if (c != '\n' && c != ' ') joined += c;
+    EXPECT_NE(joined.find(japanese_label), std::string::npos) << japanese_table;
     Report wide = r;
     wide.options.wide = true;
     EXPECT_NE(LinesWiderThan79(FormatTable(wide)), std::vector<std::string>());
@@ -367,7 +431,8 @@ TEST(SuiteGolden, EveryConsoleLineFits79Columns) {
         MergeOptions options;
         for (int m = 0; m < machines; ++m) {
             Report other = r;
-            other.options.label = "machine " + std::to_string(m + 1) + " with a label long enough to wrap";
+            other.options.label = m == 1 ? japanese_label
+                                         : "machine " + std::to_string(m + 1) + " with a label long enough to wrap";
             for (ProgramResult& c : other.result.programs) {
                 for (std::vector<double>& samples : c.samples)
                     for (double& v : samples) v *= 1 + 0.07 * m;

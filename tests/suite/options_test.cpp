@@ -121,7 +121,7 @@ TEST(SuiteOptions, RunCommandLines) {
         {{"--compare", "ok.json", "--json", "ok.json"}, "--compare and --json name the same file 'ok.json'",
          Defaults},
         {{"--csv", "ok.json", "--json", "ok.json"}, "same file", Defaults},
-        {{"--json", "-", "--markdown", "-"}, "only one of --json, --markdown, --html and --csv can be '-'",
+        {{"--json", "-", "--markdown", "-"}, "only one of --json, --markdown, --html, --csv and --bbcode can be '-'",
          Defaults},
         {{"--json="}, "--json: empty path", Defaults},
         {{"--compare"}, "--compare: missing value", Defaults},

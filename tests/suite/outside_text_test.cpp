@@ -102,10 +102,21 @@ void CheckOutputs(const Hostile& h, const std::vector<Output>& outputs) {
                                               : CheckConsole(o.text);
         EXPECT_EQ(broken, "");
         const std::string& expected = csv ? h.csv : markdown ? h.markdown : html ? h.html : h.console;
-        EXPECT_NE(o.text.find(expected), std::string::npos) << "expected " << expected;
+        // The console breaks a word wider than its line where the line ends: the field is
+        // whole once the breaks and their indents are taken out.
+        std::string joined;
+        for (size_t i = 0; i < o.text.size(); ++i) {
+            if (o.text[i] != '\n') {
+                joined += o.text[i];
+                continue;
+            }
+            while (i + 1 < o.text.size() && o.text[i + 1] == ' ') ++i;
+        }
+        EXPECT_TRUE(o.text.find(expected) != std::string::npos || joined.find(expected) != std::string::npos)
+            << "expected " << expected;
         // No field longer than its bound, in any output.
-        EXPECT_EQ(o.text.find(std::string(101, 'A')), std::string::npos) << "a field past its bound";
-        EXPECT_EQ(o.text.find(Repeated("\xe5\x8f\xb0", 98)), std::string::npos) << "a field past its bound";
+        EXPECT_EQ(joined.find(std::string(101, 'A')), std::string::npos) << "a field past its bound";
+        EXPECT_EQ(joined.find(Repeated("\xe5\x8f\xb0", 98)), std::string::npos) << "a field past its bound";
     }
 }
 

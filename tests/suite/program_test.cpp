@@ -630,6 +630,12 @@ TEST(SuiteRun, FullRunWritesThePinnedCountsAndPngBytes) {
         ASSERT_TRUE(DecodePng(images / p.file, &picture)) << p.file;
         EXPECT_EQ(PictureHash(picture), p.picture) << p.file;
     }
+
+    // The report of every program fits one screen of 80 x 25 (24 lines and the prompt), at
+    // most 79 columns a line: a single run is never unstable, so nothing adds to it.
+    EXPECT_LE(std::count(run.out.begin(), run.out.end(), '\n'), 24) << run.out;
+    EXPECT_EQ(LinesWiderThan79(run.out), std::vector<std::string>()) << run.out;
+    EXPECT_EQ(LinesWiderThan79(run.err), std::vector<std::string>()) << run.err;
     fs::remove_all(folder);
 }
 
@@ -655,10 +661,17 @@ TEST(SuiteRun, UnavailableKernelsAreListedWithTheirReason) {
         EXPECT_EQ((*r)["available"].type, Json::kBool);
         EXPECT_FALSE((*r)["reason"].text.empty());
         EXPECT_EQ((*r)["seconds"].type, Json::kNull);
-        EXPECT_NE(Unwrapped(run.out).find(std::string(program) + "  unavailable: " + (*r)["reason"].text),
-                  std::string::npos)
-            << run.out;
+        EXPECT_NE(run.out.find(std::string(program) + "  unavailable"), std::string::npos) << run.out;
     }
+    // The reason is given once, for both programs it concerns, on the console and in the log.
+    const std::string reason = (*FindResult(doc["results"], "bench-3dnow-scalar-whole"))["reason"].text;
+    for (const std::string& text : {Unwrapped(run.out), Unwrapped(run.err)}) {
+        size_t count = 0;
+        for (size_t at = text.find(reason); at != std::string::npos; at = text.find(reason, at + 1)) ++count;
+        EXPECT_EQ(count, 1u) << text;
+    }
+    EXPECT_NE(Unwrapped(run.out).find("3dnow-scalar and 3dnow-packed: unavailable: " + reason), std::string::npos)
+        << run.out;
     const int64_t differing = CountDifferences(DrawPicture<Kernel3DNowScalarModel>(kRegionWhole),
                                                DrawPicture<Kernel3DNowPackedModel>(kRegionWhole));
     ASSERT_EQ(doc["pixel_differences"].items.size(), 1u);

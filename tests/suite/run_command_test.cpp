@@ -279,7 +279,8 @@ TEST(SuiteRunCommand, UnwritablePathOrBadBaseEndsBeforeAnyWork) {
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
-        {{"--json", "{dir}/ok.json", "--json", "{dir}/missing/r.json"}, "does not exist"},
+        {{"--json", "{dir}/ok.json", "--markdown", "{dir}/missing/t.md"}, "does not exist"},
+        {{"--bbcode", "{dir}/missing/post.txt"}, "does not exist"},
         {{"--json", "{dir}"}, "is a folder"},
         {{"--markdown", "{dir}/plain/t.md"}, "is not a folder"},
         {{"--json", "{dir}/ok.json", "--images", "{dir}/plain"}, "is not a folder"},
