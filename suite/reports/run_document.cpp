@@ -247,6 +247,11 @@ static std::vector<std::string> KernelVerdictLines(const Report& r) {
         std::string line = kernel + " vs " + kKernelNames[k.base_kernel].short_name + ", " +
                            kRegionNames[k.region].short_name + " view: " +
                            (verdict == "faster" || verdict == "slower" ? kernel + " " + verdict : verdict);
+        // Where no test could be made, why in a few words ("too few runs"); a test's own
+        // reason shows in its interval.
+        const std::string& why = k.test.reason;
+        if (why.compare(0, 12, "too few runs") == 0 || why.compare(0, 10, "no samples") == 0)
+            line += ", " + why.substr(0, why.find(" for "));
         if (k.test.ratio > 0) line += Format(", ratio %.3f", k.test.ratio);
         if (k.test.low > 0) line += Format(" (%.3f-%.3f)", k.test.low, k.test.high);
         lines.push_back(line);

@@ -445,6 +445,9 @@ TEST(SuiteGolden, EveryConsoleLineFits79Columns) {
         ASSERT_EQ(merge.programs.size(), 8u);
         const std::string table = FormatMergeTable(merge);
         EXPECT_EQ(LinesWiderThan79(table), std::vector<std::string>()) << table;
+        const std::string post = FormatMergeOutput("--bbcode", merge);
+        EXPECT_EQ(BBCodeProblem(post), "") << post;
+        EXPECT_NE(post.find("[code]"), std::string::npos) << post;
         for (int m = 1; m <= machines; ++m) EXPECT_NE(table.find("M" + std::to_string(m)), std::string::npos);
     }
     fs::remove_all(folder);

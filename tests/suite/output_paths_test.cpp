@@ -257,8 +257,8 @@ TEST(SuiteOutputPaths, EachKindOfTargetIsWrittenWhereItPoints) {
          {"--html", "-"},
          [](const fs::path& f, const RunResult& run) {
              EXPECT_EQ(run.status, 2);
-             EXPECT_NE(Unwrapped(run.err).find("only one of --json, --markdown, --html and --csv can go to "
-                                    "standard output"),
+             EXPECT_NE(Unwrapped(run.err).find("only one of --json, --markdown, --html, --csv and --bbcode can "
+                                    "go to standard output"),
                        std::string::npos)
                  << run.err;
              EXPECT_TRUE(run.out.empty()) << run.out;
@@ -392,8 +392,8 @@ TEST(SuiteOutputPaths, NameTooLongWithItsTemporarySuffixIsRefusedBeforeAnyWork) 
         ASSERT_EQ(file.filename().string().size(), 250u);
         const RunResult run = RunQuick({option, file.string()});
         EXPECT_EQ(run.status, 2) << run.err;
-        EXPECT_NE(Unwrapped(run.err).find(option + ": cannot write '" + file.string() +
-                               "' (through the temporary file '" + file.string() + ".tmp-"),
+        EXPECT_NE(Squeezed(run.err).find(Squeezed(option + ": cannot write '" + file.string() +
+                                                   "' (through the temporary file '" + file.string() + ".tmp-")),
                   std::string::npos)
             << run.err;
         EXPECT_NE(Unwrapped(run.err).find(std::strerror(ENAMETOOLONG)), std::string::npos) << run.err;
@@ -404,8 +404,8 @@ TEST(SuiteOutputPaths, NameTooLongWithItsTemporarySuffixIsRefusedBeforeAnyWork) 
     const fs::path images = folder / std::string(256, 'i');
     RunResult run = RunQuick({"--images", images.string()});
     EXPECT_EQ(run.status, 2) << run.err;
-    EXPECT_NE(Unwrapped(run.err).find("--images: cannot create '" + images.string() + "': " +
-                           std::strerror(ENAMETOOLONG)),
+    EXPECT_NE(Squeezed(run.err).find(Squeezed("--images: cannot create '" + images.string() + "': " +
+                                              std::strerror(ENAMETOOLONG))),
               std::string::npos)
         << run.err;
     EXPECT_EQ(run.err.find(": reference: "), std::string::npos) << run.err;

@@ -340,9 +340,10 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
         ASSERT_EQ(samples.size(), 3u) << e.program;
         std::vector<double> sorted = samples;
         std::sort(sorted.begin(), sorted.end());
-        EXPECT_EQ(s["min"].number, sorted[0]);
-        EXPECT_EQ(s["median"].number, sorted[1]);
-        EXPECT_EQ(s["max"].number, sorted[2]);
+        // The summary has nine significant digits, the samples every one.
+        EXPECT_NEAR(s["min"].number, sorted[0], 1e-8 * sorted[0]);
+        EXPECT_NEAR(s["median"].number, sorted[1], 1e-8 * sorted[1]);
+        EXPECT_NEAR(s["max"].number, sorted[2], 1e-8 * sorted[2]);
         // The robust spread: the median absolute deviation and its share of the median.
         const double mad = std::min(sorted[1] - sorted[0], sorted[2] - sorted[1]);
         EXPECT_NEAR(s["mad"].number, mad, 1e-8 * sorted[1]);
@@ -428,8 +429,7 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
                 (*FindResult(results, "bench-x87b-whole"))[measured]["median"].number /
                     (*FindResult(results, "bench-x87a-whole"))[measured]["median"].number,
                 1e-6);
-    EXPECT_NE(Unwrapped(run.out).find("x87b against x87a on the whole view: within noise, too few runs"),
-              std::string::npos)
+    EXPECT_NE(Unwrapped(run.out).find("x87b vs x87a, whole view: within noise, too few runs"), std::string::npos)
         << run.out;
 
     // The pictures as a 32-bit display shows them, and the marked differences.

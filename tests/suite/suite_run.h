@@ -33,6 +33,16 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 // The argument quoted for the shell.
 // A console text with its wrapped lines joined again: each line break and the indent after
 // it become one space, so that a sentence can be found whatever the width it was wrapped at.
+// The text without its spaces and line ends: what a message holds, however the console
+// wrapped it (a word wider than a line, a path say, breaks where the line ends).
+inline std::string Squeezed(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c != ' ' && c != '\n') out += c;
+    }
+    return out;
+}
+
 inline std::string Unwrapped(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {

@@ -205,10 +205,12 @@ def full_run(a, counts, hashes):
             expected_files.add(program[len("bench-"):] + ".png")
         else:
             reason = r.get("reason") or ""
+            # The table marks the program; the reason is given once, for every program it
+            # concerns, on the line after the table.
             check(not r["available"] and "3DNow!" in reason and r["iterations"] is None
-                  and re.search(r"^%s +unavailable: %s$" % (re.escape(program), re.escape(reason)),
-                                unwrapped(out_text), re.M) is not None,
-                  "%s: listed as unavailable, reason '%s'" % (program, reason))
+                  and re.search(r"^%s +unavailable" % re.escape(program), out_text, re.M) is not None
+                  and unwrapped(out_text).count(reason) == 1,
+                  "%s: listed as unavailable, reason '%s' given once" % (program, reason))
     names = sorted(os.listdir(images))
     check(names == sorted(expected_files), "PNG files written: %s" % ", ".join(names))
     for name in names:
