@@ -2,10 +2,13 @@
 """The Windows zip, made with cpack and unpacked into an empty folder as a person would.
 
 files:     exactly the nine .exe files, README.TXT and LICENSE.TXT, at the top of the zip;
-           each file's size; the zip fits on a 1.44 MB floppy (1,457,664 bytes), and so do
-           the unpacked files in the floppy's 512-byte clusters.
+           each file's size; the budget: the zip, and the unpacked files in a 1.44 MB
+           floppy's 512-byte clusters, take at most 1 MiB (1,048,576 bytes), so that at
+           least 409,088 bytes of the floppy's 1,457,664 are left for results.
 texts:     README.TXT and LICENSE.TXT are ASCII with CR LF line ends, lines of at most 78
-           characters; README.TXT names every program in the zip.
+           characters; README.TXT names every program in the zip, and the size it states
+           for each file, for all of them and for what they take and leave of the floppy
+           are those of the unpacked files.
 .exe:      each is the built and tested file less its symbols: the same headers (but for
            the checksum, the time stamp and the stripped-symbols flag), the same sections
            byte for byte, so the same imports, entry point and system version; no symbol
@@ -29,6 +32,7 @@ import zipfile
 
 FLOPPY_BYTES = 1457664   # a 1.44 MB floppy's data area: 2847 clusters of 512 bytes
 CLUSTER = 512
+BUDGET = 1048576         # the most the Windows files may take: 1 MiB
 failures = []
 
 
@@ -75,6 +79,29 @@ def text_problems(data):
     return problems
 
 
+def stated(text, pattern):
+    """The number (with thousands commas) that the first match of pattern holds, or None."""
+    m = re.search(pattern, text)
+    return int(m.group(1).replace(",", "")) if m else None
+
+
+def check_stated_sizes(text, sizes, total, on_floppy):
+    """README.TXT's list of the files' sizes, their sum and what they take and leave of
+    the floppy, against the unpacked files."""
+    listed = {m.group(1): int(m.group(2).replace(",", ""))
+              for m in re.finditer(r"^  (\S+) +([0-9,]+) bytes$", text, re.M)}
+    wrong = ["%s: states %s, is %d" % (n, listed.get(n), size)
+             for n, size in sorted(sizes.items()) if listed.get(n) != size]
+    check(not wrong and len(listed) == len(sizes),
+          "README.TXT states the size of every file: %s"
+          % ("; ".join(wrong) if wrong else "%d files" % len(listed)))
+    figures = [("in all", stated(text, r"The files, ([0-9,]+) bytes in all"), total),
+               ("on the floppy", stated(text, r"they take\s+([0-9,]+) bytes"), on_floppy),
+               ("left", stated(text, r"and leave\s+([0-9,]+) bytes"), FLOPPY_BYTES - on_floppy)]
+    check(all(s == real for _, s, real in figures), "README.TXT's totals: %s"
+          % ", ".join("%s %s (is %d)" % (what, s, real) for what, s, real in figures))
+
+
 def main():
     ap = argparse.ArgumentParser()
     for name in ("--cpack", "--config", "--work", "--header", "--wine-run", "--prefix"):
@@ -104,11 +131,13 @@ def main():
     zip_size = os.path.getsize(zips[0])
     for i in sorted(infos, key=lambda i: i.filename):
         print("note: %-30s %7d bytes, %7d in the zip" % (i.filename, i.file_size, i.compress_size))
-    check(zip_size <= FLOPPY_BYTES, "%s: %d bytes, %d free on a 1.44 MB floppy"
-          % (os.path.basename(zips[0]), zip_size, FLOPPY_BYTES - zip_size))
+    check(zip_size <= BUDGET, "%s: %d bytes, at most %d"
+          % (os.path.basename(zips[0]), zip_size, BUDGET))
+    unpacked_bytes = sum(i.file_size for i in infos)
     on_floppy = sum((i.file_size + CLUSTER - 1) // CLUSTER * CLUSTER for i in infos)
-    check(on_floppy <= FLOPPY_BYTES, "unpacked: %d bytes in 512-byte clusters, %d free on the floppy"
-          % (on_floppy, FLOPPY_BYTES - on_floppy))
+    check(on_floppy <= BUDGET, "unpacked: %d bytes, %d in 512-byte clusters, at most %d; "
+          "%d of a 1.44 MB floppy left for results"
+          % (unpacked_bytes, on_floppy, BUDGET, FLOPPY_BYTES - on_floppy))
 
     for name in ("README.TXT", "LICENSE.TXT"):
         path = os.path.join(unpacked, name)
@@ -122,6 +151,8 @@ def main():
             missing = [n for n in built if n not in text]
             check(not missing, "README.TXT names every program%s"
                   % ("; missing " + ", ".join(missing) if missing else ""))
+            check_stated_sizes(text.replace("\r\n", "\n"),
+                               {i.filename: i.file_size for i in infos}, unpacked_bytes, on_floppy)
 
     for name, original in sorted(built.items()):
         packed = os.path.join(unpacked, name)

@@ -251,10 +251,13 @@ def full_run(a, counts, hashes):
         check(abs(cycles - expected) <= 1e-6 * expected,
               "%s: %.3f cycles per iteration (%.3f: its cycles over %d iterations)"
               % (program, cycles, expected, r["iterations"]))
+        # The file holds a sample exactly and the median, minimum and maximum to nine
+        # significant digits.
         s = r["seconds"]
         ticks = r["tsc_ticks_per_iteration"] or 0
         expected = r["ns_per_iteration"] * tsc_hz / 1e9
-        check(s["samples"] == [s["median"]] and s["min"] == s["max"] == s["median"]
+        check(len(s["samples"]) == 1 and float("%.9g" % s["samples"][0]) == s["median"]
+              and s["min"] == s["max"] == s["median"]
               and abs(ticks - expected) <= 0.03 * expected,
               "%s: one sample, the median; %.3f ticks per iteration (%.3f from ns and rate)"
               % (program, ticks, expected))
