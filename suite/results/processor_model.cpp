@@ -107,16 +107,15 @@ constexpr ModelRow kModels[] = {
     {kIntel, 5, 8, 8, kAny, kAny, kAny, kAny, kAny, nullptr, "Pentium MMX"},
     {kIntel, 6, 1, 1, kAny, kAny, kAny, kAny, kAny, nullptr, "Pentium Pro"},
     {kIntel, 6, 3, 3, kAny, kAny, kAny, kAny, kAny, nullptr, "Pentium II (Klamath)"},
-    // Model 5 is the Pentium II, its Xeon, and the Celeron without second-level cache;
-    // model 6 the Celeron with 128 KB on the die and the mobile Pentium II with 256 KB.
+    // Model 5 is the Pentium II (and its Xeon, the same core) and the Celeron without
+    // second-level cache; model 6 the Celeron with 128 KB on the die and the mobile
+    // Pentium II with 256 KB.
     {kIntel, 6, 5, 5, kAny, kAny, 0, 0, kAny, nullptr, "Celeron (Covington)"},
-    {kIntel, 6, 5, 5, kAny, kAny, 1024, 2048, kAny, nullptr, "Pentium II Xeon"},
-    {kIntel, 6, 5, 5, kAny, kAny, 256, 512, kAny, nullptr, "Pentium II (Deschutes)"},
+    {kIntel, 6, 5, 5, kAny, kAny, 256, 2048, kAny, nullptr, "Pentium II (Deschutes)"},
     {kIntel, 6, 5, 5, kAny, kAny, kAny, kAny, kAny, nullptr, "Pentium II (Deschutes) or Celeron (Covington)"},
     {kIntel, 6, 6, 6, kAny, kAny, 128, 128, kAny, nullptr, "Celeron (Mendocino)"},
     {kIntel, 6, 6, 6, kAny, kAny, 256, 256, kAny, nullptr, "Mobile Pentium II (Dixon)"},
     {kIntel, 6, 6, 6, kAny, kAny, kAny, kAny, kAny, nullptr, "Celeron (Mendocino) or Mobile Pentium II (Dixon)"},
-    {kIntel, 6, 7, 7, kAny, kAny, 1024, 2048, kAny, nullptr, "Pentium III Xeon (Tanner)"},
     {kIntel, 6, 7, 7, kAny, kAny, kAny, kAny, kAny, nullptr, "Pentium III (Katmai)"},
     // From model 8 on the brand index names the brand (AP-485: 1 and 7 Celeron, 2 and 4
     // Pentium III, 3 Pentium III Xeon, 6 mobile Pentium III-M, and 3 a Celeron on

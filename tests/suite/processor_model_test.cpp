@@ -92,6 +92,10 @@ TEST(SuiteProcessorModel, NamesFromDocumentedIdentities) {
         {{"AuthenticAMD", 16, 2, 3, "AMD Phenom(tm) 9550 Quad-Core Processor", 512, 0}, "Phenom (K10)"},
         {{"AuthenticAMD", 6, 2, 3, "QEMU Virtual CPU version 2.5+", 512, 0}, "Athlon (K75)"},
         {{"GenuineIntel", 5, 4, 3, "", kNone, 0}, "Pentium MMX"},
+        {{"GenuineIntel", 6, 5, 2, "", 2048, 0}, "Pentium II (Deschutes)"},
+        {{"GenuineIntel", 6, 7, 3, "", 2048, 0}, "Pentium III (Katmai)"},
+        {{"GenuineIntel", 6, 15, 11, "Intel(R) Core(TM)2 Duo CPU     T7700  @ 2.40GHz", 2048, 0},
+         "Core 2 (Merom / Conroe)"},
         // Processors the table does not know: named as CPUID gives them, never guessed.
         {{"GenuineIntel", 6, 158, 10, "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz", 256, 0},
          "family 6 model 158 (Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz)"},
