@@ -63,17 +63,18 @@ int L2KbFromDescriptors(const uint32_t regs[4]) {
         {0x82, 256},  {0x83, 512},  {0x84, 1024}, {0x85, 2048}, {0x86, 512},  {0x87, 1024},
     };
     int kb = -1;
-    bool none = false;
+    bool none = false, elsewhere = false;  // 0x40; 0xFF: the caches are given by function 4
     for (int r = 0; r < 4; ++r) {
         if (regs[r] & 0x80000000u) continue;
         for (int byte = r == 0 ? 1 : 0; byte < 4; ++byte) {
             const uint8_t d = static_cast<uint8_t>(regs[r] >> (8 * byte));
             if (d == 0x40) none = true;
+            if (d == 0xFF) elsewhere = true;
             for (const auto& e : kL2)
                 if (e.descriptor == d && e.kb > kb) kb = e.kb;
         }
     }
-    return kb < 0 && none ? 0 : kb;
+    return kb < 0 && none && !elsewhere ? 0 : kb;
 }
 
 int L2KbFromExtended(const std::string& vendor, int family, int model, int stepping, uint32_t ecx) {

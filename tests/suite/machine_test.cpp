@@ -74,6 +74,7 @@ TEST(SuiteMachine, SecondLevelCacheFromIntelDescriptors) {
         {"register with bit 31 set holds none", {0x03020101u, 0x80000043u, 0, 0}, -1},
         {"the call count is no descriptor", {0x00000041u, 0, 0, 0}, -1},
         {"only 0xFF: the caches are in function 4", {0x00FF0001u, 0, 0, 0}, -1},
+        {"0x40 beside 0xFF says nothing of the second level", {0x00FF4001u, 0, 0, 0}, -1},
         {"nothing", {0, 0, 0, 0}, -1},
     };
     for (const auto& c : cases) EXPECT_EQ(L2KbFromDescriptors(c.regs), c.l2_kb) << c.what;
