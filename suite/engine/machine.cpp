@@ -47,6 +47,48 @@ std::string ProcessorFromSignature(const std::string& vendor, uint32_t signature
            std::to_string(stepping);
 }
 
+int L2KbFromDescriptors(const uint32_t regs[4]) {
+    // The descriptors that name a second-level cache, with its size in KB: AP-485, "Intel
+    // Processor Identification and the CPUID Instruction", and the CPUID pages of Intel's
+    // Software Developer's Manual, volume 2A. 0x40 says there is none; 0x49 is a second-
+    // or a third-level cache depending on the processor, and is left out.
+    static const struct {
+        uint8_t descriptor;
+        int kb;
+    } kL2[] = {
+        {0x1D, 128},  {0x21, 256},  {0x24, 1024}, {0x39, 128},  {0x3A, 192},  {0x3B, 128},
+        {0x3C, 256},  {0x3D, 384},  {0x3E, 512},  {0x41, 128},  {0x42, 256},  {0x43, 512},
+        {0x44, 1024}, {0x45, 2048}, {0x48, 3072}, {0x4E, 6144}, {0x78, 1024}, {0x79, 128},
+        {0x7A, 256},  {0x7B, 512},  {0x7C, 1024}, {0x7D, 2048}, {0x7F, 512},  {0x80, 512},
+        {0x82, 256},  {0x83, 512},  {0x84, 1024}, {0x85, 2048}, {0x86, 512},  {0x87, 1024},
+    };
+    int kb = -1;
+    bool none = false, elsewhere = false;  // 0x40; 0xFF: the caches are given by function 4
+    for (int r = 0; r < 4; ++r) {
+        if (regs[r] & 0x80000000u) continue;
+        for (int byte = r == 0 ? 1 : 0; byte < 4; ++byte) {
+            const uint8_t d = static_cast<uint8_t>(regs[r] >> (8 * byte));
+            if (d == 0x40) none = true;
+            if (d == 0xFF) elsewhere = true;
+            for (const auto& e : kL2)
+                if (e.descriptor == d && e.kb > kb) kb = e.kb;
+        }
+    }
+    return kb < 0 && none && !elsewhere ? 0 : kb;
+}
+
+int L2KbFromExtended(const std::string& vendor, int family, int model, int stepping, uint32_t ecx) {
+    int kb = static_cast<int>(ecx >> 16);
+    // The corrections Linux makes (arch/x86/kernel/cpu/amd.c and centaur.c), after the AMD
+    // Duron revision guide and VIA's C3 datasheets: the Duron's first stepping reports
+    // 1 KB for its 64 KB; the VIA C3 Samuel 2 and Ezra (family 6 models 7 and 8) give the
+    // size 8 bits higher up; the Nehemiah's stepping 1 reports 65 KB for 64 KB.
+    if (vendor == "AuthenticAMD" && family == 6 && model == 3 && stepping == 0) kb = 64;
+    if (vendor == "CentaurHauls" && family == 6 && (model == 7 || model == 8)) kb >>= 8;
+    if (vendor == "CentaurHauls" && family == 6 && model == 9 && stepping == 1 && kb == 65) kb = 64;
+    return kb;
+}
+
 bool HasTsc() {
 #if defined(SUITE_X86)
     unsigned a = 0, b = 0, c = 0, d = 0;
@@ -105,6 +147,7 @@ Machine ReadMachine() {
         hypervisor = (c >> 31) & 1u;
         has_signature = true;
         cpu_signature = a;
+        m.brand_index = static_cast<int>(b & 0xFFu);
     }
     if (hypervisor) {
         __cpuid(0x40000000u, a, b, c, d);
@@ -125,13 +168,26 @@ Machine ReadMachine() {
         m.brand = m.processor;
     }
     if (__get_cpuid(0x80000001u, &a, &b, &c, &d)) cpuid_3dnow = (d >> 31) & 1u;
+    if (has_signature) DecodeSignature(cpu_signature, &m.family, &m.model, &m.stepping);
+    // Intel's second-level cache from function 2's descriptors; where they name none, and on
+    // the other vendors, from function 0x80000006 where the processor has it.
+    if (vendor == "GenuineIntel" && static_cast<unsigned>(__get_cpuid_max(0, nullptr)) >= 2) {
+        unsigned r[4];
+        __cpuid(2, r[0], r[1], r[2], r[3]);
+        const uint32_t regs[4] = {r[0], r[1], r[2], r[3]};
+        m.l2_kb = L2KbFromDescriptors(regs);
+    }
+    if (m.l2_kb < 0 && has_signature &&
+        static_cast<unsigned>(__get_cpuid_max(0x80000000u, nullptr)) >= 0x80000006u) {
+        __cpuid(0x80000006u, a, b, c, d);
+        m.l2_kb = L2KbFromExtended(vendor, m.family, m.model, m.stepping, c);
+    }
 #endif
     if (m.processor.empty()) m.processor = SystemCpuField("model name");
     // The Pentium II and III and older processors have no brand string.
     if (m.processor.empty() && has_signature) m.processor = ProcessorFromSignature(vendor, cpu_signature);
     if (m.processor.empty()) m.processor = "unknown";
     m.has_cpuid = has_signature;
-    if (has_signature) DecodeSignature(cpu_signature, &m.family, &m.model, &m.stepping);
     m.vendor = vendor.empty() ? SystemCpuField("vendor_id") : vendor;
 #if defined(SUITE_HAS_PROBE)
     m.has_3dnow = Has3DNow() != 0;

@@ -20,6 +20,11 @@ struct Machine {
     bool has_cpuid = false;
     int family = 0, model = 0, stepping = 0;
     std::string brand;
+    // The second-level cache in KB as CPUID reports it (L2KbFromDescriptors,
+    // L2KbFromExtended), -1 where it does not; the brand index, CPUID function 1 EBX bits
+    // 7..0 (Intel's brand index), -1 without CPUID.
+    int l2_kb = -1;
+    int brand_index = -1;
     bool has_3dnow = false;
     std::string probe;      // how has_3dnow was found, in words (above)
     bool assembly = false;  // assembly kernels (false: portable C++ forms)
@@ -46,6 +51,14 @@ std::string EmulationEvidence(const std::string& cpuid_vendor, bool hypervisor_b
 // Names a processor whose CPUID has no brand string from its vendor and its signature
 // (CPUID function 1, EAX): "GenuineIntel family 6 model 5 stepping 2".
 std::string ProcessorFromSignature(const std::string& vendor, uint32_t signature);
+// The second-level cache in KB from the descriptor bytes of Intel's CPUID function 2
+// (EAX, EBX, ECX, EDX of one call; a register with bit 31 set holds none, EAX's low byte
+// is the call count): 0 where the only word on it is "no second-level cache", -1 where no
+// descriptor names one.
+int L2KbFromDescriptors(const uint32_t regs[4]);
+// The second-level cache in KB from CPUID function 0x80000006's ECX (bits 31..16), with
+// the processors known to report it wrongly corrected.
+int L2KbFromExtended(const std::string& vendor, int family, int model, int stepping, uint32_t ecx);
 // Family, model and stepping from the signature: the extended family only on base family
 // 15, the extended model only on families 6 and 15.
 void DecodeSignature(uint32_t signature, int* family, int* model, int* stepping);

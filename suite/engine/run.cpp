@@ -145,7 +145,7 @@ void RecordIdentity(Report* report) {
     result.core_hz = m.core_clock.hz;
     if (m.has_cpuid) {
         result.cpuid = Format("%s family %d model %d stepping %d", m.vendor.c_str(), m.family, m.model, m.stepping);
-        result.cpu = {m.vendor, m.family, m.model, m.stepping, m.brand};
+        result.cpu = {m.vendor, m.family, m.model, m.stepping, m.brand, m.l2_kb, m.brand_index};
     }
     result.interrupted = report->record.interrupted;
     result.rounds_done = report->record.rounds_done;

@@ -151,7 +151,10 @@ static std::string JsonMachine(const Report& r) {
         out += Next(key::kCpuid) + "{" + Key(key::kVendor) + JsonString(m.vendor) +
                Next(key::kFamily) + std::to_string(m.family) + Next(key::kModel) +
                std::to_string(m.model) + Next(key::kStepping) + std::to_string(m.stepping) +
-               Next(key::kBrand) + (m.brand.empty() ? std::string("null") : JsonString(m.brand)) + "}";
+               Next(key::kBrand) + (m.brand.empty() ? std::string("null") : JsonString(m.brand)) +
+               Next(key::kL2Kb) + (m.l2_kb < 0 ? std::string("null") : std::to_string(m.l2_kb)) +
+               Next(key::kBrandIndex) +
+               (m.brand_index < 0 ? std::string("null") : std::to_string(m.brand_index)) + "}";
     } else {
         out += Next(key::kCpuid) + "null";
     }

@@ -181,6 +181,10 @@ static std::string ReadIdentity(const Json& doc, Result* base) {
         base->cpu.model = static_cast<int>(cpuid[key::kModel].number);
         base->cpu.stepping = static_cast<int>(cpuid[key::kStepping].number);
         base->cpu.brand = TextOr(cpuid[key::kBrand], "");
+        // Added later: absent from earlier files, and ignored where not a small whole number.
+        if (is_field(cpuid[key::kL2Kb])) base->cpu.l2_kb = static_cast<int>(cpuid[key::kL2Kb].number);
+        if (is_field(cpuid[key::kBrandIndex]) && cpuid[key::kBrandIndex].number <= 255)
+            base->cpu.brand_index = static_cast<int>(cpuid[key::kBrandIndex].number);
         base->cpuid = Format("%s family %d model %d stepping %d",
                              base->cpu.vendor.empty() ? "unknown vendor" : base->cpu.vendor.c_str(),
                              base->cpu.family, base->cpu.model, base->cpu.stepping);

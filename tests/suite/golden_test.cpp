@@ -77,6 +77,7 @@ Report FixedRun() {
     m.family = 5;
     m.model = 8;
     m.stepping = 12;
+    m.brand_index = 0;  // a K6-2 reports no cache size: its extended functions end at 0x80000005
     m.has_3dnow = false;
     m.probe = kProbeWords;
     m.assembly = true;

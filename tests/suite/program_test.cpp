@@ -851,6 +851,8 @@ TEST(SuiteRun, LabelAndIdentityInEveryOutput) {
     EXPECT_EQ(cpuid["model"].number, model);
     EXPECT_EQ(cpuid["stepping"].number, a & 0xF);
     EXPECT_EQ(cpuid["vendor"].text, doc["machine"]["vendor"].text);
+    EXPECT_EQ(cpuid["brand_index"].number, b & 0xFF);
+    EXPECT_TRUE(cpuid["l2_kb"].type == Json::kNull || cpuid["l2_kb"].type == Json::kNumber);
     EXPECT_NEAR(doc["machine"]["tsc_mhz"].number, doc["machine"]["tsc_hz"].number / 1e6, 1e-3);
 #endif
     // RFC 4180: the label's quotes doubled, the field quoted for its comma; CR LF.

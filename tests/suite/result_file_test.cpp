@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "json_reader.h"
+#include "processor_model.h"
 #include "result_file.h"
 #include "saved_result_text.h"
 #include "suite_run.h"
@@ -161,6 +162,46 @@ TEST(SuiteResultFile, BaseForARunIsReadOrRefusedWithItsProblem) {
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         // The message names the file.
         EXPECT_NE(error.find("'" + base + "'"), std::string::npos) << error;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// The processor's identity from the file's "cpuid": the cache size and the brand index,
+// which files of earlier versions lack, are read only as small whole numbers; anything else
+// (another person's file) leaves them unknown, and the model is then named ambiguously.
+TEST(SuiteResultFile, CpuidCacheSizeAndBrandIndexReadOnlyAsSmallWholeNumbers) {
+    const std::filesystem::path folder = MakeTempFolder();
+    const std::string path = (folder / "k6.json").string();
+    const struct {
+        const char* what;
+        const char* extra;  // after "brand" in "cpuid"
+        int l2_kb, brand_index;
+        const char* model;
+    } cases[] = {
+        {"both", ", \"l2_kb\": 128, \"brand_index\": 0", 128, 0, "K6-2+"},
+        {"a file of an earlier version", "", -1, -1, "K6-2+ or K6-III+"},
+        {"nulls", ", \"l2_kb\": null, \"brand_index\": null", -1, -1, "K6-2+ or K6-III+"},
+        {"text", ", \"l2_kb\": \"256\", \"brand_index\": \"4\"", -1, -1, "K6-2+ or K6-III+"},
+        {"negative", ", \"l2_kb\": -256, \"brand_index\": -1", -1, -1, "K6-2+ or K6-III+"},
+        {"fractions", ", \"l2_kb\": 255.5, \"brand_index\": 0.5", -1, -1, "K6-2+ or K6-III+"},
+        {"huge", ", \"l2_kb\": 1e300, \"brand_index\": 1e300", -1, -1, "K6-2+ or K6-III+"},
+        {"brand index beyond a byte", ", \"l2_kb\": 256, \"brand_index\": 256", 256, -1, "K6-III+"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path) << "{\"machine\": {\"processor\": \"AMD-K6(tm)-III Processor\", "
+                               "\"cpuid\": {\"vendor\": \"AuthenticAMD\", \"family\": 5, "
+                               "\"model\": 13, \"stepping\": 4, \"brand\": "
+                               "\"AMD-K6(tm)-III Processor\""
+                            << c.extra << "}}, \"results\": ["
+                            << BaseEntry("bench-x87a-whole", 0.4, 0.5) << "]}";
+        Result read;
+        ASSERT_EQ(LoadResultFile(path, &read), "");
+        EXPECT_EQ(read.cpu.family, 5);
+        EXPECT_EQ(read.cpu.model, 13);
+        EXPECT_EQ(read.cpu.l2_kb, c.l2_kb);
+        EXPECT_EQ(read.cpu.brand_index, c.brand_index);
+        EXPECT_EQ(ProcessorModelName(read.cpu), c.model);
     }
     std::filesystem::remove_all(folder);
 }
