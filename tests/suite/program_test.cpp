@@ -551,8 +551,8 @@ TEST(SuiteRun, RoundsFollowTheSeed) {
     const std::vector<int> schedule = RunSchedule(3, 4, 4242, true);
     for (size_t i = 0; i < schedule.size(); ++i)
         EXPECT_EQ(rounds[i / 3][i % 3], items[schedule[i]]) << i;
-    EXPECT_NE(first.out.find("order: interleaved rounds, shuffled with seed 4242"), std::string::npos)
-        << first.out;
+    // The seed to repeat the order with: in the log as the rounds begin.
+    EXPECT_NE(Unwrapped(first.err).find("shuffled with seed 4242"), std::string::npos) << first.err;
 
     std::vector<std::string> sequential = options;
     sequential.insert(sequential.end(), {"--order", "sequential"});
@@ -797,7 +797,7 @@ TEST(SuiteRun, BadInputFailsBeforeAnyWorkAndLeavesNoFile) {
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"--json", ok_json, "--runs", "0"}, "not a positive integer"},
         {{"--json", ok_json, "--images", dir + "/a/b"}, "does not exist"},
-        {{"--json", "-", "--markdown", "-"}, "only one of --json, --markdown, --html and --csv can be '-'"},
+        {{"--json", "-", "--markdown", "-"}, "only one of --json, --markdown, --html, --csv and --bbcode can be '-'"},
     };
     for (const auto& c : cases) {
         const RunResult run = RunSuite(c.args);
@@ -988,6 +988,9 @@ TEST(SuiteRun, CompareWithASavedResultInEveryOutput) {
         EXPECT_NE(text.find("only in the base: bench-x87a-detail"), std::string::npos) << text;
         EXPECT_NE(text.find("faster"), std::string::npos);
         EXPECT_NE(text.find("slower"), std::string::npos);
+    }
+    // The console gives each verdict a row of its table; the files the sentence to quote.
+    for (const std::string& text : {ReadFile(md), ReadFile(html)}) {
         EXPECT_NE(text.find(" is slower than the base, on "), std::string::npos) << text;
         EXPECT_NE(text.find(" (99 % interval "), std::string::npos) << text;
     }
