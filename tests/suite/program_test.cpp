@@ -294,7 +294,7 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
     EXPECT_LE(clock["min_hz"].number, clock["hz"].number);
     EXPECT_GE(clock["max_hz"].number, clock["hz"].number);
     EXPECT_NEAR(clock["core_clock_to_counter"].number, clock["hz"].number / tsc_hz, 1e-6);
-    EXPECT_NE(run.out.find(Decimals("core clock: %.1f MHz", clock["hz"].number / 1e6)), std::string::npos)
+    EXPECT_NE(Unwrapped(run.out).find(Decimals("core clock %.1f MHz", clock["hz"].number / 1e6)), std::string::npos)
         << run.out;
 #else
     EXPECT_EQ(clock.type, Json::kNull);
