@@ -175,7 +175,7 @@ RunOutcome DrawReferences(Loop* loop) {
         p.reason = Unavailability(s.kernel, loop->sampler->built(loop->sampler->context, s.kernel), machine);
         if (!p.reason.empty()) unavailable.push_back(p);
     }
-    for (const std::string& line : UnavailableLines(unavailable)) Say(*loop, line + "\n");
+    for (const std::string& line : UnavailableLines(unavailable)) Step(*loop, line + "\n");
     for (const ProgramPick& s : selected) {
         // A kernel that cannot run still needs its model's picture when its partner of the
         // same precision is selected, for the pair's pixel differences.
