@@ -8,6 +8,7 @@
 
 #include "command.h"
 #include "progress.h"
+#include "run_outputs.h"
 #include "system.h"
 #include "unicode_text.h"
 
@@ -234,10 +235,9 @@ static std::string LongestImageName() {
     std::string longest;
     for (int k = 0; k < kKernelCount; ++k) {
         for (int g = 0; g < kRegionCount; ++g) {
-            const std::string name = std::string(kKernelNames[k].short_name) + "-" +
-                                     kRegionNames[g].short_name + ".png";
+            const std::string name = ProgramPictureName(k, g);
             if (name.size() > longest.size()) longest = name;
-            const std::string diff = std::string("3dnow-diff-") + kRegionNames[g].short_name + ".png";
+            const std::string diff = DifferencePictureName(k, g);
             if (diff.size() > longest.size()) longest = diff;
         }
     }
@@ -248,11 +248,15 @@ std::string CheckOutputs(const Options& options) {
     std::string error = CheckOutputs(options.outputs);
     if (error.empty() && !options.images.empty())
         error = CheckOutputFolder(options.images, "--images", LongestImageName());
+    // The HTML page's pictures go into a folder beside it (PageFolder).
+    const std::string page_folder = PageFolder(HtmlPagePath(options));
+    if (error.empty() && !page_folder.empty())
+        error = CheckOutputFolder(page_folder, "--html", LongestImageName());
     return error;
 }
 
-std::string MakeImageFolder(const std::string& folder) {
+std::string MakeImageFolder(const std::string& folder, const std::string& option) {
     const std::string error = CreateFolder(folder);
-    if (!error.empty()) return "--images: cannot create '" + folder + "': " + error;
+    if (!error.empty()) return option + ": cannot create '" + folder + "': " + error;
     return "";
 }

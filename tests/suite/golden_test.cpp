@@ -132,7 +132,7 @@ TEST(SuiteGolden, EveryFormatOfAFixedRun) {
     ExpectGolden("run.md", FormatMarkdown(r));
     ExpectGolden("run.json", FormatJson(r));
     ExpectGolden("run.csv", FormatCsv(r));
-    ExpectGolden("run.html", FormatHtml(r, {{"bench-x87a-detail", std::string("\x89PNG\r\n\x1a\n", 8)}}));
+    ExpectGolden("run.html", FormatHtml(r, {{"bench-x87a-detail", "x87a-detail.png", ""}}, "run-files"));
 }
 
 // A result file reads back as the run that wrote it: every sample to the last bit (counts
@@ -177,21 +177,29 @@ TEST(SuiteGolden, EachOutputOptionWritesItsFormat) {
         d.marked = DifferencePicture(picture_of(d.first_kernel, d.region), picture_of(d.first_kernel + 1, d.region),
                                      &pixels);
     }
-    const Options options;
+    // The page links the pictures in the folder beside it, by their names under --images.
+    FindOutput(&r.options.outputs, "--html")->path = "report.html";
+    const Options& options = r.options;
     ASSERT_EQ(options.outputs.size(), 4u);
     const struct {
         const char* option;
         std::string contents;
     } expected[] = {{"--json", FormatJson(r)},
                     {"--markdown", FormatMarkdown(r)},
-                    {"--html", FormatHtml(r, RunPictures(r))},
+                    {"--html", FormatHtml(r, RunPictures(r, false), "report-files")},
                     {"--csv", FormatCsv(r)}};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(options.outputs[i].option, expected[i].option);
         EXPECT_EQ(FormatRunOutput(options.outputs[i].option, r), expected[i].contents)
             << expected[i].option;
     }
-    EXPECT_EQ(RunPictures(r).size(), 6u);  // four programs, two marked differences
+    const std::vector<NamedPng> pictures = RunPictures(r, true);
+    ASSERT_EQ(pictures.size(), 6u);  // four programs, two marked differences
+    for (const NamedPng& p : pictures) {
+        EXPECT_NE(FormatRunOutput("--html", r).find("src=\"report-files/" + p.file + "\""), std::string::npos)
+            << p.file;
+        EXPECT_EQ(p.png.compare(0, 8, "\x89PNG\r\n\x1a\n", 8), 0) << p.file;
+    }
     EXPECT_EQ(FormatRunOutput("--images", r), "");  // a folder, not a format
 }
 
@@ -204,7 +212,7 @@ TEST(SuiteGolden, EveryFormatOfAnInterruptedRun) {
     ExpectGolden("interrupted.txt", FormatTable(r));
     ExpectGolden("interrupted.md", FormatMarkdown(r));
     ExpectGolden("interrupted.json", FormatJson(r));
-    ExpectGolden("interrupted.html", FormatHtml(r, {}));
+    ExpectGolden("interrupted.html", FormatHtml(r, {}, ""));
     ExpectGolden("interrupted.csv", FormatCsv(r));
     Result back = Load("../interrupted.json");
     EXPECT_TRUE(back.interrupted);
@@ -228,7 +236,7 @@ TEST(SuiteGolden, EveryFormatOfAComparison) {
     ExpectGolden("compare.md", FormatMarkdown(r));
     ExpectGolden("compare.json", FormatJson(r));
     ExpectGolden("compare.csv", FormatCsv(r));
-    ExpectGolden("compare.html", FormatHtml(r, {}));
+    ExpectGolden("compare.html", FormatHtml(r, {}, ""));
 }
 
 // A fixed run of all eight programs (both views of every kernel, the 3DNow! ones as on a
@@ -288,7 +296,7 @@ TEST(SuiteGolden, OutputsUseThePeoplesNames) {
         std::string text;
     } run[] = {{"console", FormatTable(r)},
                {"Markdown", FormatMarkdown(r)},
-               {"HTML", FormatHtml(r, RunPictures(r))},
+               {"HTML", FormatHtml(r, RunPictures(r, false), "run-files")},
                {"CSV", FormatCsv(r)}};
     for (const auto& o : run) {
         SCOPED_TRACE(o.what);
