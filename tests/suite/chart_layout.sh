@@ -10,8 +10,7 @@
 # SELECTOR matches (one at least) ends within the window (read by a script added to a copy
 # of the page).
 # mark_pixels PNG COLOUR: how many pixels of PNG have the chart mark colour COLOUR
-# (#rrggbb), within mark_fuzz: a run's dot, drawn at 60 % over the bar of its own colour,
-# leaves the bar's pixels a unit off in a channel here and there.
+# (#rrggbb), within mark_fuzz (a browser may blend a mark's edge a unit off in a channel).
 
 mark_fuzz=1.5%
 mark_pixels() {
@@ -34,9 +33,10 @@ layout_shot() {
 no_label_on_mark() {
   local page=$1
   local hide='* { visibility: hidden !important; }'
-  layout_shot "$page" "$hide svg.chart text { visibility: visible !important; }" 1100 "$work/labels.png"
-  layout_shot "$page" "$hide svg.chart rect, svg.chart circle, svg.chart path, svg.chart line \
-{ visibility: visible !important; }" 1100 "$work/marks.png"
+  layout_shot "$page" "$hide .chart .label, .chart .figure, .chart .words, .chart .tick \
+{ visibility: visible !important; }" 1100 "$work/labels.png"
+  layout_shot "$page" "$hide .chart .run, .chart .median, .chart .range, .chart .key, .chart .grid, \
+.chart .axis { visibility: visible !important; }" 1100 "$work/marks.png"
   local size
   size=$(convert "$work/labels.png" -format '%w %h' info:)
   convert "$work/labels.png" -colorspace gray -depth 8 "gray:$work/labels.gray"

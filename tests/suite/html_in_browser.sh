@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The HTML report in a real browser with the network off: headless Chromium, in a network
 # namespace of its own with no interface up, loads the page written by bench-suite (with a
-# comparison) and takes a screenshot. Every picture the suite wrote must be on it pixel for
-# pixel (by the counts of its colours), and so must the charts' marks of the run and of the
+# comparison) and takes a screenshot. Every picture the suite wrote beside the page (which
+# links them) must be on it pixel for pixel (by the counts of its colours), and so must the charts' marks of the run and of the
 # saved result. No chart text may lie on a chart mark, and the charts must fit a window 1,024
 # pixels wide (chart_layout.sh).
 # Usage: html_in_browser.sh BENCH_SUITE   (exit 77: skipped)
@@ -19,7 +19,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$suite" --kernels x87a,x87b --regions whole --runs 2 --warmup 0 --json "$work/base.json" >/dev/null 2>&1
 "$suite" --kernels x87a,x87b --regions whole --runs 2 --warmup 0 --compare "$work/base.json" \
-  --html "$work/report.html" --images "$work/img" >/dev/null 2>&1
+  --html "$work/report.html" >/dev/null 2>&1
 
 # A window tall enough for the whole page at one device pixel per CSS pixel.
 timeout 120 "${isolate[@]}" "$browser" --headless --no-sandbox --disable-gpu --disable-quic \
@@ -31,7 +31,7 @@ timeout 120 "${isolate[@]}" "$browser" --headless --no-sandbox --disable-gpu --d
 
 histogram() { convert "$1" -format %c histogram:info:- ; }
 marks="$(mark_pixels "$work/shot.png" '#3b6fb6') $(mark_pixels "$work/shot.png" '#e08a1e')"
-MARKS=$marks python3 - "$work/shot.png" "$work"/img/*.png <<'PY' 3< <(for f in "$work/shot.png" "$work"/img/*.png; do echo "== $f"; histogram "$f"; done)
+MARKS=$marks python3 - "$work/shot.png" "$work"/report-files/*.png <<'PY' 3< <(for f in "$work/shot.png" "$work"/report-files/*.png; do echo "== $f"; histogram "$f"; done)
 import re, sys, os
 counts, current = {}, None
 with os.fdopen(3) as f:
@@ -73,5 +73,5 @@ PY
 
 # No chart text on a chart mark, and the charts within a 1024-pixel window.
 no_label_on_mark "$work/report.html"
-fits_window "$work/report.html" 1024 'svg.chart'
+fits_window "$work/report.html" 1024 'div.chart'
 [ -z "${BENCH_KEEP_SCREENSHOT:-}" ] || cp "$work/shot.png" "$BENCH_KEEP_SCREENSHOT"
