@@ -30,8 +30,9 @@ const char* UsageText() {
            "  --markdown FILE   write the table as Markdown ('-': standard output)\n"
            "  --images DIR      write each picture as a PNG, and per region the pixels\n"
            "                    where kernels of one precision differ\n"
-           "  --html FILE       write a self-contained HTML report: table, chart, pictures\n"
-           "                    ('-': standard output; the table then goes to standard error)\n"
+           "  --html FILE       write an HTML report: table, charts, and the pictures as PNG\n"
+           "                    files in the folder NAME-files beside it ('-': standard\n"
+           "                    output, no pictures; the table then goes to standard error)\n"
            "  --csv FILE        write one line per program as CSV ('-': standard output)\n"
            "  --label TEXT      your name for the machine or the run, at the head of every\n"
            "                    output (default: the processor's name); any language\n"
@@ -226,6 +227,7 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     // No two outputs, and no output and the base --compare reads, name the same file.
     std::vector<std::pair<std::string, std::string>> files = {{"--compare", options->compare}};
     for (const Output& o : options->outputs) files.push_back({o.option, o.path});
+    files.push_back({"--html's folder of pictures", PageFolder(HtmlPagePath(*options))});
     return CheckFilesApart(files);
 }
 

@@ -1036,7 +1036,9 @@ TEST(SuiteRun, CompareWithASavedResultInEveryOutput) {
     const std::regex base_figure("\">base [0-9]");
     EXPECT_EQ(std::distance(std::sregex_iterator(page.begin(), page.end(), base_figure), std::sregex_iterator()),
               2 + (ticks ? 1 : 0));
-    EXPECT_EQ(CountOf(page, "r=\"2.2\" fill=\"#e08a1e\""), 11) << page;
+    const std::regex base_dot("<div class=\"run\" style=\"[^\"]*width:5px;height:5px;background:#e08a1e\"");
+    EXPECT_EQ(std::distance(std::sregex_iterator(page.begin(), page.end(), base_dot), std::sregex_iterator()), 11)
+        << page;
     fs::remove_all(folder);
 }
 
