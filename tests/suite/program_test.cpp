@@ -817,17 +817,19 @@ TEST(SuiteRun, HelpListsEveryOption) {
 TEST(SuiteRun, BadInputFailsBeforeAnyWorkAndLeavesNoFile) {
     const fs::path folder = MakeTempFolder();
     const std::string dir = folder.string();
-    const std::string plain_file = dir + "/plain";
+    // A file where the HTML page's folder of pictures would go: never replaced.
+    const std::string plain_file = dir + "/report-files";
     std::ofstream(plain_file) << "not a folder";
     const std::string ok_json = dir + "/ok.json";
     const struct {
         std::vector<std::string> args;
-        const char* message;
+        std::string message;
     } cases[] = {
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"--json", ok_json, "--runs", "0"}, "not a positive integer"},
         {{"--json", ok_json, "--images", dir + "/a/b"}, "does not exist"},
         {{"--json", "-", "--markdown", "-"}, "only one of --json, --markdown, --html and --csv can be '-'"},
+        {{"--json", ok_json, "--html", dir + "/report.html"}, "--html: '" + plain_file + "' is not a folder"},
     };
     for (const auto& c : cases) {
         const RunResult run = RunSuite(c.args);
@@ -837,7 +839,7 @@ TEST(SuiteRun, BadInputFailsBeforeAnyWorkAndLeavesNoFile) {
         EXPECT_NE(Unwrapped(run.err).find(c.message), std::string::npos) << shown << "\n" << run.err;
         EXPECT_EQ(run.err.find(": reference: "), std::string::npos) << shown << run.err;
         EXPECT_TRUE(run.out.empty()) << shown << run.out;
-        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"plain"}) << shown;
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"report-files"}) << shown;
     }
     fs::remove_all(folder);
 }
