@@ -15,7 +15,7 @@ browser=$(command -v netsurf-gtk || true)
 command -v xvfb-run >/dev/null || { echo "xvfb-run not found"; exit 77; }
 command -v convert >/dev/null && command -v import >/dev/null ||
   { echo "ImageMagick's convert and import not found"; exit 77; }
-. "$(dirname "$0")/chart_layout.sh"  # mark_pixels
+. "$(dirname "$0")/chart_layout.sh"  # mark_pixels, pictures_shown
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -64,39 +64,9 @@ run_marks=$(mark_pixels "$work/run.png" '#3b6fb6') run_span=$(span "$work/run.pn
 echo "run's page: $run_marks pixels of marks, $run_span columns across"
 [ "$run_marks" -ge $((2 * (144 + 2 * 32))) ] || { echo "the run's chart marks are missing"; exit 1; }
 [ "$run_span" -ge 150 ] || { echo "the run's marks are not spread over the plot"; exit 1; }
-histogram() { convert "$1" -format %c histogram:info:- ; }
-python3 - "$work/run.png" "$work"/report-files/*.png <<'PY' 3< <(for f in "$work/run.png" "$work"/report-files/*.png; do echo "== $f"; histogram "$f"; done)
-import os, re, sys
-counts, current = {}, None
-with os.fdopen(3) as f:
-    for line in f:
-        if line.startswith("== "):
-            current = line[3:].strip()
-            counts[current] = {}
-            continue
-        m = re.match(r"\s*(\d+):\s*\(\s*(\d+),\s*(\d+),\s*(\d+)", line)
-        if m:
-            counts[current][tuple(int(v) for v in m.group(2, 3, 4))] = int(m.group(1))
-shot = counts.pop(sys.argv[1])
-pictures = sys.argv[2:]
-failures = []
-if len(pictures) != 3:
-    failures.append("expected 3 pictures beside the page, found %d" % len(pictures))
-# Every colour of the pictures but black (also the page's text): the screenshot shows at
-# least as many pixels of it as all the pictures together.
-need = {}
-for p in pictures:
-    for colour, n in counts[p].items():
-        if colour != (0, 0, 0):
-            need[colour] = need.get(colour, 0) + n
-short = [(c, n, shot.get(c, 0)) for c, n in need.items() if shot.get(c, 0) < n]
-print("picture colours checked: %d, short: %d" % (len(need), len(short)))
-if short:
-    failures.append("picture colours short on the screen, e.g. %s" % short[:3])
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-PY
+pictures=("$work"/report-files/*.png)
+[ ${#pictures[@]} -eq 3 ] || { echo "expected 3 pictures beside the page, found ${#pictures[@]}"; exit 1; }
+pictures_shown "$work/run.png" "${pictures[@]}"
 [ -z "${BENCH_KEEP_SCREENSHOT:-}" ] || cp "$work/run.png" "$BENCH_KEEP_SCREENSHOT-run.png"
 
 # Merge's page of the result with itself under another name: each machine's colour has a
