@@ -29,22 +29,28 @@ printf 'window_width:1100\nwindow_height:3900\nwindow_x:0\nwindow_y:0\n' \
   >"$work/home/.config/netsurf/Choices"
 cat >"$work/shoot.sh" <<'SH'
 # On the virtual screen: the browser with the page, and a screenshot once the mark colour
-# shows (or after 60 seconds).
+# shows and two screenshots 2 seconds apart are the same (the pictures are in), or after
+# 90 seconds.
 page=$1 png=$2 colour=$3
 . "$CHART_LAYOUT"
 HOME=$WORK/home "$BROWSER" "file://$page" >"$WORK/browser.log" 2>&1 &
 browser=$!
-for _ in $(seq 30); do
+for _ in $(seq 45); do
   sleep 2
-  import -window root "$png"
-  [ "$(mark_pixels "$png" "$colour")" -gt 0 ] && { sleep 2; import -window root "$png"; break; }
+  import -window root "$png.next.png"
+  if [ "$(mark_pixels "$png.next.png" "$colour")" -gt 0 ] && [ -s "$png" ] &&
+    [ "$(convert "$png" rgb:- | md5sum)" = "$(convert "$png.next.png" rgb:- | md5sum)" ]; then
+    break
+  fi
+  mv "$png.next.png" "$png"
 done
+rm -f "$png.next.png"
 kill "$browser"
 wait "$browser" 2>/dev/null || true
 SH
 shot() {
   WORK=$work BROWSER=$browser CHART_LAYOUT="$(dirname "$0")/chart_layout.sh" \
-    timeout 120 xvfb-run -a -s "-screen 0 1100x4000x24" bash "$work/shoot.sh" "$1" "$2" "$3" ||
+    timeout 150 xvfb-run -a -s "-screen 0 1100x4000x24" bash "$work/shoot.sh" "$1" "$2" "$3" ||
     { echo "no screenshot of $1"; cat "$work/browser.log"; exit 1; }
   [ -s "$2" ] || { echo "no screenshot of $1"; cat "$work/browser.log"; exit 1; }
 }
