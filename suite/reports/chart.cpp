@@ -10,7 +10,7 @@
 #include "system.h"
 
 // Every piece of a chart is a block placed by its left and top edge in pixels inside the
-// chart's own block: CSS1 and CSS positioning, which Internet Explorer 5 already draws.
+// chart's own block: CSS1 and CSS positioning, both supported since Internet Explorer 5.
 // A mark is an empty block with a background; its font size of 1 pixel keeps old engines
 // from growing it to a line of text.
 const char* const kChartStyle =
