@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         run.comparison = CompareWithSavedResult(run, base);
         Check(CheckConsole(FormatTable(run)));
         Check(CheckMarkdown(FormatMarkdown(run)));
-        Check(CheckHtml(FormatHtml(run, {})));
+        Check(CheckHtml(FormatHtml(run, {}, "")));
         Check(CheckCsv(FormatCsv(run)));
     }
     // merge: the input first or second (the base is the first comparable result).

@@ -30,8 +30,9 @@ for group in "${groups[@]}"; do
     # a program through under memory checks; Python runs the checks of the Windows runs
     # and of the merge (its csv module reads the CSV back)
     tools) packages+=(gdb valgrind python3 python3-jsonschema) ;;
-    # bench-suite's HTML report is looked at in a real browser
-    browser) packages+=(chromium imagemagick) ;;
+    # bench-suite's HTML pages are looked at in real browsers: Chromium, and NetSurf on Xvfb,
+    # which has no SVG or script, as the Internet Explorer 5 the pages are made for
+    browser) packages+=(chromium netsurf-gtk xvfb xauth imagemagick) ;;
     # The 32-bit Windows build and Wine to run it
     windows) packages+=(g++-mingw-w64-i686 libstb-dev wine wine32 xvfb xdotool x11-apps imagemagick locales fonts-ipafont-gothic)
       # wine32 is an i386 package: register that architecture before the package lists are read

@@ -8,6 +8,7 @@
 
 #include "command.h"
 #include "progress.h"
+#include "run_outputs.h"
 #include "system.h"
 #include "unicode_text.h"
 
@@ -29,8 +30,9 @@ const char* UsageText() {
            "  --markdown FILE   write the table as Markdown ('-': standard output)\n"
            "  --images DIR      write each picture as a PNG, and per region the pixels\n"
            "                    where kernels of one precision differ\n"
-           "  --html FILE       write a self-contained HTML report: table, chart, pictures\n"
-           "                    ('-': standard output; the table goes to standard error)\n"
+           "  --html FILE       write an HTML report: table, charts, and the pictures as\n"
+           "                    PNG files in the folder NAME-files beside it ('-': standard\n"
+           "                    output, no pictures; the table goes to standard error)\n"
            "  --csv FILE        write one line per program as CSV ('-': standard output)\n"
            "  --bbcode FILE     write what the console shows as a forum post (phpBB's\n"
            "                    BBCode; '-': standard output)\n"
@@ -232,6 +234,7 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     // No two outputs, and no output and the base --compare reads, name the same file.
     std::vector<std::pair<std::string, std::string>> files = {{"--compare", options->compare}};
     for (const Output& o : options->outputs) files.push_back({o.option, o.path});
+    files.push_back({"--html's folder of pictures", PageFolder(HtmlPagePath(*options))});
     return CheckFilesApart(files);
 }
 
@@ -241,10 +244,9 @@ static std::string LongestImageName() {
     std::string longest;
     for (int k = 0; k < kKernelCount; ++k) {
         for (int g = 0; g < kRegionCount; ++g) {
-            const std::string name = std::string(kKernelNames[k].short_name) + "-" +
-                                     kRegionNames[g].short_name + ".png";
+            const std::string name = ProgramPictureName(k, g);
             if (name.size() > longest.size()) longest = name;
-            const std::string diff = std::string("3dnow-diff-") + kRegionNames[g].short_name + ".png";
+            const std::string diff = DifferencePictureName(k, g);
             if (diff.size() > longest.size()) longest = diff;
         }
     }
@@ -255,11 +257,15 @@ std::string CheckOutputs(const Options& options) {
     std::string error = CheckOutputs(options.outputs);
     if (error.empty() && !options.images.empty())
         error = CheckOutputFolder(options.images, "--images", LongestImageName());
+    // The HTML page's pictures go into a folder beside it (PageFolder).
+    const std::string page_folder = PageFolder(HtmlPagePath(options));
+    if (error.empty() && !page_folder.empty())
+        error = CheckOutputFolder(page_folder, "--html", LongestImageName());
     return error;
 }
 
-std::string MakeImageFolder(const std::string& folder) {
+std::string MakeImageFolder(const std::string& folder, const std::string& option) {
     const std::string error = CreateFolder(folder);
-    if (!error.empty()) return "--images: cannot create '" + folder + "': " + error;
+    if (!error.empty()) return option + ": cannot create '" + folder + "': " + error;
     return "";
 }

@@ -16,11 +16,12 @@ constexpr size_t kMaxLabel = 100;
 std::string CheckLabel(const std::string& label);
 // Parses the command line. Returns "" or a message naming what is wrong.
 std::string ParseOptions(int argc, char** argv, Options* options);
-// Checks that every output file and the image folder can be written, without leaving
-// anything behind. Returns "" or a message.
+// Checks that every output file, the image folder and the HTML page's folder of pictures
+// can be written, without leaving anything behind. Returns "" or a message.
 std::string CheckOutputs(const Options& options);
-// Creates the image folder if it does not exist yet. Returns "" or a message.
-std::string MakeImageFolder(const std::string& folder);
+// Creates a folder of pictures that `option` writes into if it does not exist yet.
+// Returns "" or a message.
+std::string MakeImageFolder(const std::string& folder, const std::string& option);
 const char* UsageText();
 // Every option of a run, as the parser knows it.
 std::vector<std::string> RunOptionNames();

@@ -150,20 +150,31 @@ std::vector<std::string> WriteImages(const Report& report) {
     for (size_t i = 0; i < report.result.programs.size(); ++i) {
         const ProgramResult& p = report.result.programs[i];
         if (!p.available) continue;
-        const std::string name = std::string(kKernelNames[p.kernel].short_name) + "-" +
-                                 kRegionNames[p.region].short_name + ".png";
-        const std::string error = WritePngAtomically(folder + "/" + name, report.pictures[i]);
+        const std::string error =
+            WritePngAtomically(folder + "/" + ProgramPictureName(p.kernel, p.region), report.pictures[i]);
         if (!error.empty()) errors.push_back(error);
     }
     for (const PairDifference& d : report.differences) {
-        const std::string name = std::string(kKernelNames[d.first_kernel].is_3dnow ? "3dnow" : "x87") +
-                                 "-diff-" + kRegionNames[d.region].short_name + ".png";
-        const std::string error = WritePngAtomically(folder + "/" + name, d.marked);
+        const std::string error =
+            WritePngAtomically(folder + "/" + DifferencePictureName(d.first_kernel, d.region), d.marked);
         // The first pair that cannot be written ends the pairs' files.
         if (!error.empty()) {
             errors.push_back(error);
             break;
         }
+    }
+    return errors;
+}
+
+// The HTML page's pictures, in the folder beside it, before the page that links them.
+// Returns the messages of those that could not be written.
+std::vector<std::string> WritePagePictures(const Report& report) {
+    std::vector<std::string> errors;
+    const std::string folder = PageFolder(HtmlPagePath(report.options));
+    if (folder.empty()) return errors;
+    for (const NamedPng& p : RunPictures(report, true)) {
+        const std::string error = WriteFileAtomically(folder + "/" + p.file, p.png);
+        if (!error.empty()) errors.push_back(error);
     }
     return errors;
 }
@@ -175,6 +186,7 @@ int WriteResults(const Report& report) {
         if (p.available && p.picture_matches == 0) status = 1;
     }
     std::vector<std::string> errors = WriteImages(report);
+    for (const std::string& e : WritePagePictures(report)) errors.push_back(e);
     std::vector<Output> outputs = report.options.outputs;
     FormatOutputs(&outputs, FormatRunOutput, report);
     for (const std::string& e : WriteCommandOutputs(outputs, FormatTable(report))) errors.push_back(e);
@@ -207,7 +219,9 @@ int RunSuiteCommand(int argc, char** argv, const Sampler& sampler) {
                    "): the times and cycles are emulated, not comparable\n");
     report.affinity = PinToCurrentProcessor();
     sampler.prepare(sampler.context, &report.machine);
-    if (!options.images.empty()) error = MakeImageFolder(options.images);
+    if (!options.images.empty()) error = MakeImageFolder(options.images, "--images");
+    const std::string page_folder = PageFolder(HtmlPagePath(options));
+    if (error.empty() && !page_folder.empty()) error = MakeImageFolder(page_folder, "--html");
     if (!error.empty()) {
         Say("bench-suite: " + error + "\n");
         return 2;

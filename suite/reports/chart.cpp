@@ -9,8 +9,18 @@
 #include "report_blocks.h"
 #include "system.h"
 
+// Every piece of a chart is a block placed by its left and top edge in pixels inside the
+// chart's own block: CSS1 and CSS positioning, both supported since Internet Explorer 5.
+// A mark is an empty block with a background; its font size of 1 pixel keeps old engines
+// from growing it to a line of text.
 const char* const kChartStyle =
-    ".chart .range { stroke-width: 1.5; fill: none; } .chart .run { fill-opacity: 0.6; }\n";
+    ".chart { position: relative; margin: 0.3em 0 1em 0; }\n"
+    ".chart div { position: absolute; overflow: hidden; }\n"
+    ".chart .run, .chart .median, .chart .range, .chart .key, .chart .grid, .chart .axis "
+    "{ font-size: 1px; line-height: 1px; }\n"
+    ".chart .label, .chart .figure, .chart .words, .chart .tick "
+    "{ font: 13px sans-serif; line-height: 16px; height: 16px; white-space: nowrap; color: #222; }\n"
+    ".chart .label { text-align: right; } .chart .tick { font-size: 11px; text-align: center; color: #555; }\n";
 
 namespace {
 
@@ -29,8 +39,25 @@ int ShownCharacters(const std::string& text) {
     return n;
 }
 
+// A pixel position: the nearest whole pixel (positions are never negative).
+int Pixel(double x) { return static_cast<int>(x + 0.5); }
+
+// A mark: a block of `colour` with its top left corner at (left, top).
+std::string Mark(const char* kind, int left, int top, int width, int height, const char* colour) {
+    return Format("<div class=\"%s\" style=\"left:%dpx;top:%dpx;width:%dpx;height:%dpx;background:%s\"></div>",
+                  kind, left, top, width, height, colour);
+}
+
+// A text `width` pixels wide whose line starts at `top`; cut at its right edge. `text` is
+// escaped.
+std::string Text(const char* kind, int left, int top, int width, const std::string& text) {
+    return Format("<div class=\"%s\" style=\"left:%dpx;top:%dpx;width:%dpx\">", kind, left, top, width) +
+           Escaped(text) + "</div>";
+}
+
 // The marks of one row whose top is `top`: the range as a line through the middle, the
-// median as an upright bar over the row's height, every run as a dot, the first at the top.
+// median as an upright bar over the row's height, every run as a dot, the first at the top;
+// each drawn over the ones before it.
 std::string RowMarks(const ChartRow& r, double origin, double scale, int left, int top) {
     const int middle = top + kRowHeight / 2;
     double low = r.low, high = r.high;
@@ -39,18 +66,17 @@ std::string RowMarks(const ChartRow& r, double origin, double scale, int left, i
         high = *std::max_element(r.runs.begin(), r.runs.end());
     }
     std::string out;
-    if (low > 0 && high > 0)
-        out += Format("<path class=\"range\" stroke=\"%s\" d=\"M%.1f %dH%.1f\"/>", r.colour,
-                      left + scale * (low - origin), middle, left + scale * (high - origin));
+    if (low > 0 && high > 0) {
+        const int from = Pixel(left + scale * (low - origin)), to = Pixel(left + scale * (high - origin));
+        out += Mark("range", from, middle - 1, std::max(1, to - from), 2, r.colour);
+    }
     if (r.median > 0)
-        out += Format("<rect x=\"%.1f\" y=\"%d\" width=\"3\" height=\"%d\" fill=\"%s\"/>",
-                      left + scale * (r.median - origin) - 1.5, top + 1, kRowHeight - 2, r.colour);
+        out += Mark("median", Pixel(left + scale * (r.median - origin) - 1.5), top + 1, 3, kRowHeight - 2, r.colour);
     const size_t n = r.runs.size();
     for (size_t i = 0; i < n; ++i) {
         if (r.runs[i] <= 0) continue;
         const double y = n > 1 ? top + 3 + (kRowHeight - 6) * static_cast<double>(i) / (n - 1) : middle;
-        out += Format("<circle class=\"run\" cx=\"%.1f\" cy=\"%.1f\" r=\"2.2\" fill=\"%s\"/>",
-                      left + scale * (r.runs[i] - origin), y, r.colour);
+        out += Mark("run", Pixel(left + scale * (r.runs[i] - origin) - 2), Pixel(y - 2), 5, 5, r.colour);
     }
     return out + "\n";
 }
@@ -103,22 +129,31 @@ std::string DotChart(const std::string& title, const std::vector<ChartRow>& rows
 
     const int left = std::min(kMaxLabelWidth, kTextGap + kCharacterWidth * label_chars);
     const int figures = left + kPlotWidth + kTextGap;
-    int width = figures + std::min(kMaxFigureWidth, kCharacterWidth * figure_chars) + 4;
+    const int figure_width = std::min(kMaxFigureWidth, kCharacterWidth * figure_chars) + 4;
+    int width = figures + figure_width;
     // The legend: one line per entry, a square and its words; then the key to the marks.
+    // The words' width is set once the chart's width is known.
     const char* const key = "each run, the first at the top; the median; the range of the runs";
-    std::string legend_svg;
+    struct Words {
+        int left, top;
+        std::string text;
+    };
+    std::vector<Words> words;
+    std::string legend_marks;
     int y = 2;
     for (const ChartLegendEntry& e : legend) {
-        legend_svg += Format("<rect x=\"0\" y=\"%d\" width=\"12\" height=\"12\" fill=\"%s\"/>", y + 2, e.colour) +
-                      Format("<text x=\"20\" y=\"%d\">", y + 13) + Escaped(e.words) + "</text>\n";
+        legend_marks += Mark("key", 0, y + 2, 12, 12, e.colour);
+        words.push_back({20, y, e.words});
         width = std::max(width, 20 + kCharacterWidth * ShownCharacters(e.words));
         y += kLegendLine;
     }
     ChartRow sample{"", "", "#555", 27, 0, 0, {8, 20, 34, 44}, false};
-    legend_svg += RowMarks(sample, 0, 1.0, 0, y) +
-                  Format("<text x=\"60\" y=\"%d\">", y + 13) + Escaped(key) + "</text>\n";
+    legend_marks += RowMarks(sample, 0, 1.0, 0, y);
+    words.push_back({60, y, key});
     width = std::max(width, 60 + kCharacterWidth * static_cast<int>(std::string(key).size()));
     y += kLegendLine + 8;
+    std::string legend_text;
+    for (const Words& w : words) legend_text += Text("words", w.left, w.top, width - w.left, w.text) + "\n";
 
     double lower, upper, step;
     Scale(bottom, top, &lower, &upper, &step);
@@ -127,27 +162,22 @@ std::string DotChart(const std::string& title, const std::vector<ChartRow>& rows
     const int rows_top = y;
     int rows_bottom = y;
     for (const ChartRow& r : rows) rows_bottom += kRowHeight + (r.gap_before ? kGroupGap : 0);
-    std::string grid, axis;
+    std::string grid, axis = Mark("axis", left, rows_bottom + 4, kPlotWidth + 1, 1, "#555");
     for (double v = lower; v <= upper + step / 2; v += step) {
-        const double x = left + scale * (v - lower);
-        grid += Format("<path stroke=\"#ddd\" d=\"M%.1f %dV%d\"/>", x, rows_top, rows_bottom + 4);
-        axis += Format("<path stroke=\"#555\" d=\"M%.1f %dV%d\"/>", x, rows_bottom + 4, rows_bottom + 8) +
-                Format("<text class=\"small\" x=\"%.1f\" y=\"%d\" text-anchor=\"middle\">", x, rows_bottom + 20) +
-                TickText(v, step) + "</text>";
+        const int x = Pixel(left + scale * (v - lower));
+        grid += Mark("grid", x, rows_top, 1, rows_bottom + 4 - rows_top, "#ddd");
+        axis += Mark("axis", x, rows_bottom + 4, 1, 5, "#555") +
+                Text("tick", x - 30, rows_bottom + 9, 60, TickText(v, step));
     }
-    axis = Format("<path stroke=\"#555\" d=\"M%d %dH%d\"/>", left, rows_bottom + 4, left + kPlotWidth) + axis + "\n";
     std::string body = grid + "\n";
     for (const ChartRow& r : rows) {
         if (r.gap_before) y += kGroupGap;
-        if (!r.label.empty())
-            body += Format("<text x=\"%d\" y=\"%d\" text-anchor=\"end\">", left - kTextGap, y + 13) +
-                    Escaped(r.label) + "</text>\n";
+        if (!r.label.empty()) body += Text("label", 0, y + 1, left - kTextGap, r.label) + "\n";
         body += RowMarks(r, lower, scale, left, y);
-        if (!r.figure.empty())
-            body += Format("<text x=\"%d\" y=\"%d\">", figures, y + 13) + Escaped(r.figure) + "</text>\n";
+        if (!r.figure.empty()) body += Text("figure", figures, y + 1, figure_width, r.figure) + "\n";
         y += kRowHeight;
     }
-    return Format("<svg class=\"chart\" width=\"%d\" height=\"%d\" role=\"img\" aria-label=\"",
-                  width, y + 28) +
-           Escaped(title) + "\">\n" + legend_svg + body + axis + "</svg>\n";
+    return Format("<div class=\"chart\" style=\"width:%dpx;height:%dpx\" role=\"img\" aria-label=\"", width,
+                  y + 28) +
+           Escaped(title) + "\">\n" + legend_marks + legend_text + body + axis + "\n</div>\n";
 }

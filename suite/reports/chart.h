@@ -1,5 +1,5 @@
-// The charts of the HTML pages, a run's and merge's alike: a dot plot, inline SVG without
-// script. Each row is one series of runs (a program on one machine, or the saved result's
+// The charts of the HTML pages, a run's and merge's alike: a dot plot of positioned blocks
+// (CSS1 and CSS positioning, no SVG, picture or script), which Internet Explorer 5 draws. Each row is one series of runs (a program on one machine, or the saved result's
 // runs of it): every run as a dot, in run order from the top of the row to its bottom so
 // that drift shows as a slant; the median as a short upright bar; the range of the runs as
 // a line. All rows share one scale from 0. Text never sits in the plotting area: row
@@ -28,7 +28,8 @@ struct ChartLegendEntry {
 // The style the charts need; each page adds it to its own (HtmlPageStart).
 extern const char* const kChartStyle;
 
-// The chart as an <svg class="chart">, described by `title` for screen readers; without a
+// The chart as a <div class="chart"> of positioned blocks, described by `title` for screen
+// readers; without a
 // positive figure in any row, a paragraph saying `empty` instead. The legend lists
 // `legend` and then what the dot, the bar and the line stand for.
 std::string DotChart(const std::string& title, const std::vector<ChartRow>& rows,

@@ -227,14 +227,13 @@ std::string HtmlTable(const std::vector<std::string>& header, const Rows& rows, 
 }
 
 std::string HtmlPageStart(const std::string& title, const std::string& style) {
-    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
            "<title>" + Escaped(title) + "</title>\n"
            "<style>\n"
            "body { font-family: sans-serif; margin: 1.5em; color: #222; }\n"
            "table { border-collapse: collapse; margin: 0.5em 0; }\n"
            "th, td { border: 1px solid #bbb; padding: 0.2em 0.6em; }\n"
-           "th { background: #eee; } td.n { text-align: right; font-variant-numeric: tabular-nums; }\n"
-           ".chart text { font: 13px sans-serif; fill: #222; } .chart .small { font-size: 11px; fill: #555; }\n" +
+           "th { background: #eee; } td.n { text-align: right; font-variant-numeric: tabular-nums; }\n" +
            style + "</style>\n</head>\n<body>\n<h1>" + Escaped(title) + "</h1>\n";
 }
 

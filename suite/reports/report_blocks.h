@@ -61,8 +61,8 @@ std::string Escaped(const std::string& text);
 // given, is the table's class.
 std::string HtmlTable(const std::vector<std::string>& header, const Rows& rows, const std::string& align,
                       const std::string& table_class = "");
-// The page up to and including its heading: a self-contained page (styles inline, no
-// script) titled `title`, with the style every page shares and then `style`.
+// The page up to and including its heading: styles inline, no script, the character set
+// in the form Internet Explorer 5 reads; titled `title`, with the style every page shares and then `style`.
 std::string HtmlPageStart(const std::string& title, const std::string& style);
 std::string HtmlPageEnd();
 

@@ -1,31 +1,13 @@
-// The HTML report: one self-contained page (styles inline, pictures as data URIs, charts as
-// inline SVG, no script) with the run's document (the machine, the settings, the table,
+// The HTML report: one page that Internet Explorer 5 shows (styles inline, charts of
+// positioned blocks, no SVG, data URIs or script; the pictures are PNG files in a folder
+// beside it) with the run's document (the machine, the settings, the table,
 // the notes and, when asked for, the comparison with a saved result), dot plots of ns, core
 // cycles and ticks per iteration (every run, its median and range; chart.h), and the
 // pictures.
-#include <algorithm>
-#include <cstdint>
-
 #include "chart.h"
 #include "run_outputs.h"
 #include "run_document.h"
 #include "system.h"
-
-// Standard base64 with padding: twenty lines do not justify a library.
-static std::string Base64(const std::string& bytes) {
-    static const char kDigits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const size_t n = std::min<size_t>(3, bytes.size() - i);
-        uint32_t v = 0;
-        for (size_t k = 0; k < 3; ++k)
-            v = v << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-        for (size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
-    }
-    return out;
-}
 
 // The run's marks in blue, the saved result's in orange: apart in print and for most
 // colour-blind readers.
@@ -67,11 +49,11 @@ static std::string RunChart(const std::string& title, const std::vector<ChartRow
     return "<h3>" + Escaped(title) + "</h3>\n" + DotChart(title, rows, legend, empty);
 }
 
-std::string FormatHtml(const Report& r, const std::vector<NamedPng>& pictures) {
+std::string FormatHtml(const Report& r, const std::vector<NamedPng>& pictures, const std::string& folder_link) {
     std::string out = HtmlPageStart(
         "bench-suite: " + RunLabel(r),
         std::string(kChartStyle) + kDocumentStyle +
-        "figure { display: inline-block; margin: 0 1em 1em 0; } figcaption { font-size: 0.9em; }\n");
+        ".picture { float: left; margin: 0 1em 1em 0; font-size: 0.9em; }\n");
     out += HtmlDocument(RunDocument(r, "\u2013"));
 
     const Comparison& c = r.comparison;
@@ -103,9 +85,10 @@ std::string FormatHtml(const Report& r, const std::vector<NamedPng>& pictures) {
     if (!pictures.empty()) {
         out += "<h2>Pictures</h2>\n";
         for (const NamedPng& p : pictures) {
-            out += Format("<figure><img width=\"%d\" height=\"%d\" alt=\"%s\" src=\"data:image/png;base64,",
-                          kScreenWidth, kScreenHeight, Escaped(p.title).c_str());
-            out += Base64(p.png) + "\"><figcaption>" + Escaped(p.title) + "</figcaption></figure>\n";
+            out += Format("<div class=\"picture\"><img width=\"%d\" height=\"%d\" alt=\"%s\" src=\"%s\"><br>",
+                          kScreenWidth, kScreenHeight, Escaped(p.title).c_str(),
+                          Escaped(folder_link + "/" + p.file).c_str());
+            out += Escaped(p.title) + "</div>\n";
         }
     }
     return out + HtmlPageEnd();

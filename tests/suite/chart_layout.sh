@@ -9,9 +9,11 @@
 # fits_window PAGE WIDTH SELECTOR: laid out in a window WIDTH pixels wide, every element
 # SELECTOR matches (one at least) ends within the window (read by a script added to a copy
 # of the page).
+# pictures_shown SHOT PICTURE...: the screenshot SHOT shows every picture whole, pixel for
+# pixel: each colour of the pictures but black (also the page's text) is on it at least as
+# many times as in all the pictures together.
 # mark_pixels PNG COLOUR: how many pixels of PNG have the chart mark colour COLOUR
-# (#rrggbb), within mark_fuzz: a run's dot, drawn at 60 % over the bar of its own colour,
-# leaves the bar's pixels a unit off in a channel here and there.
+# (#rrggbb), within mark_fuzz (a browser may blend a mark's edge a unit off in a channel).
 
 mark_fuzz=1.5%
 mark_pixels() {
@@ -34,9 +36,10 @@ layout_shot() {
 no_label_on_mark() {
   local page=$1
   local hide='* { visibility: hidden !important; }'
-  layout_shot "$page" "$hide svg.chart text { visibility: visible !important; }" 1100 "$work/labels.png"
-  layout_shot "$page" "$hide svg.chart rect, svg.chart circle, svg.chart path, svg.chart line \
-{ visibility: visible !important; }" 1100 "$work/marks.png"
+  layout_shot "$page" "$hide .chart .label, .chart .figure, .chart .words, .chart .tick \
+{ visibility: visible !important; }" 1100 "$work/labels.png"
+  layout_shot "$page" "$hide .chart .run, .chart .median, .chart .range, .chart .key, .chart .grid, \
+.chart .axis { visibility: visible !important; }" 1100 "$work/marks.png"
   local size
   size=$(convert "$work/labels.png" -format '%w %h' info:)
   convert "$work/labels.png" -colorspace gray -depth 8 "gray:$work/labels.gray"
@@ -85,4 +88,33 @@ document.body.setAttribute('data-widths', n + ' ' + right + ' ' + window.innerWi
   [ "$1" -gt 0 ] || { echo "nothing matches '$selector'"; return 1; }
   [ "$3" -le "$width" ] || { echo "the window is $3 px wide, not $width"; return 1; }
   [ "$2" -le "$3" ] || { echo "'$selector' reaches past a $width-pixel window: $2 px"; return 1; }
+}
+
+pictures_shown() {
+  local shot=$1
+  shift
+  python3 - "$shot" "$@" <<'PY' 3< <(for f in "$shot" "$@"; do echo "== $f"; convert "$f" -format %c histogram:info:-; done)
+import os, re, sys
+counts, current = {}, None
+with os.fdopen(3) as f:
+    for line in f:
+        if line.startswith("== "):
+            current = line[3:].strip()
+            counts[current] = {}
+            continue
+        m = re.match(r"\s*(\d+):\s*\(\s*(\d+),\s*(\d+),\s*(\d+)", line)
+        if m:
+            counts[current][tuple(int(v) for v in m.group(2, 3, 4))] = int(m.group(1))
+shot = counts.pop(sys.argv[1])
+need = {}
+for p in sys.argv[2:]:
+    for colour, n in counts[p].items():
+        if colour != (0, 0, 0):
+            need[colour] = need.get(colour, 0) + n
+short = [(c, n, shot.get(c, 0)) for c, n in need.items() if shot.get(c, 0) < n]
+print("picture colours checked: %d, short on the screen: %d" % (len(need), len(short)))
+if short:
+    print("e.g. (colour, in the pictures, on the screen) %s" % short[:3])
+    sys.exit(1)
+PY
 }

@@ -466,13 +466,14 @@ def check_merge(a, work, files):
     charted = {r["program"] for r in bars}
     # One median, an upright bar 3 pixels wide in a machine's colour, per charted row (the
     # key to the marks draws its sample in grey).
-    medians = re.findall(r'<rect x="[\d.]+" y="\d+" width="3" height="\d+" fill="(#[0-9a-f]+)"', page)
+    medians = re.findall(r'<div class="median" style="[^"]*width:3px;height:\d+px;background:(#[0-9a-f]+)"',
+                         page)
     medians = [m for m in medians if m != "#555"]
     check(len(medians) == len(bars) and "<script" not in page and "http:" not in page
-          and "src=" not in page,
+          and "src=" not in page and "<svg" not in page and "data:" not in page,
           "the HTML: %d medians for %d comparable results and %d programs, self-contained"
           % (len(medians), len(comparable), len(charted)))
-    marked = {p for p in charted if "%s (ticks)</text>" % p.replace("bench-", "") in page}
+    marked = {p for p in charted if "%s (ticks)</div>" % p.replace("bench-", "") in page}
     check(marked == charted - in_cycles,
           "the chart marks the programs it shows in ticks: %s (expected %s)"
           % (sorted(marked), sorted(charted - in_cycles)))

@@ -491,7 +491,7 @@ TEST(SuiteComparison, ScaledTimesWithTheSameCyclesCompareOnCycles) {
     }
     // The console and Markdown rows: the measure, its ratio, the verdict; no 1.300 anywhere
     // in a comparison, and the speed column on core cycles too.
-    for (const std::string& text : {FormatTable(run), FormatMarkdown(run), FormatHtml(run, {})}) {
+    for (const std::string& text : {FormatTable(run), FormatMarkdown(run), FormatHtml(run, {}, "")}) {
         for (const ComparedProgram& p : run.comparison.programs) {
             const size_t row = text.find(p.program, text.find("compared with"));
             ASSERT_NE(row, std::string::npos);

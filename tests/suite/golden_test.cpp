@@ -134,7 +134,7 @@ TEST(SuiteGolden, EveryFormatOfAFixedRun) {
     ExpectGolden("run.json", FormatJson(r));
     ExpectGolden("run.csv", FormatCsv(r));
     ExpectGolden("run.bbcode", FormatRunOutput("--bbcode", r));
-    ExpectGolden("run.html", FormatHtml(r, {{"bench-x87a-detail", std::string("\x89PNG\r\n\x1a\n", 8)}}));
+    ExpectGolden("run.html", FormatHtml(r, {{"bench-x87a-detail", "x87a-detail.png", ""}}, "run-files"));
 }
 
 // A result file reads back as the run that wrote it: every sample to the last bit (counts
@@ -225,14 +225,16 @@ TEST(SuiteGolden, EachOutputOptionWritesItsFormat) {
         d.marked = DifferencePicture(picture_of(d.first_kernel, d.region), picture_of(d.first_kernel + 1, d.region),
                                      &pixels);
     }
-    const Options options;
+    // The page links the pictures in the folder beside it, by their names under --images.
+    FindOutput(&r.options.outputs, "--html")->path = "report.html";
+    const Options& options = r.options;
     ASSERT_EQ(options.outputs.size(), 5u);
     const struct {
         const char* option;
         std::string contents;
     } expected[] = {{"--json", FormatJson(r)},
                     {"--markdown", FormatMarkdown(r)},
-                    {"--html", FormatHtml(r, RunPictures(r))},
+                    {"--html", FormatHtml(r, RunPictures(r, false), "report-files")},
                     {"--csv", FormatCsv(r)},
                     {"--bbcode", BBCodeDocument(RunDocument(r, "-"))}};
     for (size_t i = 0; i < 5; ++i) {
@@ -240,7 +242,13 @@ TEST(SuiteGolden, EachOutputOptionWritesItsFormat) {
         EXPECT_EQ(FormatRunOutput(options.outputs[i].option, r), expected[i].contents)
             << expected[i].option;
     }
-    EXPECT_EQ(RunPictures(r).size(), 6u);  // four programs, two marked differences
+    const std::vector<NamedPng> pictures = RunPictures(r, true);
+    ASSERT_EQ(pictures.size(), 6u);  // four programs, two marked differences
+    for (const NamedPng& p : pictures) {
+        EXPECT_NE(FormatRunOutput("--html", r).find("src=\"report-files/" + p.file + "\""), std::string::npos)
+            << p.file;
+        EXPECT_EQ(p.png.compare(0, 8, "\x89PNG\r\n\x1a\n", 8), 0) << p.file;
+    }
     EXPECT_EQ(FormatRunOutput("--images", r), "");  // a folder, not a format
 }
 
@@ -253,7 +261,7 @@ TEST(SuiteGolden, EveryFormatOfAnInterruptedRun) {
     ExpectGolden("interrupted.txt", FormatTable(r));
     ExpectGolden("interrupted.md", FormatMarkdown(r));
     ExpectGolden("interrupted.json", FormatJson(r));
-    ExpectGolden("interrupted.html", FormatHtml(r, {}));
+    ExpectGolden("interrupted.html", FormatHtml(r, {}, ""));
     ExpectGolden("interrupted.csv", FormatCsv(r));
     Result back = Load("../interrupted.json");
     EXPECT_TRUE(back.interrupted);
@@ -277,7 +285,7 @@ TEST(SuiteGolden, EveryFormatOfAComparison) {
     ExpectGolden("compare.md", FormatMarkdown(r));
     ExpectGolden("compare.json", FormatJson(r));
     ExpectGolden("compare.csv", FormatCsv(r));
-    ExpectGolden("compare.html", FormatHtml(r, {}));
+    ExpectGolden("compare.html", FormatHtml(r, {}, ""));
 }
 
 // A fixed run of all eight programs (both views of every kernel, the 3DNow! ones as on a
@@ -337,7 +345,7 @@ TEST(SuiteGolden, OutputsUseThePeoplesNames) {
         std::string text;
     } run[] = {{"console", FormatTable(r)},
                {"Markdown", FormatMarkdown(r)},
-               {"HTML", FormatHtml(r, RunPictures(r))},
+               {"HTML", FormatHtml(r, RunPictures(r, false), "run-files")},
                {"CSV", FormatCsv(r)}};
     for (const auto& o : run) {
         SCOPED_TRACE(o.what);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The HTML report in a real browser with the network off: headless Chromium, in a network
 # namespace of its own with no interface up, loads the page written by bench-suite (with a
-# comparison) and takes a screenshot. Every picture the suite wrote must be on it pixel for
-# pixel (by the counts of its colours), and so must the charts' marks of the run and of the
+# comparison) and takes a screenshot. Every picture the suite wrote beside the page (which
+# links them) must be on it pixel for pixel (by the counts of its colours), and so must the charts' marks of the run and of the
 # saved result. No chart text may lie on a chart mark, and the charts must fit a window 1,024
 # pixels wide (chart_layout.sh).
 # Usage: html_in_browser.sh BENCH_SUITE   (exit 77: skipped)
@@ -19,7 +19,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$suite" --kernels x87a,x87b --regions whole --runs 2 --warmup 0 --json "$work/base.json" >/dev/null 2>&1
 "$suite" --kernels x87a,x87b --regions whole --runs 2 --warmup 0 --compare "$work/base.json" \
-  --html "$work/report.html" --images "$work/img" >/dev/null 2>&1
+  --html "$work/report.html" >/dev/null 2>&1
 
 # A window tall enough for the whole page at one device pixel per CSS pixel.
 timeout 120 "${isolate[@]}" "$browser" --headless --no-sandbox --disable-gpu --disable-quic \
@@ -29,49 +29,18 @@ timeout 120 "${isolate[@]}" "$browser" --headless --no-sandbox --disable-gpu --d
   >"$work/browser.log" 2>&1 || { cat "$work/browser.log"; exit 1; }
 [ -s "$work/shot.png" ] || { echo "no screenshot"; cat "$work/browser.log"; exit 1; }
 
-histogram() { convert "$1" -format %c histogram:info:- ; }
-marks="$(mark_pixels "$work/shot.png" '#3b6fb6') $(mark_pixels "$work/shot.png" '#e08a1e')"
-MARKS=$marks python3 - "$work/shot.png" "$work"/img/*.png <<'PY' 3< <(for f in "$work/shot.png" "$work"/img/*.png; do echo "== $f"; histogram "$f"; done)
-import re, sys, os
-counts, current = {}, None
-with os.fdopen(3) as f:
-    for line in f:
-        if line.startswith("== "):
-            current = line[3:].strip()
-            counts[current] = {}
-            continue
-        m = re.match(r"\s*(\d+):\s*\(\s*(\d+),\s*(\d+),\s*(\d+)", line)
-        if m:
-            counts[current][tuple(int(v) for v in m.group(2, 3, 4))] = int(m.group(1))
-shot = counts.pop(sys.argv[1])
-failures = []
-pictures = sys.argv[2:]
-if len(pictures) != 3:
-    failures.append("expected 3 pictures, found %d" % len(pictures))
-# Every colour of the pictures but black (also the page's text): the screenshot shows at
-# least as many pixels of it as all the pictures together.
-need = {}
-for p in pictures:
-    for colour, n in counts[p].items():
-        if colour != (0, 0, 0):
-            need[colour] = need.get(colour, 0) + n
-short = [(c, n, shot.get(c, 0)) for c, n in need.items() if shot.get(c, 0) < n]
-if short:
-    failures.append("%d picture colours short on the screen, e.g. %s" % (len(short), short[:3]))
-run, base = (int(v) for v in os.environ["MARKS"].split())  # mark_pixels of blue and orange
+pictures=("$work"/report-files/*.png)
+[ ${#pictures[@]} -eq 3 ] || { echo "expected 3 pictures beside the page, found ${#pictures[@]}"; exit 1; }
+pictures_shown "$work/shot.png" "${pictures[@]}"
 # In the run's blue and the saved result's orange: in at least the charts of ns and ticks a
 # legend square of 12 by 12 pixels and two medians, upright bars 3 pixels wide and 16 high,
 # at least two columns of each wholly covered wherever the bar falls.
-if run < 2 * (144 + 2 * 32): failures.append("the run's marks: %d pixels" % run)
-if base < 2 * (144 + 2 * 32): failures.append("the saved result's marks: %d pixels" % base)
-print("picture colours checked: %d, run mark pixels %d, saved result mark pixels %d"
-      % (len(need), run, base))
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-PY
+run=$(mark_pixels "$work/shot.png" '#3b6fb6') base=$(mark_pixels "$work/shot.png" '#e08a1e')
+echo "run mark pixels $run, saved result mark pixels $base"
+[ "$run" -ge $((2 * (144 + 2 * 32))) ] || { echo "the run's marks: $run pixels"; exit 1; }
+[ "$base" -ge $((2 * (144 + 2 * 32))) ] || { echo "the saved result's marks: $base pixels"; exit 1; }
 
 # No chart text on a chart mark, and the charts within a 1024-pixel window.
 no_label_on_mark "$work/report.html"
-fits_window "$work/report.html" 1024 'svg.chart'
+fits_window "$work/report.html" 1024 'div.chart'
 [ -z "${BENCH_KEEP_SCREENSHOT:-}" ] || cp "$work/shot.png" "$BENCH_KEEP_SCREENSHOT"

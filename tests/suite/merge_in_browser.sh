@@ -106,4 +106,4 @@ PY
 
 # No chart text on a chart mark; the machines' table within a 1024-pixel window.
 no_label_on_mark "$work/merged.html"
-fits_window "$work/merged.html" 1024 'svg.chart, .machines table'
+fits_window "$work/merged.html" 1024 'div.chart, .machines table'

@@ -118,6 +118,8 @@ TEST(SuiteOptions, RunCommandLines) {
         {{"--json", "ok.json", "--markdown", "ok.json"}, "--json and --markdown name the same file 'ok.json'",
          Defaults},
         {{"--html", "ok.json", "--json", "ok.json"}, "same file", Defaults},
+        {{"--html", "r.html", "--json", "r-files"}, "--json and --html's folder of pictures name the same file 'r-files'",
+         Defaults},
         {{"--compare", "ok.json", "--json", "ok.json"}, "--compare and --json name the same file 'ok.json'",
          Defaults},
         {{"--csv", "ok.json", "--json", "ok.json"}, "same file", Defaults},

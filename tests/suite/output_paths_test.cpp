@@ -419,9 +419,10 @@ TEST(SuiteOutputPaths, NameTooLongWithItsTemporarySuffixIsRefusedBeforeAnyWork) 
     }
     run = RunQuick(args);
     EXPECT_EQ(run.status, 0) << run.err;
+    names.push_back(names[2] + "-files");  // the page's pictures
     std::sort(names.begin(), names.end());
     EXPECT_EQ(FolderEntries(folder), names);
-    EXPECT_TRUE(IsResult(ReadFile(folder / names[2])));  // csv..., html..., json...
+    EXPECT_TRUE(IsResult(ReadFile(folder / names[3])));  // csv..., html..., html...-files, json...
     fs::remove_all(folder);
 }
 

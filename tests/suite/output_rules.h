@@ -74,8 +74,7 @@ inline std::string CheckHtml(const std::string& text) {
     if (!PlainText(text)) return std::string("HTML: control byte or invalid UTF-8\n") + text;
     static const char* const kTags[] = {"!DOCTYPE", "html", "head", "meta", "title", "style",
                                         "body", "h1", "h2", "h3", "p", "br", "table", "tr",
-                                        "th", "td", "ul", "li", "div", "svg", "rect", "circle", "text", "path",
-                                        "figure", "img", "figcaption"};
+                                        "th", "td", "ul", "li", "div", "img"};
     for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
         size_t i = at + 1;
         if (i < text.size() && text[i] == '/') ++i;

@@ -161,7 +161,7 @@ TEST(SuiteOutsideText, HostileFieldsThroughEveryOutputOfCompareAndMerge) {
         ASSERT_TRUE(run.comparison.given);
         CheckOutputs(h, {{"--compare console", FormatTable(run)},
                          {"--compare Markdown", FormatMarkdown(run)},
-                         {"--compare HTML", FormatHtml(run, {})},
+                         {"--compare HTML", FormatHtml(run, {}, "")},
                          {"--compare CSV", FormatCsv(run)}});
 
         // merge of the hostile file with a good one, either first.

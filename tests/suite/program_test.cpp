@@ -203,22 +203,27 @@ const Json* FindResult(const Json& results, const std::string& program) {
     return nullptr;
 }
 
-std::string DecodeBase64(const std::string& text) {
-    static const std::string digits =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    uint32_t bits = 0;
-    int count = 0;
-    for (char ch : text) {
-        if (ch == '=') break;
-        bits = bits << 6 | static_cast<uint32_t>(digits.find(ch));
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out += static_cast<char>((bits >> count) & 0xFF);
+// Every file a page links (each src= and href= value), percent-decoded as a browser reads
+// a relative URL.
+std::vector<std::string> LinkedFiles(const std::string& page) {
+    std::vector<std::string> files;
+    for (const std::string attribute : {" src=\"", " href=\""}) {
+        for (size_t at = page.find(attribute); at != std::string::npos; at = page.find(attribute, at + 1)) {
+            const size_t start = at + attribute.size();
+            const std::string url = page.substr(start, page.find('"', start) - start);
+            std::string file;
+            for (size_t i = 0; i < url.size(); ++i) {
+                if (url[i] == '%' && i + 2 < url.size()) {
+                    file += static_cast<char>(std::stoi(url.substr(i + 1, 2), nullptr, 16));
+                    i += 2;
+                } else {
+                    file += url[i];
+                }
+            }
+            files.push_back(file);
         }
     }
-    return out;
+    return files;
 }
 
 int CountOf(const std::string& text, const std::string& what) {
@@ -469,34 +474,72 @@ TEST(SuiteRun, SmallRunWritesEveryOutput) {
     EXPECT_NE(run.err.find("[round 3/3] bench-x87b-whole: run 3/3"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("warm-up"), std::string::npos) << run.err;
 
-    // The HTML report embeds exactly the PNG files written beside it and needs nothing else.
+    // The HTML report links the PNG files written beside it, the same as --images writes.
     const std::string page = ReadFile(html);
-    std::vector<std::string> embedded;
-    const std::string marker = "src=\"data:image/png;base64,";
-    for (size_t at = page.find(marker); at != std::string::npos; at = page.find(marker, at + 1)) {
-        const size_t start = at + marker.size();
-        embedded.push_back(DecodeBase64(page.substr(start, page.find('"', start) - start)));
-    }
-    ASSERT_EQ(embedded.size(), 3u);
-    EXPECT_TRUE(embedded[0] == ReadFile(images / "x87a-whole.png"));
-    EXPECT_TRUE(embedded[1] == ReadFile(images / "x87b-whole.png"));
-    EXPECT_TRUE(embedded[2] == ReadFile(images / "x87-diff-whole.png"));
-    for (const char* outside : {"http:", "https:", "src=\"//", "href=", "<script", "<link", "url("})
+    const fs::path pictures = folder / "report-files";
+    EXPECT_EQ(LinkedFiles(page),
+              (std::vector<std::string>{"report-files/x87a-whole.png", "report-files/x87b-whole.png",
+                                        "report-files/x87-diff-whole.png"}));
+    for (const char* name : {"x87a-whole.png", "x87b-whole.png", "x87-diff-whole.png"})
+        EXPECT_TRUE(ReadFile(pictures / name) == ReadFile(images / name)) << name;
+    for (const char* outside : {"http:", "https:", "src=\"//", "href=", "<script", "<link", "url(", "<svg", "data:"})
         EXPECT_EQ(page.find(outside), std::string::npos) << outside;
     // A chart of ns per iteration, and of core cycles and of ticks where there are any; in
     // each, one row per program with its median (an upright bar 3 pixels wide), the range
     // of its runs and each of its 3 runs as a dot, after the key's sample of 4 dots.
     const int charts = 1 + (core_hz > 0 ? 1 : 0) + (tsc_hz > 0 ? 1 : 0), rows = 2 * charts;
-    EXPECT_EQ(CountOf(page, "width=\"3\" height=\"16\""), rows + charts);
-    EXPECT_EQ(CountOf(page, "<path class=\"range\""), rows + charts);
-    EXPECT_EQ(CountOf(page, "<circle class=\"run\""), 3 * rows + 4 * charts);
+    EXPECT_EQ(CountOf(page, "<div class=\"chart\""), charts);
+    EXPECT_EQ(CountOf(page, "width:3px;height:16px"), rows + charts);
+    EXPECT_EQ(CountOf(page, "<div class=\"median\""), rows + charts);
+    EXPECT_EQ(CountOf(page, "<div class=\"range\""), rows + charts);
+    EXPECT_EQ(CountOf(page, "<div class=\"run\""), 3 * rows + 4 * charts);
     EXPECT_NE(page.find("<li>x87b against x87a on the whole view: within noise, too few runs"),
               std::string::npos);
     EXPECT_NE(page.find("<td>bench-x87b-whole</td>"), std::string::npos);
 
     // Nothing else is left in the folder: no temporary files.
     EXPECT_EQ(FolderEntries(folder),
-              (std::vector<std::string>{"pictures", "report.html", "results.json", "table.md"}));
+              (std::vector<std::string>{"pictures", "report-files", "report.html", "results.json", "table.md"}));
+    EXPECT_EQ(FolderEntries(pictures),
+              (std::vector<std::string>{"x87-diff-whole.png", "x87a-whole.png", "x87b-whole.png"}));
+    fs::remove_all(folder);
+}
+
+// The run's page and merge's page hold no SVG and no data URI, which Internet Explorer 5
+// cannot show, and link only files that lie beside them: a page whose name needs
+// percent-encoding in a URL too.
+TEST(SuiteRun, PagesLinkOnlyFilesBesideThem) {
+    const fs::path folder = MakeTempFolder();
+    const fs::path json = folder / "r.json", page = folder / "my report #1.html";
+    const RunResult run = RunSuite({"--kernels", "x87a,x87b", "--regions", "whole", "--runs", "1", "--warmup=0",
+                                    "--json", json.string(), "--html", page.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<fs::path> pages = {page};
+#if !defined(BENCH_PORTABLE_KERNELS)
+    // Merge refuses a portable build's results (not the assembly kernels).
+    fs::copy_file(json, folder / "r2.json");
+    const fs::path merged = folder / "merged.html";
+    const RunResult merge =
+        RunSuite({"merge", json.string(), (folder / "r2.json").string(), "--html", merged.string()});
+    ASSERT_EQ(merge.status, 0) << merge.err;
+    pages.push_back(merged);
+#endif
+    for (const fs::path& p : pages) {
+        SCOPED_TRACE(p.filename().string());
+        const std::string text = ReadFile(p);
+        EXPECT_EQ(text.find("<svg"), std::string::npos);
+        EXPECT_EQ(text.find("data:"), std::string::npos);
+        EXPECT_EQ(text.find("<canvas"), std::string::npos);
+        EXPECT_NE(text.find("<div class=\"chart\""), std::string::npos);
+        for (const std::string& file : LinkedFiles(text)) {
+            EXPECT_EQ(file.find(".."), std::string::npos) << file;
+            EXPECT_EQ(ReadFile(p.parent_path() / file).compare(0, 8, "\x89PNG\r\n\x1a\n", 8), 0) << file;
+        }
+    }
+    EXPECT_EQ(LinkedFiles(ReadFile(page)),
+              (std::vector<std::string>{"my report #1-files/x87a-whole.png", "my report #1-files/x87b-whole.png",
+                                        "my report #1-files/x87-diff-whole.png"}));
+    EXPECT_NE(ReadFile(page).find("src=\"my%20report%20%231-files/x87a-whole.png\""), std::string::npos);
     fs::remove_all(folder);
 }
 
@@ -787,17 +830,19 @@ TEST(SuiteRun, HelpListsEveryOption) {
 TEST(SuiteRun, BadInputFailsBeforeAnyWorkAndLeavesNoFile) {
     const fs::path folder = MakeTempFolder();
     const std::string dir = folder.string();
-    const std::string plain_file = dir + "/plain";
+    // A file where the HTML page's folder of pictures would go: never replaced.
+    const std::string plain_file = dir + "/report-files";
     std::ofstream(plain_file) << "not a folder";
     const std::string ok_json = dir + "/ok.json";
     const struct {
         std::vector<std::string> args;
-        const char* message;
+        std::string message;
     } cases[] = {
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"--json", ok_json, "--runs", "0"}, "not a positive integer"},
         {{"--json", ok_json, "--images", dir + "/a/b"}, "does not exist"},
         {{"--json", "-", "--markdown", "-"}, "only one of --json, --markdown, --html, --csv and --bbcode can be '-'"},
+        {{"--json", ok_json, "--html", dir + "/report.html"}, "--html: '" + plain_file + "' is not a folder"},
     };
     for (const auto& c : cases) {
         const RunResult run = RunSuite(c.args);
@@ -807,7 +852,7 @@ TEST(SuiteRun, BadInputFailsBeforeAnyWorkAndLeavesNoFile) {
         EXPECT_NE(Unwrapped(run.err).find(c.message), std::string::npos) << shown << "\n" << run.err;
         EXPECT_EQ(run.err.find(": reference: "), std::string::npos) << shown << run.err;
         EXPECT_TRUE(run.out.empty()) << shown << run.out;
-        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"plain"}) << shown;
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"report-files"}) << shown;
     }
     fs::remove_all(folder);
 }
@@ -1011,7 +1056,9 @@ TEST(SuiteRun, CompareWithASavedResultInEveryOutput) {
     const std::regex base_figure("\">base [0-9]");
     EXPECT_EQ(std::distance(std::sregex_iterator(page.begin(), page.end(), base_figure), std::sregex_iterator()),
               2 + (ticks ? 1 : 0));
-    EXPECT_EQ(CountOf(page, "r=\"2.2\" fill=\"#e08a1e\""), 11) << page;
+    const std::regex base_dot("<div class=\"run\" style=\"[^\"]*width:5px;height:5px;background:#e08a1e\"");
+    EXPECT_EQ(std::distance(std::sregex_iterator(page.begin(), page.end(), base_dot), std::sregex_iterator()), 11)
+        << page;
     fs::remove_all(folder);
 }
 

@@ -138,7 +138,8 @@ TEST(SuiteRunCommand, ExitCodesAndTheFilesLeft) {
     } cases[] = {
         {"every output", TwoProgramsAnd({"--json", "{dir}/r.json", "--csv", "{dir}/r.csv", "--markdown",
                                          "{dir}/r.md", "--html", "{dir}/r.html", "--images", "{dir}/img"}),
-         NoChange, 0, "bench-x87b-whole", "[round 3/3]", {"img", "r.csv", "r.html", "r.json", "r.md"}, true},
+         NoChange, 0, "bench-x87b-whole", "[round 3/3]", {"img", "r-files", "r.csv", "r.html", "r.json", "r.md"},
+         true},
         {"a picture differs", TwoProgramsAnd({"--json", "{dir}/r.json"}),
          [](Script* s) { s->wrong_kernel = 1; }, 1, "bench-x87b-whole",
          "bench-suite: a picture differs from its reference", {"r.json"}, true},

@@ -42,7 +42,6 @@ emulated:  (--emulated MODEL) the program's process on an emulated processor wit
            the pins.
 """
 import argparse
-import base64
 import json
 import os
 import re
@@ -263,14 +262,19 @@ def full_run(a, counts, hashes):
               % (program, ticks, expected))
     with open(html, encoding="utf-8") as f:
         page = f.read()
-    embedded = [base64.b64decode(m) for m in re.findall(r'src="data:image/png;base64,([^"]+)"', page)]
-    written = []
+    # The page links its pictures in the folder beside it, the same files as --images.
+    linked, written = [], []
+    for src in re.findall(r'src="([^"]+)"', page):
+        with open(os.path.join(work, src), "rb") as f:
+            linked.append(f.read())
     for name in names:
         with open(os.path.join(images, name), "rb") as f:
             written.append(f.read())
-    check(sorted(embedded) == sorted(written) and "http:" not in page and "<script" not in page,
-          "the HTML report embeds the %d PNG files written, and nothing from outside" % len(written))
-    check(sorted(os.listdir(work)) == ["img", "r.html", "r.json", "t.md"],
+    check(sorted(linked) == sorted(written) and "http:" not in page and "<script" not in page
+          and "<svg" not in page and "data:" not in page,
+          "the HTML report links the %d PNG files written beside it, and nothing from outside"
+          % len(written))
+    check(sorted(os.listdir(work)) == ["img", "r-files", "r.html", "r.json", "t.md"],
           "no temporary or backup file left: %s" % ", ".join(sorted(os.listdir(work))))
     compare_run(a, result)
 
