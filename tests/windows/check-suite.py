@@ -369,13 +369,16 @@ def help_and_bad_input(a):
         (["--warmup", "-1"], "not a non-negative integer"),
         (["--kernels", "x87c"], "unknown name 'x87c'"),
         (["--regions", "detail,middle"], "unknown name 'middle'"),
-        (["--json", ok_json, "--json", windows_path(os.path.join(work, "missing", "r.json"))],
+        (["--json", ok_json, "--markdown", windows_path(os.path.join(work, "missing", "t.md"))],
          "does not exist"),
+        (["--json", ok_json, "--json", windows_path(os.path.join(work, "other.json"))],
+         "--json given twice"),
+        (["--run", "3"], "unknown option '--run' (did you mean --runs?)"),
         (["--json", windows_path(work) + "\\"], "is a folder"),
         (["--markdown", plain + "/t.md"], "is not a folder"),
         (["--json", ok_json, "--images", windows_path(plain)], "is not a folder"),
         (["--json", ok_json, "--markdown", ok_json], "same file"),
-        (["--json", "-", "--html", "-"], "only one of --json, --markdown, --html and --csv"),
+        (["--json", "-", "--html", "-"], "only one of --json, --markdown, --html, --csv and --bbcode"),
     ]
     for args, message in cases:
         status, out, err = run_suite(a, args, work)
