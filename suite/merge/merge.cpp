@@ -6,6 +6,10 @@
 #include "merge.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <unordered_map>
 
 #include "catalogue.h"
 #include "system.h"
@@ -96,7 +100,7 @@ void CompareWithBase(Merge* merge) {
             c.comparison.run_index = static_cast<size_t>(c.index);
             compared.push_back(c.comparison);
         }
-        m.common_shift = CommonShift(compared, m.result.processor == base.result.processor);
+        m.common_shift = CommonShift(compared, SameMachine(m.result, base.result));
     }
 }
 
@@ -130,8 +134,130 @@ std::string ChooseBase(const std::string& wanted, Merge* merge) {
     return "";
 }
 
+// The label people know a result by: its label, else its processor.
+const std::string& LabelOf(const Result& r) { return r.label.empty() ? r.processor : r.label; }
+
+// Everything that makes a result itself, in bytes: the machine and every program's samples
+// and stated figures. Two files with the same bytes hold the same result.
+std::string Fingerprint(const Result& r) {
+    std::string f = r.label + '\0' + r.processor + '\0' + r.cpuid + '\0' + r.os + '\0' +
+                    r.cpu.vendor + '\0' + r.cpu.brand + '\0' +
+                    Format("%d %d %d %d", r.cpu.family, r.cpu.model, r.cpu.stepping, r.interrupted);
+    for (const ProgramResult& p : r.programs) {
+        f += p.program + '\0' + std::to_string(p.iterations) + (p.available ? "+" : "-");
+        for (const std::vector<double>& samples : p.samples) {
+            f += Format("%d:", static_cast<int>(samples.size()));
+            f.append(reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(double));
+        }
+        const double stated[] = {p.stated_wall.median, p.stated_wall.min, p.stated_wall.max,
+                                 p.stated_ticks_per_iteration};
+        f.append(reinterpret_cast<const char*>(stated), sizeof stated);
+    }
+    return f;
+}
+
+// The comparable programs of a machine as ranked: timed, and neither set apart.
+const ProgramResult* RankedProgram(const MergedMachine& m, size_t program) {
+    if (!m.apart.empty() || !m.cells[program].apart.empty()) return nullptr;
+    return MergedProgramOf(m, program);
+}
+
+// One program's list on `measure`: the machines whose figure `figure_of` gives (0: not on
+// the list), ranked and grouped by processor model, and the base's standing on it.
+ProgramRanking RankProgram(const Merge& merge, Measure measure,
+                           const std::vector<double>& figure, const std::vector<std::string>& models) {
+    ProgramRanking r;
+    r.measure = measure;
+    r.figure = figure;
+    for (size_t i = 0; i < figure.size(); ++i) {
+        if (figure[i] > 0) r.order.push_back(i);
+    }
+    auto faster = [&figure](size_t a, size_t b) { return figure[a] < figure[b]; };
+    std::stable_sort(r.order.begin(), r.order.end(), faster);
+    std::map<std::string, size_t> group_of;
+    for (size_t i : r.order) {
+        auto at = group_of.find(models[i]);
+        if (at == group_of.end()) {
+            at = group_of.insert({models[i], r.groups.size()}).first;
+            r.groups.push_back(ModelGroup());
+            r.groups.back().model = models[i];
+        }
+        r.groups[at->second].machines.push_back(i);  // in the list's order: fastest first
+    }
+    for (ModelGroup& g : r.groups) {
+        std::vector<double> values;
+        for (size_t i : g.machines) values.push_back(figure[i]);
+        g.median = Median(values);
+        g.low = values.front();
+        g.high = values.back();
+    }
+    std::stable_sort(r.groups.begin(), r.groups.end(),
+                     [](const ModelGroup& a, const ModelGroup& b) { return a.median < b.median; });
+    const double base = figure[merge.base];
+    if (base <= 0) return r;
+    size_t ahead = 0, behind = 0;
+    for (size_t i : r.order) {
+        if (i == merge.base) continue;
+        ahead += figure[i] < base;
+        behind += figure[i] > base;
+    }
+    r.base_rank = ahead + 1;
+    r.base_percentile = r.order.size() > 1 ? 100.0 * static_cast<double>(behind) / static_cast<double>(r.order.size() - 1) : 100;
+    std::vector<size_t> others;
+    for (size_t i : r.order) {
+        if (i != merge.base) others.push_back(i);
+    }
+    auto nearer = [&figure, base](size_t a, size_t b) {
+        const double da = figure[a] > base ? figure[a] - base : base - figure[a];
+        const double db = figure[b] > base ? figure[b] - base : base - figure[b];
+        return da < db;
+    };
+    const size_t closest = std::min<size_t>(2, others.size());
+    std::partial_sort(others.begin(), others.begin() + static_cast<std::ptrdiff_t>(closest), others.end(), nearer);
+    r.closest.assign(others.begin(), others.begin() + static_cast<std::ptrdiff_t>(closest));
+    return r;
+}
+
+// Every program's lists: on core cycles where a result has its runs' core cycles, the
+// others on wall time in a list of their own.
+void RankPrograms(Merge* merge) {
+    std::vector<std::string> models;
+    std::map<std::string, int> seen;
+    for (const MergedMachine& m : merge->machines) {
+        models.push_back(ModelOf(m.result));
+        if (m.apart.empty()) seen[models.back()] = 1;
+    }
+    merge->models = seen.size();
+    const size_t n = merge->machines.size();
+    for (size_t p = 0; p < merge->programs.size(); ++p) {
+        std::vector<double> cycles(n, 0), time(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const ProgramResult* q = RankedProgram(merge->machines[i], p);
+            if (!q) continue;
+            if (!q->samples[kCoreCycles].empty()) cycles[i] = PerIteration(*q, kCoreCycles);
+            else time[i] = PerIteration(*q, kWallTime);
+        }
+        merge->by_cycles.push_back(RankProgram(*merge, kCoreCycles, cycles, models));
+        merge->by_time.push_back(RankProgram(*merge, kWallTime, time, models));
+    }
+}
 
 }  // namespace
+
+bool SameMachine(const Result& a, const Result& b) {
+    const bool identity = a.cpu.family >= 0 || b.cpu.family >= 0
+                              ? a.cpu.vendor == b.cpu.vendor && a.cpu.family == b.cpu.family &&
+                                    a.cpu.model == b.cpu.model && a.cpu.stepping == b.cpu.stepping &&
+                                    a.cpu.brand == b.cpu.brand
+                              : a.processor == b.processor;
+    return identity && a.label == b.label;
+}
+
+std::string ModelOf(const Result& r) {
+    std::string model = ProcessorModelName(r.cpu);
+    if (model.empty()) model = r.processor;
+    return model.empty() ? "unknown processor" : model;
+}
 
 int ProgramIndex(const Merge& merge, const std::string& program) {
     for (size_t i = 0; i < merge.programs.size(); ++i) {
@@ -153,24 +279,36 @@ static std::string BaseName(const std::string& path) {
 }
 
 std::string BuildMerge(const MergeOptions& options, Merge* merge) {
+    // Each file's result is kept without the JSON it was read from; a file that holds the
+    // result of an earlier one is merged once, as the earlier one.
+    std::unordered_map<size_t, std::vector<size_t>> by_fingerprint;
     for (size_t i = 0; i < options.files.size(); ++i) {
         MergedMachine m;
         const std::string error = LoadResultFile(options.files[i], &m.result);
         if (!error.empty()) return error;
-        m.name = "M" + std::to_string(i + 1);
         m.file = options.full_paths ? m.result.file : BaseName(m.result.file);
-        m.label = m.result.label.empty() ? m.result.processor : m.result.label;
+        std::vector<size_t>& same = by_fingerprint[std::hash<std::string>()(Fingerprint(m.result))];
+        bool duplicate = false;
+        for (size_t k : same) {
+            const MergedMachine& o = merge->machines[k];
+            if (Fingerprint(o.result) == Fingerprint(m.result)) {
+                merge->duplicates.push_back({o.file, m.file, m.result.file, k});
+                duplicate = true;
+                break;
+            }
+        }
+        if (duplicate) continue;
+        same.push_back(merge->machines.size());
+        m.name = "M" + std::to_string(merge->machines.size() + 1);
+        m.label = LabelOf(m.result);
         m.apart = ResultApart(m.result);
-        merge->machines.push_back(m);
+        merge->machines.push_back(std::move(m));
     }
     // Two results under one label keep it, each with its file to tell them apart.
+    std::map<std::string, int> under_label;
+    for (const MergedMachine& m : merge->machines) ++under_label[LabelOf(m.result)];
     for (MergedMachine& m : merge->machines) {
-        int same = 0;
-        for (const MergedMachine& o : merge->machines) {
-            same += (o.result.label.empty() ? o.result.processor : o.result.label) ==
-                    (m.result.label.empty() ? m.result.processor : m.result.label);
-        }
-        if (same > 1) m.label += " (" + m.file + ")";
+        if (under_label[LabelOf(m.result)] > 1) m.label += " (" + m.file + ")";
     }
     std::string reasons;
     int comparable = 0;
@@ -182,16 +320,24 @@ std::string BuildMerge(const MergeOptions& options, Merge* merge) {
         return Format("%d comparable result%s, two are needed", comparable, comparable == 1 ? "" : "s") +
                reasons;
     CollectPrograms(merge);
+    std::map<std::string, size_t> index_of;
+    for (size_t p = 0; p < merge->programs.size(); ++p) index_of[merge->programs[p]] = p;
     for (MergedMachine& m : merge->machines) {
         m.cells.assign(merge->programs.size(), MergeCell());
         for (size_t i = 0; i < m.result.programs.size(); ++i) {
             const ProgramResult& p = m.result.programs[i];
-            if (p.available) m.cells[static_cast<size_t>(ProgramIndex(*merge, p.program))].index = static_cast<int>(i);
+            if (p.available) m.cells[index_of[p.program]].index = static_cast<int>(i);
         }
     }
-    std::string error = ChooseBase(options.base, merge);
+    // A --base that names a file merged as an earlier one's names that one.
+    std::string wanted = options.base;
+    for (const Duplicate& d : merge->duplicates) {
+        if (wanted == d.dropped_path) wanted = merge->machines[d.machine].result.file;
+    }
+    std::string error = ChooseBase(wanted, merge);
     if (!error.empty()) return error;
     CheckIterationCounts(merge);
     CompareWithBase(merge);
+    RankPrograms(merge);
     return "";
 }

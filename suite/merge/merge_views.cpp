@@ -6,14 +6,19 @@
 #include "merge_views.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
 
 #include "catalogue.h"
 #include "chart.h"
+#include "dot_plot.h"
 #include "document.h"
 #include "report_blocks.h"
 #include "run_document.h"
 #include "stats.h"
 #include "system.h"
+#include "unicode_text.h"
 
 namespace {
 
@@ -332,7 +337,8 @@ void AddFilesTable(Document* doc, const Merge& merge, const MergeTable& t) {
 
 // Both layouts of one table, in the document's order.
 void AddMergeTable(Document* doc, const Merge& merge, const MergeTable& t) {
-    AddConsoleTables(doc, merge, t);
+    // Many results are not set side by side on the console (CollectionConsole).
+    if (merge.machines.size() <= kMachinesPerConsoleTable) AddConsoleTables(doc, merge, t);
     AddFilesTable(doc, merge, t);
 }
 
@@ -512,28 +518,275 @@ std::string MachineTableStyle(const DocTable& t) {
     return style;
 }
 
+// ---- Many results: processor models ranked, and the base's standing ----
+
+// More results than the console sets side by side make a collection: the console shows the
+// processor models ranked and the base's standing instead of every machine.
+bool IsCollection(const Merge& merge) { return merge.machines.size() > kMachinesPerConsoleTable; }
+
+// Shown text (valid UTF-8) in at most `columns` terminal columns: cut, with "..." at its
+// end, where it is wider.
+std::string FittedText(const std::string& text, size_t columns) {
+    if (DisplayWidth(text) <= columns) return text;
+    size_t used = 0, at = 0;
+    while (at < text.size()) {
+        uint32_t ch = 0;
+        const size_t n = Utf8Sequence(text, at, &ch);
+        const size_t w = n ? static_cast<size_t>(CharacterWidth(ch)) : 1;
+        if (used + w + 3 > columns) break;
+        used += w;
+        at += n ? n : 1;
+    }
+    return text.substr(0, at) + "...";
+}
+
+// What a list ranks, in words.
+const char* ListWords(Measure measure) {
+    return measure == kCoreCycles ? "core cycles per iteration" : "ns of wall time per iteration";
+}
+
+// A group's spread: half the range of its results' figures over their median.
+std::string GroupSpread(const ModelGroup& g) {
+    return g.median > 0 ? Format("%.1f%%", 50.0 * (g.high - g.low) / g.median) : std::string();
+}
+
+// One line per file merged as an earlier one, naming both.
+std::vector<std::string> DuplicateLines(const Merge& merge, size_t most) {
+    std::vector<std::string> lines;
+    for (const Duplicate& d : merge.duplicates) {
+        if (lines.size() == most) {
+            lines.push_back(Format("and %d more files that hold an earlier file's result (listed in the files)",
+                                   static_cast<int>(merge.duplicates.size() - most)));
+            break;
+        }
+        lines.push_back("'" + ShownField(d.dropped) + "' holds the same result as '" + ShownField(d.kept) +
+                        "' (same machine, same samples): merged once.");
+    }
+    return lines;
+}
+
+// The machine as its standing names it: "M17 85.12".
+std::string NamedFigure(const Merge& merge, const ProgramRanking& r, size_t i) {
+    return merge.machines[i].name + " " + Digits(r.figure[i], kNoFigure);
+}
+
+// The base's standing on every program's list: its rank, its percentile and the results
+// closest to it, with the measure where some lists lack core cycles.
+DocTable StandingTable(const Merge& merge, Reach reach) {
+    DocTable t;
+    bool any_time = false;
+    for (const ProgramRanking& r : merge.by_time) any_time = any_time || r.base_rank > 0;
+    t.columns = {{"program", 'l', reach}, {"rank", 'r', reach}, {"percentile", 'r', reach}};
+    if (any_time) t.columns.push_back({"measure", 'l', reach});
+    t.columns.push_back({"base", 'r', reach});
+    t.columns.push_back({"closest", 'l', reach});
+    for (size_t p = 0; p < merge.programs.size(); ++p) {
+        const ProgramRanking& r = merge.by_cycles[p].base_rank > 0 ? merge.by_cycles[p] : merge.by_time[p];
+        if (r.base_rank == 0) continue;
+        std::string closest;
+        for (size_t i : r.closest) closest += (closest.empty() ? "" : ", ") + NamedFigure(merge, r, i);
+        std::vector<std::string> row = {ShortProgram(merge.programs[p]),
+                                        Format("%d of %d", static_cast<int>(r.base_rank), static_cast<int>(r.order.size())),
+                                        Format("%.1f", r.base_percentile)};
+        if (any_time) row.push_back(r.measure == kCoreCycles ? "cycles" : "wall");
+        row.push_back(Digits(r.figure[merge.base], kNoFigure));
+        row.push_back(closest.empty() ? kNoFigure : closest);
+        t.rows.push_back(row);
+    }
+    return t;
+}
+
+const char* const kStandingNote =
+    "rank: 1 is the fastest; percentile: the share of the other results on the program's list "
+    "that the base is faster than; closest: the results whose figures lie nearest the base's.";
+
+// The console's ranking on one view: the processor models as rows, fastest first by the
+// geometric mean of their medians over the view's programs (each over the program's own
+// median, so that every program weighs alike), and a column per kernel with the model's
+// median, and its spread where the columns leave a model's name room enough. A name too
+// long for the room is cut.
+void AddViewRanking(Document* doc, const Merge& merge, const std::vector<ProgramRanking>& lists, int region) {
+    std::vector<size_t> programs;
+    std::vector<int> kernels;
+    for (int k = 0; k < kKernelCount; ++k) {
+        const int p = ProgramIndex(merge, ProgramName(k, region));
+        if (p >= 0 && !lists[static_cast<size_t>(p)].order.empty()) {
+            programs.push_back(static_cast<size_t>(p));
+            kernels.push_back(k);
+        }
+    }
+    if (programs.empty()) return;
+    struct Row {
+        std::string model;
+        double score = 0;
+        int weights = 0;
+        size_t results = 0;
+        std::vector<std::string> medians, spreads;
+    };
+    std::vector<Row> rows;
+    std::map<std::string, size_t> row_of;
+    for (size_t c = 0; c < programs.size(); ++c) {
+        const ProgramRanking& r = lists[programs[c]];
+        std::vector<double> figures;
+        for (size_t i : r.order) figures.push_back(r.figure[i]);
+        const double overall = Median(figures);
+        for (const ModelGroup& g : r.groups) {
+            auto at = row_of.find(g.model);
+            if (at == row_of.end()) {
+                at = row_of.insert({g.model, rows.size()}).first;
+                rows.push_back(Row());
+                rows.back().model = g.model;
+                rows.back().medians.assign(programs.size(), kNoFigure);
+                rows.back().spreads.assign(programs.size(), "");
+            }
+            Row& row = rows[at->second];
+            row.score += std::log(g.median / overall);
+            ++row.weights;
+            row.results = std::max(row.results, g.machines.size());
+            row.medians[c] = Digits(g.median, kNoFigure);
+            if (g.machines.size() > 1) row.spreads[c] = " +-" + GroupSpread(g);
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        return a.score / a.weights < b.score / b.weights;
+    });
+    const std::string first = std::string(kRegionNames[region].short_name) + " view";
+    // The columns after the model's: with the spreads where a name of 24 columns still fits.
+    auto others = [&](bool spreads) {
+        size_t used = DisplayWidth("results");
+        for (const Row& row : rows) used = std::max(used, DisplayWidth(std::to_string(row.results)));
+        for (size_t c = 0; c < programs.size(); ++c) {
+            size_t w = DisplayWidth(kKernelNames[kernels[c]].short_name);
+            for (const Row& row : rows) w = std::max(w, DisplayWidth(row.medians[c] + (spreads ? row.spreads[c] : "")));
+            used += w + 2;
+        }
+        return used + 2;
+    };
+    const bool spreads = others(true) + 24 <= kConsoleWidth;
+    const size_t used = others(spreads);
+    const size_t room = std::max(DisplayWidth(first), kConsoleWidth > used ? kConsoleWidth - used : 0);
+    DocTable t;
+    t.columns = {{first, 'l', kEverywhere}, {"results", 'r', kEverywhere}};
+    for (int k : kernels) t.columns.push_back({kKernelNames[k].short_name, 'r', kEverywhere});
+    for (const Row& row : rows) {
+        std::vector<std::string> cells = {FittedText(ShownField(row.model), room), std::to_string(row.results)};
+        for (size_t c = 0; c < programs.size(); ++c) cells.push_back(row.medians[c] + (spreads ? row.spreads[c] : ""));
+        t.rows.push_back(cells);
+    }
+    AddTable(doc, t, kOnConsole);
+}
+
+// The console's view of many results: what they are, the processor models ranked on each
+// view, and the base's standing; the results without core cycles are ranked apart in the
+// files, and the console says how many there are.
+Document CollectionConsole(const Merge& merge) {
+    Document doc;
+    int comparable = 0;
+    for (const MergedMachine& m : merge.machines) comparable += m.apart.empty();
+    const MergedMachine& base = merge.machines[merge.base];
+    AddLines(&doc, {std::string("bench-suite ") + kSuiteVersion +
+                    Format(" merge: %d results, %d comparable, of %d processor models; the base is ",
+                           static_cast<int>(merge.machines.size()), comparable, static_cast<int>(merge.models)) +
+                    base.name + " " + Shown(base).label + " (" + Shown(base).file + ")"});
+    if (!merge.duplicates.empty()) {
+        std::string line = "merged once, as they hold an earlier file's result (same machine, same samples): ";
+        const size_t shown = std::min<size_t>(3, merge.duplicates.size());
+        for (size_t k = 0; k < shown; ++k)
+            line += (k ? ", " : "") + ShownField(merge.duplicates[k].dropped) + " as " + ShownField(merge.duplicates[k].kept);
+        if (shown < merge.duplicates.size())
+            line += Format(" and %d more (every output file lists them)", static_cast<int>(merge.duplicates.size() - shown));
+        AddLines(&doc, {line});
+    }
+    if (comparable < static_cast<int>(merge.machines.size()))
+        AddLines(&doc, {Format("%d results set apart (emulated, portable kernels): every output file "
+                               "lists them with the reason.",
+                               static_cast<int>(merge.machines.size()) - comparable)});
+    bool any_cycles = false;
+    std::set<size_t> without;
+    for (size_t p = 0; p < merge.programs.size(); ++p) {
+        any_cycles = any_cycles || !merge.by_cycles[p].order.empty();
+        without.insert(merge.by_time[p].order.begin(), merge.by_time[p].order.end());
+    }
+    if (any_cycles) {
+        AddHeading(&doc, "core cycles per iteration by processor model, fastest first: the median of each "
+                         "model's results (+- half their range over it)", kOnConsole);
+        for (int g = 0; g < kRegionCount; ++g) AddViewRanking(&doc, merge, merge.by_cycles, g);
+    }
+    if (!without.empty())
+        AddLines(&doc, {Format("%d results without core cycles (files of earlier versions) are ranked on "
+                               "lists of their own by ns of wall time per iteration, since a time "
+                               "depends on the clock: in every output file.",
+                               static_cast<int>(without.size()))});
+    const DocTable standing = StandingTable(merge, kEverywhere);
+    if (!standing.rows.empty()) {
+        AddHeading(&doc, "the base " + base.name + " on each program's list:");
+        AddTable(&doc, standing);
+        AddLines(&doc, {kStandingNote});
+    }
+    AddLines(&doc, ShiftLines(merge));
+    AddLines(&doc, {"every result's figures, speed-ups and verdict against the base: --markdown "
+                    "and --csv; dot plots by processor model: --html"});
+    return doc;
+}
+
+// The files' ranking: per program and list, the processor models fastest first with their
+// results, median, spread, fastest and slowest.
+void AddFilesRankings(Document* doc, const Merge& merge) {
+    for (size_t p = 0; p < merge.programs.size(); ++p) {
+        for (const ProgramRanking* r : {&merge.by_cycles[p], &merge.by_time[p]}) {
+            if (r->order.empty()) continue;
+            AddHeading(doc, ShortProgram(merge.programs[p]) + ": " + ListWords(r->measure) +
+                                (r->measure == kCoreCycles ? "" : ", results without core cycles") +
+                                ", by processor model, fastest first", kInFiles);
+            DocTable t;
+            AddFilesColumns(&t, {"rank", "processor model"}, 'l');
+            AddFilesColumns(&t, {"results", "median", "spread", "fastest", "slowest"}, 'r');
+            for (size_t g = 0; g < r->groups.size(); ++g) {
+                const ModelGroup& group = r->groups[g];
+                t.rows.push_back({std::to_string(g + 1), ShownField(group.model), std::to_string(group.machines.size()),
+                                  Digits(group.median, kNoFigure), GroupSpread(group),
+                                  NamedFigure(merge, *r, group.machines.front()),
+                                  NamedFigure(merge, *r, group.machines.back())});
+            }
+            AddTable(doc, t, kInFiles);
+        }
+    }
+}
+
 // Merge's document: the machines, the figures per iteration, the speed-ups, the ratios
 // against the base and what is set apart. Each table is built once and laid out twice:
 // the console sets the machines side by side in columns, six to a table, what goes with a
 // figure under it; the files set one machine to a row. `chart` is the HTML page's chart,
 // which only the page shows.
-Document MergeDocument(const Merge& merge, const std::string& chart) {
+Document MergeDocument(const Merge& merge, const std::string& chart, bool every_table) {
     Document doc;
+    const bool collection = IsCollection(merge);
     int comparable = 0;
     for (const MergedMachine& m : merge.machines) comparable += m.apart.empty();
     AddLines(&doc, {std::string("bench-suite ") + kSuiteVersion +
                     Format(" merge: %d results, %d comparable; the base is ",
                            static_cast<int>(merge.machines.size()), comparable) +
                     merge.machines[merge.base].name});
+    AddLines(&doc, DuplicateLines(merge, merge.duplicates.size()));
 
-    std::vector<std::string> machines = {""};
-    for (size_t i = 0; i < merge.machines.size(); ++i) {
-        const MergedMachine& m = merge.machines[i];
-        const std::vector<std::string> lines = MachineLines(m, i == merge.base);
-        for (size_t l = 0; l < lines.size(); ++l)
-            machines.push_back((l == 0 ? Format("%-5s", m.name.c_str()) : std::string(5, ' ')) + lines[l]);
+    if (!collection) {
+        std::vector<std::string> machines = {""};
+        for (size_t i = 0; i < merge.machines.size(); ++i) {
+            const MergedMachine& m = merge.machines[i];
+            const std::vector<std::string> lines = MachineLines(m, i == merge.base);
+            for (size_t l = 0; l < lines.size(); ++l)
+                machines.push_back((l == 0 ? Format("%-5s", m.name.c_str()) : std::string(5, ' ')) + lines[l]);
+        }
+        AddLines(&doc, machines, kOnConsole);
+    } else {
+        AddFilesRankings(&doc, merge);
+        const DocTable standing = StandingTable(merge, kInFiles);
+        if (!standing.rows.empty()) {
+            AddHeading(&doc, "the base " + merge.machines[merge.base].name + " on each program's list", kInFiles);
+            AddTable(&doc, standing, kInFiles);
+            AddLines(&doc, {kStandingNote}, kInFiles);
+        }
     }
-    AddLines(&doc, machines, kOnConsole);
     AddHeading(&doc, "machines", kInFiles);
     DocTable machine_table = MachineTable(merge);
     machine_table.html_class = "machines";
@@ -541,35 +794,40 @@ Document MergeDocument(const Merge& merge, const std::string& chart) {
     AddLines(&doc, InterruptedLines(merge), kInFiles);
     AddHtml(&doc, chart);
 
-    const struct {
-        Measure measure;
-        const char* name;
-    } figures[] = {{kCoreCycles, "cycles"}, {kCounterTicks, "ticks"}, {kWallTime, "ns"}};
-    for (const auto& f : figures) {
-        AddHeading(&doc, std::string(f.name) + " per iteration (median; +- half the range over the median)",
-                   kOnConsole);
-        AddHeading(&doc, std::string(f.name) + " per iteration (median; \u00b1 half the range over the median)",
-                   kInFiles);
-        AddMergeTable(&doc, merge, FigureTable(merge, f.measure));
+    if (every_table) {
+        const struct {
+            Measure measure;
+            const char* name;
+        } figures[] = {{kCoreCycles, "cycles"}, {kCounterTicks, "ticks"}, {kWallTime, "ns"}};
+        for (const auto& f : figures) {
+            AddHeading(&doc, std::string(f.name) + " per iteration (median; +- half the range over the median)",
+                       kOnConsole);
+            AddHeading(&doc, std::string(f.name) + " per iteration (median; \u00b1 half the range over the median)",
+                       kInFiles);
+            AddMergeTable(&doc, merge, FigureTable(merge, f.measure));
+        }
+        AddLines(&doc, {kFigureNote});
+        AddHtml(&doc, "<p>Set-apart results are not charted.</p>\n");
+
+        const MergeTable speed_ups = SpeedUpTable(merge);
+        AddHeading(&doc, "speed-ups on each machine" +
+                             (speed_ups.mixed ? std::string(", on the measure under each")
+                                              : speed_ups.measure.empty() ? std::string() : ", on " + speed_ups.measure));
+        AddMergeTable(&doc, merge, speed_ups);
+        AddLines(&doc, {SpeedUpNote(speed_ups)});
+
+        const MergeTable ratios = RatioTable(merge);
+        const std::string per = ratios.mixed ? std::string("per iteration on the measure under each verdict")
+                                : ratios.measure.empty() ? std::string("per iteration")
+                                                         : ratios.measure + " per iteration";
+        AddHeading(&doc, "against the base " + merge.machines[merge.base].name + ": " + per +
+                             ", machine / base, and the verdict");
+        AddMergeTable(&doc, merge, ratios);
+        AddLines(&doc, {RatioNote(merge, ratios)});
+    } else {
+        AddLines(&doc, {"Every result's figures, speed-ups and verdict against the base are in the "
+                        "Markdown and CSV outputs (--markdown, --csv). Set-apart results are not plotted."});
     }
-    AddLines(&doc, {kFigureNote});
-    AddHtml(&doc, "<p>Set-apart results are not charted.</p>\n");
-
-    const MergeTable speed_ups = SpeedUpTable(merge);
-    AddHeading(&doc, "speed-ups on each machine" +
-                         (speed_ups.mixed ? std::string(", on the measure under each")
-                                          : speed_ups.measure.empty() ? std::string() : ", on " + speed_ups.measure));
-    AddMergeTable(&doc, merge, speed_ups);
-    AddLines(&doc, {SpeedUpNote(speed_ups)});
-
-    const MergeTable ratios = RatioTable(merge);
-    const std::string per = ratios.mixed ? std::string("per iteration on the measure under each verdict")
-                            : ratios.measure.empty() ? std::string("per iteration")
-                                                     : ratios.measure + " per iteration";
-    AddHeading(&doc, "against the base " + merge.machines[merge.base].name + ": " + per +
-                         ", machine / base, and the verdict");
-    AddMergeTable(&doc, merge, ratios);
-    AddLines(&doc, {RatioNote(merge, ratios)});
     AddLines(&doc, ShiftLines(merge));
 
     const std::vector<std::string> apart = ApartLines(merge);
@@ -580,12 +838,18 @@ Document MergeDocument(const Merge& merge, const std::string& chart) {
     return doc;
 }
 
-std::string FormatMergeMarkdown(const Merge& merge) { return MarkdownDocument(MergeDocument(merge, "")); }
+std::string FormatMergeMarkdown(const Merge& merge) { return MarkdownDocument(MergeDocument(merge, "", true)); }
 
+// A few results: their chart of every run, and every table. Many: the dot plots by
+// processor model, and the machines' table; the rest is in the Markdown and the CSV, so
+// that the page grows by well under a kilobyte per result.
 std::string FormatMergeHtml(const Merge& merge) {
+    const bool collection = IsCollection(merge);
     return HtmlPageStart(std::string("bench-suite ") + kSuiteVersion + " merge",
-                         std::string(kChartStyle) + kDocumentStyle + MachineTableStyle(MachineTable(merge))) +
-           HtmlDocument(MergeDocument(merge, GroupedChart(merge))) + HtmlPageEnd();
+                         std::string(collection ? kDotPlotStyle : kChartStyle) + kDocumentStyle +
+                             MachineTableStyle(MachineTable(merge))) +
+           HtmlDocument(MergeDocument(merge, collection ? CollectionPlots(merge) : GroupedChart(merge), !collection)) +
+           HtmlPageEnd();
 }
 
 // ---- CSV ----
@@ -643,7 +907,9 @@ const MergeFormat kMergeFormats[] = {
 
 }  // namespace
 
-std::string FormatMergeTable(const Merge& merge) { return ConsoleDocument(MergeDocument(merge, ""), false); }
+std::string FormatMergeTable(const Merge& merge) {
+    return ConsoleDocument(IsCollection(merge) ? CollectionConsole(merge) : MergeDocument(merge, "", true), false);
+}
 
 std::string FormatMergeOutput(const std::string& option, const Merge& merge) {
     for (const MergeFormat& f : kMergeFormats) {
