@@ -6,10 +6,7 @@
 #include "merge.h"
 
 #include <algorithm>
-#include <cstring>
-#include <functional>
-#include <map>
-#include <unordered_map>
+#include <cstdint>
 
 #include "catalogue.h"
 #include "system.h"
@@ -62,11 +59,16 @@ void CheckIterationCounts(Merge* merge) {
             if (m.apart.empty() && q) counts.push_back(q->iterations);
         }
         if (counts.empty()) continue;
+        // The counts sorted, each run of one count at once; the first of the most common
+        // in file order where two are as common and neither is the base's.
+        std::vector<int64_t> sorted = counts;
+        std::sort(sorted.begin(), sorted.end());
         int64_t agreed = counts.front();
         size_t most = 0;
         const ProgramResult* base = MergedProgramOf(merge->machines[merge->base], p);
         for (int64_t n : counts) {
-            const size_t k = static_cast<size_t>(std::count(counts.begin(), counts.end(), n));
+            const auto run = std::equal_range(sorted.begin(), sorted.end(), n);
+            const size_t k = static_cast<size_t>(run.second - run.first);
             if (k > most || (k == most && base && n == base->iterations)) {
                 most = k;
                 agreed = n;
@@ -164,25 +166,27 @@ const ProgramResult* RankedProgram(const MergedMachine& m, size_t program) {
 
 // One program's list on `measure`: the machines whose figure `figure_of` gives (0: not on
 // the list), ranked and grouped by processor model, and the base's standing on it.
-ProgramRanking RankProgram(const Merge& merge, Measure measure,
-                           const std::vector<double>& figure, const std::vector<std::string>& models) {
+ProgramRanking RankProgram(const Merge& merge, Measure measure, const std::vector<double>& figure,
+                           const std::vector<size_t>& model_of, const std::vector<std::string>& models) {
     ProgramRanking r;
     r.measure = measure;
     r.figure = figure;
     for (size_t i = 0; i < figure.size(); ++i) {
         if (figure[i] > 0) r.order.push_back(i);
     }
-    auto faster = [&figure](size_t a, size_t b) { return figure[a] < figure[b]; };
-    std::stable_sort(r.order.begin(), r.order.end(), faster);
-    std::map<std::string, size_t> group_of;
+    // Fastest first; of equal figures, the earlier file first.
+    std::sort(r.order.begin(), r.order.end(), [&figure](size_t a, size_t b) {
+        return figure[a] < figure[b] || (figure[a] == figure[b] && a < b);
+    });
+    std::vector<size_t> group_of(models.size(), models.size());
     for (size_t i : r.order) {
-        auto at = group_of.find(models[i]);
-        if (at == group_of.end()) {
-            at = group_of.insert({models[i], r.groups.size()}).first;
+        size_t& g = group_of[model_of[i]];
+        if (g == models.size()) {
+            g = r.groups.size();
             r.groups.push_back(ModelGroup());
-            r.groups.back().model = models[i];
+            r.groups.back().model = models[model_of[i]];
         }
-        r.groups[at->second].machines.push_back(i);  // in the list's order: fastest first
+        r.groups[g].machines.push_back(i);  // in the list's order: fastest first
     }
     for (ModelGroup& g : r.groups) {
         std::vector<double> values;
@@ -191,8 +195,12 @@ ProgramRanking RankProgram(const Merge& merge, Measure measure,
         g.low = values.front();
         g.high = values.back();
     }
-    std::stable_sort(r.groups.begin(), r.groups.end(),
-                     [](const ModelGroup& a, const ModelGroup& b) { return a.median < b.median; });
+    // By their medians; of equal medians, the group with the faster result first.
+    std::sort(r.groups.begin(), r.groups.end(), [&figure](const ModelGroup& a, const ModelGroup& b) {
+        return a.median < b.median || (a.median == b.median && figure[a.machines.front()] < figure[b.machines.front()]) ||
+               (a.median == b.median && figure[a.machines.front()] == figure[b.machines.front()] &&
+                a.machines.front() < b.machines.front());
+    });
     const double base = figure[merge.base];
     if (base <= 0) return r;
     size_t ahead = 0, behind = 0;
@@ -210,7 +218,7 @@ ProgramRanking RankProgram(const Merge& merge, Measure measure,
     auto nearer = [&figure, base](size_t a, size_t b) {
         const double da = figure[a] > base ? figure[a] - base : base - figure[a];
         const double db = figure[b] > base ? figure[b] - base : base - figure[b];
-        return da < db;
+        return da < db || (da == db && a < b);
     };
     const size_t closest = std::min<size_t>(2, others.size());
     std::partial_sort(others.begin(), others.begin() + static_cast<std::ptrdiff_t>(closest), others.end(), nearer);
@@ -221,14 +229,23 @@ ProgramRanking RankProgram(const Merge& merge, Measure measure,
 // Every program's lists: on core cycles where a result has its runs' core cycles, the
 // others on wall time in a list of their own.
 void RankPrograms(Merge* merge) {
-    std::vector<std::string> models;
-    std::map<std::string, int> seen;
-    for (const MergedMachine& m : merge->machines) {
-        models.push_back(ModelOf(m.result));
-        if (m.apart.empty()) seen[models.back()] = 1;
-    }
-    merge->models = seen.size();
+    // Each machine's model as an index into the sorted names of the models.
+    std::vector<std::string> names, models;
+    for (const MergedMachine& m : merge->machines) names.push_back(ModelOf(m.result));
+    models = names;
+    std::sort(models.begin(), models.end());
+    models.erase(std::unique(models.begin(), models.end()), models.end());
     const size_t n = merge->machines.size();
+    std::vector<size_t> model_of(n);
+    std::vector<char> counted(models.size(), 0);
+    merge->models = 0;
+    for (size_t i = 0; i < n; ++i) {
+        model_of[i] = static_cast<size_t>(std::lower_bound(models.begin(), models.end(), names[i]) - models.begin());
+        if (merge->machines[i].apart.empty() && !counted[model_of[i]]) {
+            counted[model_of[i]] = 1;
+            ++merge->models;
+        }
+    }
     for (size_t p = 0; p < merge->programs.size(); ++p) {
         std::vector<double> cycles(n, 0), time(n, 0);
         for (size_t i = 0; i < n; ++i) {
@@ -237,9 +254,53 @@ void RankPrograms(Merge* merge) {
             if (!q->samples[kCoreCycles].empty()) cycles[i] = PerIteration(*q, kCoreCycles);
             else time[i] = PerIteration(*q, kWallTime);
         }
-        merge->by_cycles.push_back(RankProgram(*merge, kCoreCycles, cycles, models));
-        merge->by_time.push_back(RankProgram(*merge, kWallTime, time, models));
+        merge->by_cycles.push_back(RankProgram(*merge, kCoreCycles, cycles, model_of, models));
+        merge->by_time.push_back(RankProgram(*merge, kWallTime, time, model_of, models));
     }
+}
+
+// A 64-bit FNV-1a hash of the text: files whose fingerprints hash alike are compared whole.
+uint64_t Hash(const std::string& text) {
+    uint64_t h = 14695981039346656037ull;
+    for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h;
+}
+
+// Each file that holds the result of an earlier one (the same fingerprint) is dropped and
+// listed with the earlier one; the others keep their order.
+void DropDuplicates(Merge* merge) {
+    std::vector<MergedMachine>& machines = merge->machines;
+    std::vector<uint64_t> hash;
+    for (const MergedMachine& m : machines) hash.push_back(Hash(Fingerprint(m.result)));
+    std::vector<size_t> order(machines.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&hash](size_t a, size_t b) {
+        return hash[a] < hash[b] || (hash[a] == hash[b] && a < b);
+    });
+    std::vector<size_t> same_as(machines.size(), machines.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        for (size_t j = k; j > 0 && hash[order[j - 1]] == hash[order[k]]; --j) {
+            const size_t earlier = order[j - 1];
+            if (same_as[earlier] == machines.size() &&
+                Fingerprint(machines[earlier].result) == Fingerprint(machines[order[k]].result)) {
+                same_as[order[k]] = earlier;
+                break;
+            }
+        }
+    }
+    std::vector<size_t> kept_at(machines.size());
+    std::vector<MergedMachine> kept;
+    for (size_t i = 0; i < machines.size(); ++i) {
+        if (same_as[i] < machines.size()) {
+            // The earlier one is kept already (moved).
+            const size_t k = kept_at[same_as[i]];
+            merge->duplicates.push_back({kept[k].file, machines[i].file, machines[i].result.file, k});
+            continue;
+        }
+        kept_at[i] = kept.size();
+        kept.push_back(std::move(machines[i]));
+    }
+    machines = std::move(kept);
 }
 
 }  // namespace
@@ -279,36 +340,26 @@ static std::string BaseName(const std::string& path) {
 }
 
 std::string BuildMerge(const MergeOptions& options, Merge* merge) {
-    // Each file's result is kept without the JSON it was read from; a file that holds the
-    // result of an earlier one is merged once, as the earlier one.
-    std::unordered_map<size_t, std::vector<size_t>> by_fingerprint;
+    // Each file's result is kept without the JSON it was read from.
     for (size_t i = 0; i < options.files.size(); ++i) {
         MergedMachine m;
         const std::string error = LoadResultFile(options.files[i], &m.result);
         if (!error.empty()) return error;
         m.file = options.full_paths ? m.result.file : BaseName(m.result.file);
-        std::vector<size_t>& same = by_fingerprint[std::hash<std::string>()(Fingerprint(m.result))];
-        bool duplicate = false;
-        for (size_t k : same) {
-            const MergedMachine& o = merge->machines[k];
-            if (Fingerprint(o.result) == Fingerprint(m.result)) {
-                merge->duplicates.push_back({o.file, m.file, m.result.file, k});
-                duplicate = true;
-                break;
-            }
-        }
-        if (duplicate) continue;
-        same.push_back(merge->machines.size());
-        m.name = "M" + std::to_string(merge->machines.size() + 1);
-        m.label = LabelOf(m.result);
-        m.apart = ResultApart(m.result);
         merge->machines.push_back(std::move(m));
     }
+    DropDuplicates(merge);
     // Two results under one label keep it, each with its file to tell them apart.
-    std::map<std::string, int> under_label;
-    for (const MergedMachine& m : merge->machines) ++under_label[LabelOf(m.result)];
-    for (MergedMachine& m : merge->machines) {
-        if (under_label[LabelOf(m.result)] > 1) m.label += " (" + m.file + ")";
+    std::vector<std::string> labels;
+    for (const MergedMachine& m : merge->machines) labels.push_back(LabelOf(m.result));
+    std::sort(labels.begin(), labels.end());
+    for (size_t i = 0; i < merge->machines.size(); ++i) {
+        MergedMachine& m = merge->machines[i];
+        m.name = "M" + std::to_string(i + 1);
+        m.label = LabelOf(m.result);
+        m.apart = ResultApart(m.result);
+        const auto run = std::equal_range(labels.begin(), labels.end(), m.label);
+        if (run.second - run.first > 1) m.label += " (" + m.file + ")";
     }
     std::string reasons;
     int comparable = 0;
@@ -320,13 +371,11 @@ std::string BuildMerge(const MergeOptions& options, Merge* merge) {
         return Format("%d comparable result%s, two are needed", comparable, comparable == 1 ? "" : "s") +
                reasons;
     CollectPrograms(merge);
-    std::map<std::string, size_t> index_of;
-    for (size_t p = 0; p < merge->programs.size(); ++p) index_of[merge->programs[p]] = p;
     for (MergedMachine& m : merge->machines) {
         m.cells.assign(merge->programs.size(), MergeCell());
         for (size_t i = 0; i < m.result.programs.size(); ++i) {
             const ProgramResult& p = m.result.programs[i];
-            if (p.available) m.cells[index_of[p.program]].index = static_cast<int>(i);
+            if (p.available) m.cells[static_cast<size_t>(ProgramIndex(*merge, p.program))].index = static_cast<int>(i);
         }
     }
     // A --base that names a file merged as an earlier one's names that one.

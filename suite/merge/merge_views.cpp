@@ -6,9 +6,6 @@
 #include "merge_views.h"
 
 #include <algorithm>
-#include <cmath>
-#include <map>
-#include <set>
 
 #include "catalogue.h"
 #include "chart.h"
@@ -601,8 +598,8 @@ const char* const kStandingNote =
     "that the base is faster than; closest: the results whose figures lie nearest the base's.";
 
 // The console's ranking on one view: the processor models as rows, fastest first by the
-// geometric mean of their medians over the view's programs (each over the program's own
-// median, so that every program weighs alike), and a column per kernel with the model's
+// mean of their medians over the view's programs (each over the program's own median, so
+// that every program weighs alike), and a column per kernel with the model's
 // median, and its spread where the columns leave a model's name room enough. A name too
 // long for the room is cut.
 void AddViewRanking(Document* doc, const Merge& merge, const std::vector<ProgramRanking>& lists, int region) {
@@ -620,35 +617,38 @@ void AddViewRanking(Document* doc, const Merge& merge, const std::vector<Program
         std::string model;
         double score = 0;
         int weights = 0;
-        size_t results = 0;
+        size_t results = 0, first = 0;
         std::vector<std::string> medians, spreads;
     };
     std::vector<Row> rows;
-    std::map<std::string, size_t> row_of;
     for (size_t c = 0; c < programs.size(); ++c) {
         const ProgramRanking& r = lists[programs[c]];
         std::vector<double> figures;
         for (size_t i : r.order) figures.push_back(r.figure[i]);
         const double overall = Median(figures);
         for (const ModelGroup& g : r.groups) {
-            auto at = row_of.find(g.model);
-            if (at == row_of.end()) {
-                at = row_of.insert({g.model, rows.size()}).first;
+            size_t at = 0;
+            while (at < rows.size() && rows[at].model != g.model) ++at;
+            if (at == rows.size()) {
                 rows.push_back(Row());
                 rows.back().model = g.model;
                 rows.back().medians.assign(programs.size(), kNoFigure);
                 rows.back().spreads.assign(programs.size(), "");
             }
-            Row& row = rows[at->second];
-            row.score += std::log(g.median / overall);
+            Row& row = rows[at];
+            row.score += g.median / overall;
             ++row.weights;
             row.results = std::max(row.results, g.machines.size());
             row.medians[c] = Digits(g.median, kNoFigure);
             if (g.machines.size() > 1) row.spreads[c] = " +-" + GroupSpread(g);
         }
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        return a.score / a.weights < b.score / b.weights;
+    // By the mean of their medians over the programs' (rows are made in the first program's
+    // order, which breaks a tie).
+    for (size_t k = 0; k < rows.size(); ++k) rows[k].first = k;
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        const double x = a.score / a.weights, y = b.score / b.weights;
+        return x < y || (x == y && a.first < b.first);
     });
     const std::string first = std::string(kRegionNames[region].short_name) + " view";
     // The columns after the model's: with the spreads where a name of 24 columns still fits.
@@ -702,21 +702,22 @@ Document CollectionConsole(const Merge& merge) {
                                "lists them with the reason.",
                                static_cast<int>(merge.machines.size()) - comparable)});
     bool any_cycles = false;
-    std::set<size_t> without;
+    std::vector<char> on_time_list(merge.machines.size(), 0);
     for (size_t p = 0; p < merge.programs.size(); ++p) {
         any_cycles = any_cycles || !merge.by_cycles[p].order.empty();
-        without.insert(merge.by_time[p].order.begin(), merge.by_time[p].order.end());
+        for (size_t i : merge.by_time[p].order) on_time_list[i] = 1;
     }
+    const int without = static_cast<int>(std::count(on_time_list.begin(), on_time_list.end(), 1));
     if (any_cycles) {
         AddHeading(&doc, "core cycles per iteration by processor model, fastest first: the median of each "
                          "model's results (+- half their range over it)", kOnConsole);
         for (int g = 0; g < kRegionCount; ++g) AddViewRanking(&doc, merge, merge.by_cycles, g);
     }
-    if (!without.empty())
+    if (without > 0)
         AddLines(&doc, {Format("%d results without core cycles (files of earlier versions) are ranked on "
                                "lists of their own by ns of wall time per iteration, since a time "
                                "depends on the clock: in every output file.",
-                               static_cast<int>(without.size()))});
+                               without)});
     const DocTable standing = StandingTable(merge, kEverywhere);
     if (!standing.rows.empty()) {
         AddHeading(&doc, "the base " + base.name + " on each program's list:");

@@ -36,6 +36,10 @@ def median(values):
     return s[n // 2] if n % 2 else (s[n // 2 - 1] + s[n // 2]) / 2
 
 
+def digits(x):
+    return float("%.10g" % x)
+
+
 def restate(r):
     """A result made to agree with its own samples, as the suite checks when it reads a
     file: each measure's median, min and max from its samples, the figures per iteration
@@ -75,10 +79,11 @@ def machine_result(real, index, model, rng, with_cycles):
         if not r.get("available"):
             continue
         cycles = r["cycles"]["samples"]
-        own = [factor * c * (1 + rng.uniform(-0.005, 0.005)) for c in cycles]
+        # Ten significant digits, as the suite writes its samples.
+        own = [digits(factor * c * (1 + rng.uniform(-0.005, 0.005))) for c in cycles]
         r["cycles"] = {"samples": own}
-        r["seconds"] = {"samples": [c / hz * 1.001 for c in own]}
-        r["processor_seconds"] = {"samples": [c / hz for c in own]}
+        r["seconds"] = {"samples": [digits(c / hz * 1.001) for c in own]}
+        r["processor_seconds"] = {"samples": [digits(c / hz) for c in own]}
         r["tsc_ticks"] = {"samples": list(own)}
         if not with_cycles:
             del r["cycles"]
