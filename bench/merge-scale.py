@@ -4,7 +4,8 @@ models by CPUID vendor, family, model and brand, a label per machine, the sample
 each machine; one in ten without core cycles, as an earlier version wrote it; a few files
 twice), merged with every output (--markdown, --html, --csv), and beside it Python's json
 module parsing the same files, for N = 10, 100, 1,000 and 10,000. Each is a process of its
-own, timed from start to end, with its peak resident memory (getrusage of the child).
+own, timed from start to end and in processor seconds, with its peak resident memory
+(GNU time, /usr/bin/time, from the Debian package "time").
 
   python3 bench/merge-scale.py --suite build/native/suite/bench-suite --result RUN.json
 
@@ -27,16 +28,16 @@ PARSE = "import json, sys\nfor name in sys.argv[1:]:\n    with open(name, 'rb') 
 
 def timed(command, cwd):
     """Seconds from start to end, processor seconds (user and system) and peak resident
-    memory in MB of one process. On a loaded machine the processor seconds tell more."""
-    start = time.monotonic()
-    process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(process.pid, 0)
-    seconds = time.monotonic() - start
-    error = process.stderr.read().decode(errors="replace")
-    process.stderr.close()
-    if status != 0:
-        raise SystemExit("%s failed (%d): %s" % (command[0], status, error[-500:]))
-    return seconds, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0
+    memory in MB of one process, as GNU time reports them. On a loaded machine the
+    processor seconds tell more than the seconds from start to end."""
+    report = os.path.join(cwd, "time.txt")
+    run = subprocess.run(["/usr/bin/time", "-o", report, "-f", "%e %U %S %M"] + command, cwd=cwd,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if run.returncode != 0:
+        raise SystemExit("%s failed (%d): %s" % (command[0], run.returncode, run.stderr[-500:]))
+    with open(report) as f:
+        elapsed, user, system, kb = f.read().split()[-4:]
+    return float(elapsed), float(user) + float(system), int(kb) / 1024.0
 
 
 def main():

@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <string>
 #include <vector>
@@ -30,7 +31,8 @@ struct Json {
 
     const Json* Find(const std::string& key) const {
         for (const auto& m : members) {
-            if (m.first == key) return &m.second;
+            if (m.first.size() == key.size() && std::memcmp(m.first.data(), key.data(), key.size()) == 0)
+                return &m.second;
         }
         return nullptr;
     }
