@@ -147,7 +147,9 @@ const std::string& LabelOf(const Result& r) { return r.label.empty() ? r.process
 std::string Fingerprint(const Result& r) {
     std::string f = r.label + '\0' + r.processor + '\0' + r.cpuid + '\0' + r.os + '\0' +
                     r.cpu.vendor + '\0' + r.cpu.brand + '\0' +
-                    Format("%d %d %d %d", r.cpu.family, r.cpu.model, r.cpu.stepping, r.interrupted);
+                    r.suite_version + '\0' + r.kernels + '\0' + r.emulation_evidence + '\0' +
+                    Format("%d %d %d %d %d %d %d %.17g %.17g", r.cpu.family, r.cpu.model, r.cpu.stepping,
+                           r.emulated, r.interrupted, r.rounds_done, r.rounds_planned, r.tsc_hz, r.core_hz);
     for (const ProgramResult& p : r.programs) {
         f += p.program + '\0' + std::to_string(p.iterations) + (p.available ? "+" : "-");
         for (const std::vector<double>& samples : p.samples) {

@@ -594,8 +594,8 @@ DocTable StandingTable(const Merge& merge, Reach reach) {
 }
 
 const char* const kStandingNote =
-    "rank: 1 is the fastest; percentile: the share of the other results on the program's list "
-    "that the base is faster than; closest: the results whose figures lie nearest the base's.";
+    "rank 1 is the fastest; percentile: the share of the others on the list that the base is "
+    "faster than; closest: the results nearest the base.";
 
 // The console's ranking on one view: the processor models as rows, fastest first by the
 // mean of their medians over the view's programs (each over the program's own median, so
@@ -709,14 +709,13 @@ Document CollectionConsole(const Merge& merge) {
     }
     const int without = static_cast<int>(std::count(on_time_list.begin(), on_time_list.end(), 1));
     if (any_cycles) {
-        AddHeading(&doc, "core cycles per iteration by processor model, fastest first: the median of each "
-                         "model's results (+- half their range over it)", kOnConsole);
+        AddHeading(&doc, "core cycles per iteration by processor model, fastest first: median of its "
+                         "results (+- half their range)", kOnConsole);
         for (int g = 0; g < kRegionCount; ++g) AddViewRanking(&doc, merge, merge.by_cycles, g);
     }
     if (without > 0)
-        AddLines(&doc, {Format("%d results without core cycles (files of earlier versions) are ranked on "
-                               "lists of their own by ns of wall time per iteration, since a time "
-                               "depends on the clock: in every output file.",
+        AddLines(&doc, {Format("%d results without core cycles (older files) are ranked apart by ns per "
+                               "iteration, as a time depends on the clock: see the output files.",
                                without)});
     const DocTable standing = StandingTable(merge, kEverywhere);
     if (!standing.rows.empty()) {
@@ -725,8 +724,7 @@ Document CollectionConsole(const Merge& merge) {
         AddLines(&doc, {kStandingNote});
     }
     AddLines(&doc, ShiftLines(merge));
-    AddLines(&doc, {"every result's figures, speed-ups and verdict against the base: --markdown "
-                    "and --csv; dot plots by processor model: --html"});
+    AddLines(&doc, {"every result, speed-up and verdict: --markdown, --csv; dot plots: --html"});
     return doc;
 }
 

@@ -380,7 +380,14 @@ TEST(SuiteGolden, EveryConsoleLineFitsEightyColumns) {
         ASSERT_EQ(merge.programs.size(), 8u);
         const std::string table = FormatMergeTable(merge);
         EXPECT_EQ(LinesWiderThan80(table), std::vector<std::string>()) << table;
-        for (int m = 1; m <= machines; ++m) EXPECT_NE(table.find("M" + std::to_string(m)), std::string::npos);
+        // Two are set side by side, each by its name; seven are a collection, by processor
+        // model, with the base's standing.
+        if (machines == 2) {
+            for (int m = 1; m <= machines; ++m) EXPECT_NE(table.find("M" + std::to_string(m)), std::string::npos);
+        } else {
+            EXPECT_NE(table.find("the base M1 on each program's list:"), std::string::npos) << table;
+            EXPECT_NE(table.find("1 of 7"), std::string::npos) << table;  // every other one is slower
+        }
     }
     fs::remove_all(folder);
 }
