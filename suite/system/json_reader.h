@@ -58,9 +58,12 @@ inline void JsonSkipSpace(JsonCursor& c) {
 }
 
 inline bool JsonTake(JsonCursor& c, const char* word) {
-    const std::string w = word;
-    if (c.i > c.s.size() || c.s.compare(c.i, w.size(), w) != 0) return false;
-    c.i += w.size();
+    size_t n = 0;
+    while (word[n] != '\0') {
+        if (c.i + n >= c.s.size() || c.s[c.i + n] != word[n]) return false;
+        ++n;
+    }
+    c.i += n;
     return true;
 }
 
