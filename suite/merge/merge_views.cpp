@@ -906,9 +906,11 @@ const MergeFormat kMergeFormats[] = {
 
 }  // namespace
 
-std::string FormatMergeTable(const Merge& merge) {
-    return ConsoleDocument(IsCollection(merge) ? CollectionConsole(merge) : MergeDocument(merge, "", true), false);
+Document MergeConsoleDocument(const Merge& merge) {
+    return IsCollection(merge) ? CollectionConsole(merge) : MergeDocument(merge, "", true);
 }
+
+std::string FormatMergeTable(const Merge& merge) { return ConsoleDocument(MergeConsoleDocument(merge), false); }
 
 std::string FormatMergeOutput(const std::string& option, const Merge& merge) {
     for (const MergeFormat& f : kMergeFormats) {
