@@ -677,7 +677,8 @@ void AddViewRanking(Document* doc, const Merge& merge, const std::vector<Program
 }
 
 // The console's view of many results: what they are, the processor models ranked on each
-// view, and the base's standing; the results without core cycles are ranked apart in the
+// view, and the base's standing (a label or file name from a file, which may be one word
+// wider than the console, cut to half its width); the results without core cycles are ranked apart in the
 // files, and the console says how many there are.
 Document CollectionConsole(const Merge& merge) {
     Document doc;
@@ -687,12 +688,14 @@ Document CollectionConsole(const Merge& merge) {
     AddLines(&doc, {std::string("bench-suite ") + kSuiteVersion +
                     Format(" merge: %d results, %d comparable, of %d processor models; the base is ",
                            static_cast<int>(merge.machines.size()), comparable, static_cast<int>(merge.models)) +
-                    base.name + " " + Shown(base).label + " (" + Shown(base).file + ")"});
+                    base.name + " " + FittedText(Shown(base).label, kConsoleWidth / 2) + " (" +
+                    FittedText(Shown(base).file, kConsoleWidth / 2) + ")"});
     if (!merge.duplicates.empty()) {
         std::string line = "merged once, as they hold an earlier file's result (same machine, same samples): ";
         const size_t shown = std::min<size_t>(3, merge.duplicates.size());
         for (size_t k = 0; k < shown; ++k)
-            line += (k ? ", " : "") + ShownField(merge.duplicates[k].dropped) + " as " + ShownField(merge.duplicates[k].kept);
+            line += (k ? ", " : "") + FittedText(ShownField(merge.duplicates[k].dropped), kConsoleWidth / 2) + " as " +
+                    FittedText(ShownField(merge.duplicates[k].kept), kConsoleWidth / 2);
         if (shown < merge.duplicates.size())
             line += Format(" and %d more (every output file lists them)", static_cast<int>(merge.duplicates.size() - shown));
         AddLines(&doc, {line});

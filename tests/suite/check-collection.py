@@ -8,7 +8,8 @@ cycles on lists of their own; the base's rank, percentile and closest results; t
 merged once, each named with its original; every console line within the console's width
 and the console in a screen or two; the page within a kilobyte per result, drawn without
 SVG, images, canvas or script, one dot per ranked result and the base marked; a CSV line per
-result and program, and a Markdown row per result."""
+result and program, and a Markdown row per result. And a hostile brand string and label
+through every output."""
 import argparse
 import csv
 import io
@@ -199,8 +200,45 @@ def main():
     marks = len(re.findall(r'<u style="left:-?\d+px" title="the base"></u>', page))
     check(marks == sum(1 for (p, k), e in lists.items() if any(n == BASE for n, _, _ in e)),
           "the base marked once in each of its plots (%d)" % marks)
+    check_hostile(a.suite, work, names[:20], width)
     print("%d failures" % len(failures))
     return 1 if failures else 0
+
+
+# Text a file may hold in its processor's brand string and label: markup, a terminal
+# escape, a formula, wide characters, and more of them than any column has room for.
+HOSTILE = "<script>alert(1)</script>\x1b[31m=SUM(A1)|`x`" + "\u53f0\u6240" * 40
+
+
+def check_hostile(suite, work, names, width):
+    """A result whose brand string (its processor model's name) and label are hostile text,
+    merged with twenty others: every output keeps its rule."""
+    with open(os.path.join(work, names[1]), encoding="utf-8") as f:
+        doc = collection.json.load(f)
+    doc["machine"]["label"] = HOSTILE
+    doc["machine"]["cpuid"]["brand"] = HOSTILE
+    with open(os.path.join(work, "hostile.json"), "w", encoding="utf-8") as f:
+        collection.json.dump(doc, f)
+    run = subprocess.run([os.path.abspath(suite), "merge", "hostile.json"] + names +
+                         ["--markdown", "h.md", "--html", "h.html", "--csv", "h.csv"], cwd=work,
+                         capture_output=True, timeout=60)
+    check(run.returncode == 0, "a hostile brand string and label: merge exits with 0 (%d)" % run.returncode)
+    if run.returncode != 0:
+        return
+    out = run.stdout.decode("utf-8")
+    widths = [sum(2 if "\u1100" <= c <= "\uffdc" else 1 for c in line) for line in out.splitlines()]
+    check(max(widths) <= width and "\x1b" not in out and "\\x1b[31m" in out,
+          "the console escapes the terminal escape and keeps every line within %d columns (%d)"
+          % (width, max(widths)))
+    with open(os.path.join(work, "h.html"), encoding="utf-8") as f:
+        page = f.read()
+    with open(os.path.join(work, "h.md"), encoding="utf-8") as f:
+        md = f.read()
+    with open(os.path.join(work, "h.csv"), encoding="utf-8", newline="") as f:
+        cells = [c for row in csv.reader(f) for c in row]
+    check("<script" not in page and "&lt;script&gt;" in page, "the page shows the markup as text")
+    check("<script" not in md and "\x1b" not in md, "the Markdown shows the markup and the escape as text")
+    check(not any(c.startswith("=") for c in cells), "no CSV cell starts a formula")
 
 
 if __name__ == "__main__":
