@@ -169,8 +169,9 @@ const ProgramResult* RankedProgram(const MergedMachine& m, size_t program) {
     return MergedProgramOf(m, program);
 }
 
-// One program's list on `measure`: the machines whose figure `figure_of` gives (0: not on
-// the list), ranked and grouped by processor model, and the base's standing on it.
+// One program's list on `measure`: the machines with a figure (`figure`, per machine; 0:
+// not on the list), ranked and grouped by processor model (`model_of`, per machine, an
+// index into `models`), and the base's standing on it.
 ProgramRanking RankProgram(const Merge& merge, Measure measure, const std::vector<double>& figure,
                            const std::vector<size_t>& model_of, const std::vector<std::string>& models) {
     ProgramRanking r;

@@ -2,7 +2,10 @@
 // HTML with a chart of every run, and CSV. Per machine its figures, its own kernel speed-ups,
 // and its ratios against the base; set-apart figures in parentheses with the reason. Each
 // table is built once (MergeTable); the console sets its machines side by side, the files
-// one machine to a row.
+// one machine to a row. More results than the console sets side by side are a collection:
+// the console shows the processor models ranked and the base's standing, the files add
+// them, and the page draws dot plots by processor model (dot_plot.h) instead of the chart
+// and the tables of every machine.
 #include "merge_views.h"
 
 #include <algorithm>
