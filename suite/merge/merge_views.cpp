@@ -863,15 +863,47 @@ std::string FormatMergeHtml(const Merge& merge) {
 // One line per machine and program it timed: who and what, the program's figures as the
 // list of figures (kFigures) names them in a CSV, the machine, whether the figures are
 // set apart, and the comparison with the base on the measure that decided it.
+// Each machine's place on one program's list (ProgramRanking): its rank (1 the fastest;
+// equal figures share one), its processor model's rank and its rank among that model's
+// results; 0 for a machine not on the list.
+struct Places {
+    std::vector<size_t> rank, model_rank, in_model;
+};
+Places PlacesOn(const ProgramRanking& r, size_t machines) {
+    Places places;
+    places.rank.assign(machines, 0);
+    places.model_rank.assign(machines, 0);
+    places.in_model.assign(machines, 0);
+    for (size_t k = 0; k < r.order.size(); ++k) {
+        const size_t i = r.order[k];
+        const bool tie = k > 0 && r.figure[i] == r.figure[r.order[k - 1]];
+        places.rank[i] = tie ? places.rank[r.order[k - 1]] : k + 1;
+    }
+    for (size_t g = 0; g < r.groups.size(); ++g) {
+        for (size_t k = 0; k < r.groups[g].machines.size(); ++k) {
+            places.model_rank[r.groups[g].machines[k]] = g + 1;
+            places.in_model[r.groups[g].machines[k]] = k + 1;
+        }
+    }
+    return places;
+}
+
 std::string FormatMergeCsv(const Merge& merge) {
     // A run's columns of a program first, the same in both files.
     std::vector<std::string> header = CsvProgramHeader();
     const char* const more[] = {"file", "counter_mhz", "system",
                                 "suite_version", "kernels", "comparable", "set_apart_reason", "base",
                                 "ratio_to_base", "ratio_measure", "verdict", "interval_low",
-                                "interval_high", "p_value", "interrupted"};
+                                "interval_high", "p_value", "interrupted", "processor_model",
+                                "ranked_on", "rank", "ranked", "model_rank", "rank_in_model"};
     header.insert(header.end(), more, more + sizeof more / sizeof more[0]);
     std::string out = CsvLine(header);
+    // Per program, the places on its list of core cycles and on its list without them.
+    std::vector<Places> by_cycles, by_time;
+    for (size_t p = 0; p < merge.programs.size(); ++p) {
+        by_cycles.push_back(PlacesOn(merge.by_cycles[p], merge.machines.size()));
+        by_time.push_back(PlacesOn(merge.by_time[p], merge.machines.size()));
+    }
     for (size_t i = 0; i < merge.machines.size(); ++i) {
         const MergedMachine& m = merge.machines[i];
         const ShownResult r = Shown(m);
@@ -893,6 +925,19 @@ std::string FormatMergeCsv(const Merge& merge) {
                 tested ? CsvFigure(t.p) : "",
                 m.result.interrupted ? InterruptedText(m.result.rounds_done, m.result.rounds_planned) : ""};
             row.insert(row.end(), rest.begin(), rest.end());
+            const bool on_cycles = by_cycles[p].rank[i] > 0;
+            const Places& places = on_cycles ? by_cycles[p] : by_time[p];
+            const ProgramRanking& list = on_cycles ? merge.by_cycles[p] : merge.by_time[p];
+            row.push_back(ModelOf(m.result));
+            if (places.rank[i] == 0) {
+                row.insert(row.end(), 5, "");
+            } else {
+                row.push_back(MeasureName(list.measure));
+                row.push_back(std::to_string(places.rank[i]));
+                row.push_back(std::to_string(list.order.size()));
+                row.push_back(std::to_string(places.model_rank[i]));
+                row.push_back(std::to_string(places.in_model[i]));
+            }
             out += CsvLine(row);
         }
     }

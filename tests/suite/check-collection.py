@@ -113,6 +113,29 @@ def check_groups(tables, lists):
     check(len(models) >= 15, "the results come from %d processor models" % len(models))
 
 
+def check_csv_ranks(rows, names, lists):
+    """Every CSV line's rank on its program's list (1 + the results faster), the list's
+    size and measure, and its rank among its processor model's results."""
+    expected = {}
+    for (program, key), entries in lists.items():
+        groups = {}
+        for n, f, model in entries:
+            groups.setdefault(model, []).append(n)
+        for n, f, model in entries:
+            expected[(number_file(names, n), program)] = (
+                "core cycles" if key == "cycles" else "wall time", str(1 + sum(1 for _, g, _ in entries if g < f)),
+                str(len(entries)), str(groups[model].index(n) + 1))
+    got = {(r["file"], r["program"]): (r["ranked_on"], r["rank"], r["ranked"], r["rank_in_model"]) for r in rows}
+    wrong = [(k, got.get(k), v) for k, v in expected.items() if got.get(k) != v]
+    check(not wrong and len(got) == len(expected),
+          "every CSV line's rank, list and rank within its model (%d lines; wrong: %s)" % (len(got), wrong[:3]))
+
+
+def number_file(names, n):
+    """The file of machine n (M1 is the first file; copies come last and are no machine)."""
+    return names[n - 1]
+
+
 def check_standing(out, lists, base_number):
     for (program, key), entries in sorted(lists.items()):
         if key != "cycles":
@@ -183,6 +206,7 @@ def main():
 
     lists = expected_lists(docs, names, model_of)
     check_groups(markdown_tables(md), lists)
+    check_csv_ranks(rows, names, lists)
     check_standing(out, lists, BASE)
     without = len({n for (_, key), entries in lists.items() if key == "time" for n, _, _ in entries})
     check("%d results without core cycles" % without in flat,
