@@ -364,6 +364,12 @@ std::string BuildMerge(const MergeOptions& options, Merge* merge) {
         m.name = "M" + std::to_string(i + 1);
         m.label = LabelOf(m.result);
         m.apart = ResultApart(m.result);
+        // A program the machine did not time shows nowhere in a merge: it is let go.
+        std::vector<ProgramResult>& programs = m.result.programs;
+        programs.erase(std::remove_if(programs.begin(), programs.end(),
+                                      [](const ProgramResult& q) { return !q.available; }),
+                       programs.end());
+        programs.shrink_to_fit();
         const auto run = std::equal_range(labels.begin(), labels.end(), m.label);
         if (run.second - run.first > 1) m.label += " (" + m.file + ")";
     }
