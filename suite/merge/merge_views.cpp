@@ -928,7 +928,7 @@ std::string FormatMergeCsv(const Merge& merge) {
             const bool on_cycles = by_cycles[p].rank[i] > 0;
             const Places& places = on_cycles ? by_cycles[p] : by_time[p];
             const ProgramRanking& list = on_cycles ? merge.by_cycles[p] : merge.by_time[p];
-            row.push_back(ModelOf(m.result));
+            row.push_back(ShownField(ModelOf(m.result)));
             if (places.rank[i] == 0) {
                 row.insert(row.end(), 5, "");
             } else {
