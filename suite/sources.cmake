@@ -50,6 +50,7 @@ set(BENCH_SUITE_REPORTS_SOURCES
 # Merge: many results set side by side, and its views.
 set(BENCH_SUITE_MERGE_SOURCES
   merge/merge.cpp            # the merged model
+  merge/dot_plot.cpp         # the page's dot plots of many results
   merge/merge_views.cpp)     # its document and outputs
 
 # The command line: options, what both commands share, the run and merge as commands.

@@ -77,9 +77,18 @@ int RunMerge(int argc, char** argv) {
         WriteError(ConsoleLines("bench-suite merge: " + error + "\n"));
         return 2;
     }
-    std::vector<Output> outputs = options.outputs;
-    FormatOutputs(&outputs, FormatMergeOutput, merge);
-    const std::vector<std::string> errors = WriteCommandOutputs(outputs, FormatMergeTable(merge));
+    // The console first, then each output formatted, written and let go before the next,
+    // so that a merge of many results holds one output at a time.
+    // An output on standard output keeps it to itself: the console's text goes to standard
+    // error.
+    (OnStandardOutput(options.outputs) ? WriteError : WriteOutput)(FormatMergeTable(merge));
+    std::vector<std::string> errors;
+    for (const Output& o : options.outputs) {
+        if (o.path.empty()) continue;
+        std::vector<Output> one = {o};
+        one[0].contents = FormatMergeOutput(o.option, merge);
+        for (const std::string& e : WriteOutputs(one)) errors.push_back(e);
+    }
     for (const std::string& e : errors) WriteError(ConsoleLines("bench-suite merge: " + e + "\n"));
     return errors.empty() ? 0 : 1;
 }

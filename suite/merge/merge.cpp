@@ -6,6 +6,7 @@
 #include "merge.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "catalogue.h"
 #include "system.h"
@@ -58,11 +59,16 @@ void CheckIterationCounts(Merge* merge) {
             if (m.apart.empty() && q) counts.push_back(q->iterations);
         }
         if (counts.empty()) continue;
+        // The counts sorted, each run of one count at once; the first of the most common
+        // in file order where two are as common and neither is the base's.
+        std::vector<int64_t> sorted = counts;
+        std::sort(sorted.begin(), sorted.end());
         int64_t agreed = counts.front();
         size_t most = 0;
         const ProgramResult* base = MergedProgramOf(merge->machines[merge->base], p);
         for (int64_t n : counts) {
-            const size_t k = static_cast<size_t>(std::count(counts.begin(), counts.end(), n));
+            const auto run = std::equal_range(sorted.begin(), sorted.end(), n);
+            const size_t k = static_cast<size_t>(run.second - run.first);
             if (k > most || (k == most && base && n == base->iterations)) {
                 most = k;
                 agreed = n;
@@ -94,9 +100,12 @@ void CompareWithBase(Merge* merge) {
             c.comparison = CompareProgram(*b, *q, "the base");
             c.comparison.base_index = static_cast<size_t>(base.cells[p].index);
             c.comparison.run_index = static_cast<size_t>(c.index);
+            // The note in words is --compare's; merge keeps the figures and the verdict, and
+            // thousands of results keep no sentence each.
+            std::string().swap(c.comparison.note);
             compared.push_back(c.comparison);
         }
-        m.common_shift = CommonShift(compared, m.result.processor == base.result.processor);
+        m.common_shift = CommonShift(compared, SameMachine(m.result, base.result));
     }
 }
 
@@ -130,8 +139,192 @@ std::string ChooseBase(const std::string& wanted, Merge* merge) {
     return "";
 }
 
+// The label people know a result by: its label, else its processor.
+const std::string& LabelOf(const Result& r) { return r.label.empty() ? r.processor : r.label; }
+
+// Everything that makes a result itself, in bytes: the machine and every program's samples
+// and stated figures. Two files with the same bytes hold the same result.
+std::string Fingerprint(const Result& r) {
+    std::string f = r.label + '\0' + r.processor + '\0' + r.cpuid + '\0' + r.os + '\0' +
+                    r.cpu.vendor + '\0' + r.cpu.brand + '\0' +
+                    r.suite_version + '\0' + r.kernels + '\0' + r.emulation_evidence + '\0' +
+                    Format("%d %d %d %d %d %d %d %.17g %.17g", r.cpu.family, r.cpu.model, r.cpu.stepping,
+                           r.emulated, r.interrupted, r.rounds_done, r.rounds_planned, r.tsc_hz, r.core_hz);
+    for (const ProgramResult& p : r.programs) {
+        f += p.program + '\0' + std::to_string(p.iterations) + (p.available ? "+" : "-");
+        for (const std::vector<double>& samples : p.samples) {
+            f += Format("%d:", static_cast<int>(samples.size()));
+            f.append(reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(double));
+        }
+        const double stated[] = {p.stated_wall.median, p.stated_wall.min, p.stated_wall.max,
+                                 p.stated_ticks_per_iteration};
+        f.append(reinterpret_cast<const char*>(stated), sizeof stated);
+    }
+    return f;
+}
+
+// The comparable programs of a machine as ranked: timed, and neither set apart.
+const ProgramResult* RankedProgram(const MergedMachine& m, size_t program) {
+    if (!m.apart.empty() || !m.cells[program].apart.empty()) return nullptr;
+    return MergedProgramOf(m, program);
+}
+
+// One program's list on `measure`: the machines with a figure (`figure`, per machine; 0:
+// not on the list), ranked and grouped by processor model (`model_of`, per machine, an
+// index into `models`), and the base's standing on it.
+ProgramRanking RankProgram(const Merge& merge, Measure measure, const std::vector<double>& figure,
+                           const std::vector<size_t>& model_of, const std::vector<std::string>& models) {
+    ProgramRanking r;
+    r.measure = measure;
+    r.figure = figure;
+    for (size_t i = 0; i < figure.size(); ++i) {
+        if (figure[i] > 0) r.order.push_back(i);
+    }
+    // Fastest first; of equal figures, the earlier file first.
+    std::sort(r.order.begin(), r.order.end(), [&figure](size_t a, size_t b) {
+        return figure[a] < figure[b] || (figure[a] == figure[b] && a < b);
+    });
+    std::vector<size_t> group_of(models.size(), models.size());
+    for (size_t i : r.order) {
+        size_t& g = group_of[model_of[i]];
+        if (g == models.size()) {
+            g = r.groups.size();
+            r.groups.push_back(ModelGroup());
+            r.groups.back().model = models[model_of[i]];
+        }
+        r.groups[g].machines.push_back(i);  // in the list's order: fastest first
+    }
+    for (ModelGroup& g : r.groups) {
+        std::vector<double> values;
+        for (size_t i : g.machines) values.push_back(figure[i]);
+        g.median = Median(values);
+        g.low = values.front();
+        g.high = values.back();
+    }
+    // By their medians; of equal medians, the group with the faster result first.
+    std::sort(r.groups.begin(), r.groups.end(), [&figure](const ModelGroup& a, const ModelGroup& b) {
+        return a.median < b.median || (a.median == b.median && figure[a.machines.front()] < figure[b.machines.front()]) ||
+               (a.median == b.median && figure[a.machines.front()] == figure[b.machines.front()] &&
+                a.machines.front() < b.machines.front());
+    });
+    const double base = figure[merge.base];
+    if (base <= 0) return r;
+    size_t ahead = 0, behind = 0;
+    for (size_t i : r.order) {
+        if (i == merge.base) continue;
+        ahead += figure[i] < base;
+        behind += figure[i] > base;
+    }
+    r.base_rank = ahead + 1;
+    r.base_percentile = r.order.size() > 1 ? 100.0 * static_cast<double>(behind) / static_cast<double>(r.order.size() - 1) : 100;
+    std::vector<size_t> others;
+    for (size_t i : r.order) {
+        if (i != merge.base) others.push_back(i);
+    }
+    auto nearer = [&figure, base](size_t a, size_t b) {
+        const double da = figure[a] > base ? figure[a] - base : base - figure[a];
+        const double db = figure[b] > base ? figure[b] - base : base - figure[b];
+        return da < db || (da == db && a < b);
+    };
+    const size_t closest = std::min<size_t>(2, others.size());
+    std::partial_sort(others.begin(), others.begin() + static_cast<std::ptrdiff_t>(closest), others.end(), nearer);
+    r.closest.assign(others.begin(), others.begin() + static_cast<std::ptrdiff_t>(closest));
+    return r;
+}
+
+// Every program's lists: on core cycles where a result has its runs' core cycles, the
+// others on wall time in a list of their own.
+void RankPrograms(Merge* merge) {
+    // Each machine's model as an index into the sorted names of the models.
+    std::vector<std::string> names, models;
+    for (const MergedMachine& m : merge->machines) names.push_back(ModelOf(m.result));
+    models = names;
+    std::sort(models.begin(), models.end());
+    models.erase(std::unique(models.begin(), models.end()), models.end());
+    const size_t n = merge->machines.size();
+    std::vector<size_t> model_of(n);
+    std::vector<char> counted(models.size(), 0);
+    merge->models = 0;
+    for (size_t i = 0; i < n; ++i) {
+        model_of[i] = static_cast<size_t>(std::lower_bound(models.begin(), models.end(), names[i]) - models.begin());
+        if (merge->machines[i].apart.empty() && !counted[model_of[i]]) {
+            counted[model_of[i]] = 1;
+            ++merge->models;
+        }
+    }
+    for (size_t p = 0; p < merge->programs.size(); ++p) {
+        std::vector<double> cycles(n, 0), time(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const ProgramResult* q = RankedProgram(merge->machines[i], p);
+            if (!q) continue;
+            if (!q->samples[kCoreCycles].empty()) cycles[i] = PerIteration(*q, kCoreCycles);
+            else time[i] = PerIteration(*q, kWallTime);
+        }
+        merge->by_cycles.push_back(RankProgram(*merge, kCoreCycles, cycles, model_of, models));
+        merge->by_time.push_back(RankProgram(*merge, kWallTime, time, model_of, models));
+    }
+}
+
+// A 64-bit FNV-1a hash of the text: files whose fingerprints hash alike are compared whole.
+uint64_t Hash(const std::string& text) {
+    uint64_t h = 14695981039346656037ull;
+    for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h;
+}
+
+// Each file that holds the result of an earlier one (the same fingerprint) is dropped and
+// listed with the earlier one; the others keep their order.
+void DropDuplicates(Merge* merge) {
+    std::vector<MergedMachine>& machines = merge->machines;
+    std::vector<uint64_t> hash;
+    for (const MergedMachine& m : machines) hash.push_back(Hash(Fingerprint(m.result)));
+    std::vector<size_t> order(machines.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&hash](size_t a, size_t b) {
+        return hash[a] < hash[b] || (hash[a] == hash[b] && a < b);
+    });
+    std::vector<size_t> same_as(machines.size(), machines.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        for (size_t j = k; j > 0 && hash[order[j - 1]] == hash[order[k]]; --j) {
+            const size_t earlier = order[j - 1];
+            if (same_as[earlier] == machines.size() &&
+                Fingerprint(machines[earlier].result) == Fingerprint(machines[order[k]].result)) {
+                same_as[order[k]] = earlier;
+                break;
+            }
+        }
+    }
+    std::vector<size_t> kept_at(machines.size());
+    std::vector<MergedMachine> kept;
+    for (size_t i = 0; i < machines.size(); ++i) {
+        if (same_as[i] < machines.size()) {
+            // The earlier one is kept already (moved).
+            const size_t k = kept_at[same_as[i]];
+            merge->duplicates.push_back({kept[k].file, machines[i].file, machines[i].result.file, k});
+            continue;
+        }
+        kept_at[i] = kept.size();
+        kept.push_back(std::move(machines[i]));
+    }
+    machines = std::move(kept);
+}
 
 }  // namespace
+
+bool SameMachine(const Result& a, const Result& b) {
+    const bool identity = a.cpu.family >= 0 || b.cpu.family >= 0
+                              ? a.cpu.vendor == b.cpu.vendor && a.cpu.family == b.cpu.family &&
+                                    a.cpu.model == b.cpu.model && a.cpu.stepping == b.cpu.stepping &&
+                                    a.cpu.brand == b.cpu.brand
+                              : a.processor == b.processor;
+    return identity && a.label == b.label;
+}
+
+std::string ModelOf(const Result& r) {
+    std::string model = ProcessorModelName(r.cpu);
+    if (model.empty()) model = r.processor;
+    return model.empty() ? "unknown processor" : model;
+}
 
 int ProgramIndex(const Merge& merge, const std::string& program) {
     for (size_t i = 0; i < merge.programs.size(); ++i) {
@@ -153,24 +346,32 @@ static std::string BaseName(const std::string& path) {
 }
 
 std::string BuildMerge(const MergeOptions& options, Merge* merge) {
+    // Each file's result is kept without the JSON it was read from.
     for (size_t i = 0; i < options.files.size(); ++i) {
         MergedMachine m;
         const std::string error = LoadResultFile(options.files[i], &m.result);
         if (!error.empty()) return error;
-        m.name = "M" + std::to_string(i + 1);
         m.file = options.full_paths ? m.result.file : BaseName(m.result.file);
-        m.label = m.result.label.empty() ? m.result.processor : m.result.label;
-        m.apart = ResultApart(m.result);
-        merge->machines.push_back(m);
+        merge->machines.push_back(std::move(m));
     }
+    DropDuplicates(merge);
     // Two results under one label keep it, each with its file to tell them apart.
-    for (MergedMachine& m : merge->machines) {
-        int same = 0;
-        for (const MergedMachine& o : merge->machines) {
-            same += (o.result.label.empty() ? o.result.processor : o.result.label) ==
-                    (m.result.label.empty() ? m.result.processor : m.result.label);
-        }
-        if (same > 1) m.label += " (" + m.file + ")";
+    std::vector<std::string> labels;
+    for (const MergedMachine& m : merge->machines) labels.push_back(LabelOf(m.result));
+    std::sort(labels.begin(), labels.end());
+    for (size_t i = 0; i < merge->machines.size(); ++i) {
+        MergedMachine& m = merge->machines[i];
+        m.name = "M" + std::to_string(i + 1);
+        m.label = LabelOf(m.result);
+        m.apart = ResultApart(m.result);
+        // A program the machine did not time shows nowhere in a merge: it is let go.
+        std::vector<ProgramResult>& programs = m.result.programs;
+        programs.erase(std::remove_if(programs.begin(), programs.end(),
+                                      [](const ProgramResult& q) { return !q.available; }),
+                       programs.end());
+        programs.shrink_to_fit();
+        const auto run = std::equal_range(labels.begin(), labels.end(), m.label);
+        if (run.second - run.first > 1) m.label += " (" + m.file + ")";
     }
     std::string reasons;
     int comparable = 0;
@@ -189,9 +390,15 @@ std::string BuildMerge(const MergeOptions& options, Merge* merge) {
             if (p.available) m.cells[static_cast<size_t>(ProgramIndex(*merge, p.program))].index = static_cast<int>(i);
         }
     }
-    std::string error = ChooseBase(options.base, merge);
+    // A --base that names a file merged as an earlier one's names that one.
+    std::string wanted = options.base;
+    for (const Duplicate& d : merge->duplicates) {
+        if (wanted == d.dropped_path) wanted = merge->machines[d.machine].result.file;
+    }
+    std::string error = ChooseBase(wanted, merge);
     if (!error.empty()) return error;
     CheckIterationCounts(merge);
     CompareWithBase(merge);
+    RankPrograms(merge);
     return "";
 }

@@ -42,11 +42,56 @@ struct MergedMachine {
     std::string common_shift;
 };
 
+// The results of one processor model on one program's list, fastest first.
+struct ModelGroup {
+    std::string model;                 // ProcessorModelName, or "unknown processor"
+    std::vector<size_t> machines;      // indices into Merge::machines, fastest first
+    double median = 0, low = 0, high = 0;  // of their figures on the list's measure
+};
+
+// One program's comparable results ranked on one measure, grouped by processor model.
+// Core cycles per iteration rank across machines whatever their clock; a result without
+// core cycles (an earlier version's file) has only time, which depends on the clock, so
+// it is ranked on a list of its own by wall time per iteration.
+struct ProgramRanking {
+    Measure measure = kCoreCycles;
+    std::vector<ModelGroup> groups;    // fastest group (by its median) first
+    std::vector<size_t> order;         // every machine on the list, fastest first
+    std::vector<double> figure;        // per machine of the merge: its figure, 0 off the list
+    // The base's standing where it is on the list: its rank (1 the fastest) of
+    // order.size(), the share of the others it is faster than, and the machines whose
+    // figures lie closest to its own.
+    size_t base_rank = 0;              // 0: the base is not on this list
+    double base_percentile = 0;
+    std::vector<size_t> closest;
+};
+
+// A file that holds the very result of an earlier one (same machine, same samples): it is
+// merged once, as the earlier file.
+struct Duplicate {
+    std::string kept, dropped;         // the files as the outputs name them
+    std::string dropped_path;          // the dropped file as the command line gave it
+    size_t machine = 0;                // the machine that holds the result
+};
+
 struct Merge {
     std::vector<MergedMachine> machines;
     std::vector<std::string> programs;  // every program any result timed, the suite's order
     size_t base = 0;
+    std::vector<Duplicate> duplicates;
+    // Per program: the list ranked on core cycles, then the list of those without them.
+    std::vector<ProgramRanking> by_cycles, by_time;
+    size_t models = 0;                 // processor models among the comparable results
 };
+
+// Two results of one machine: the same processor identity (CPUID's vendor, family, model,
+// stepping and brand, or the processor's name where CPUID was not recorded) and the same
+// label, or both without a label. Only of such a pair can a shift of every program be the
+// machine's speed changing between the runs.
+bool SameMachine(const Result& a, const Result& b);
+// The name of a result's processor model: ProcessorModelName, "unknown processor" where
+// nothing is known.
+std::string ModelOf(const Result& r);
 
 // The index of `program` among the merge's programs, or -1.
 int ProgramIndex(const Merge& merge, const std::string& program);

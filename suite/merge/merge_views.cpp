@@ -2,18 +2,23 @@
 // HTML with a chart of every run, and CSV. Per machine its figures, its own kernel speed-ups,
 // and its ratios against the base; set-apart figures in parentheses with the reason. Each
 // table is built once (MergeTable); the console sets its machines side by side, the files
-// one machine to a row.
+// one machine to a row. More results than the console sets side by side are a collection:
+// the console shows the processor models ranked and the base's standing, the files add
+// them, and the page draws dot plots by processor model (dot_plot.h) instead of the chart
+// and the tables of every machine.
 #include "merge_views.h"
 
 #include <algorithm>
 
 #include "catalogue.h"
 #include "chart.h"
+#include "dot_plot.h"
 #include "document.h"
 #include "report_blocks.h"
 #include "run_document.h"
 #include "stats.h"
 #include "system.h"
+#include "unicode_text.h"
 
 namespace {
 
@@ -332,7 +337,8 @@ void AddFilesTable(Document* doc, const Merge& merge, const MergeTable& t) {
 
 // Both layouts of one table, in the document's order.
 void AddMergeTable(Document* doc, const Merge& merge, const MergeTable& t) {
-    AddConsoleTables(doc, merge, t);
+    // Many results are not set side by side on the console (CollectionConsole).
+    if (merge.machines.size() <= kMachinesPerConsoleTable) AddConsoleTables(doc, merge, t);
     AddFilesTable(doc, merge, t);
 }
 
@@ -512,28 +518,280 @@ std::string MachineTableStyle(const DocTable& t) {
     return style;
 }
 
+// ---- Many results: processor models ranked, and the base's standing ----
+
+// More results than the console sets side by side make a collection: the console shows the
+// processor models ranked and the base's standing instead of every machine.
+bool IsCollection(const Merge& merge) { return merge.machines.size() > kMachinesPerConsoleTable; }
+
+// Shown text (valid UTF-8) in at most `columns` terminal columns: cut, with "..." at its
+// end, where it is wider.
+std::string FittedText(const std::string& text, size_t columns) {
+    if (DisplayWidth(text) <= columns) return text;
+    size_t used = 0, at = 0;
+    while (at < text.size()) {
+        uint32_t ch = 0;
+        const size_t n = Utf8Sequence(text, at, &ch);
+        const size_t w = n ? static_cast<size_t>(CharacterWidth(ch)) : 1;
+        if (used + w + 3 > columns) break;
+        used += w;
+        at += n ? n : 1;
+    }
+    return text.substr(0, at) + "...";
+}
+
+// What a list ranks, in words.
+const char* ListWords(Measure measure) {
+    return measure == kCoreCycles ? "core cycles per iteration" : "ns of wall time per iteration";
+}
+
+// A group's spread: half the range of its results' figures over their median.
+std::string GroupSpread(const ModelGroup& g) {
+    return g.median > 0 ? Format("%.1f%%", 50.0 * (g.high - g.low) / g.median) : std::string();
+}
+
+// One line per file merged as an earlier one, naming both.
+std::vector<std::string> DuplicateLines(const Merge& merge, size_t most) {
+    std::vector<std::string> lines;
+    for (const Duplicate& d : merge.duplicates) {
+        if (lines.size() == most) {
+            lines.push_back(Format("and %d more files that hold an earlier file's result (listed in the files)",
+                                   static_cast<int>(merge.duplicates.size() - most)));
+            break;
+        }
+        lines.push_back("'" + ShownField(d.dropped) + "' holds the same result as '" + ShownField(d.kept) +
+                        "' (same machine, same samples): merged once.");
+    }
+    return lines;
+}
+
+// The machine as its standing names it: "M17 85.12".
+std::string NamedFigure(const Merge& merge, const ProgramRanking& r, size_t i) {
+    return merge.machines[i].name + " " + Digits(r.figure[i], kNoFigure);
+}
+
+// The base's standing on every program's list: its rank, its percentile and the results
+// closest to it, with the measure where some lists lack core cycles.
+DocTable StandingTable(const Merge& merge, Reach reach) {
+    DocTable t;
+    bool any_time = false;
+    for (const ProgramRanking& r : merge.by_time) any_time = any_time || r.base_rank > 0;
+    t.columns = {{"program", 'l', reach}, {"rank", 'r', reach}, {"percentile", 'r', reach}};
+    if (any_time) t.columns.push_back({"measure", 'l', reach});
+    t.columns.push_back({"base", 'r', reach});
+    t.columns.push_back({"closest", 'l', reach});
+    for (size_t p = 0; p < merge.programs.size(); ++p) {
+        const ProgramRanking& r = merge.by_cycles[p].base_rank > 0 ? merge.by_cycles[p] : merge.by_time[p];
+        if (r.base_rank == 0) continue;
+        std::string closest;
+        for (size_t i : r.closest) closest += (closest.empty() ? "" : ", ") + NamedFigure(merge, r, i);
+        std::vector<std::string> row = {ShortProgram(merge.programs[p]),
+                                        Format("%d of %d", static_cast<int>(r.base_rank), static_cast<int>(r.order.size())),
+                                        Format("%.1f", r.base_percentile)};
+        if (any_time) row.push_back(r.measure == kCoreCycles ? "cycles" : "wall");
+        row.push_back(Digits(r.figure[merge.base], kNoFigure));
+        row.push_back(closest.empty() ? kNoFigure : closest);
+        t.rows.push_back(row);
+    }
+    return t;
+}
+
+const char* const kStandingNote =
+    "rank 1 is the fastest; percentile: the share of the others on the list that the base is "
+    "faster than; closest: the results nearest the base.";
+
+// The console's ranking on one view: the processor models as rows, fastest first by the
+// mean of their medians over the view's programs (each over the program's own median, so
+// that every program weighs alike), and a column per kernel with the model's
+// median, and its spread where the columns leave a model's name room enough. A name too
+// long for the room is cut.
+void AddViewRanking(Document* doc, const Merge& merge, const std::vector<ProgramRanking>& lists, int region) {
+    std::vector<size_t> programs;
+    std::vector<int> kernels;
+    for (int k = 0; k < kKernelCount; ++k) {
+        const int p = ProgramIndex(merge, ProgramName(k, region));
+        if (p >= 0 && !lists[static_cast<size_t>(p)].order.empty()) {
+            programs.push_back(static_cast<size_t>(p));
+            kernels.push_back(k);
+        }
+    }
+    if (programs.empty()) return;
+    struct Row {
+        std::string model;
+        double score = 0;
+        int weights = 0;
+        size_t results = 0, first = 0;
+        std::vector<std::string> medians, spreads;
+    };
+    std::vector<Row> rows;
+    for (size_t c = 0; c < programs.size(); ++c) {
+        const ProgramRanking& r = lists[programs[c]];
+        std::vector<double> figures;
+        for (size_t i : r.order) figures.push_back(r.figure[i]);
+        const double overall = Median(figures);
+        for (const ModelGroup& g : r.groups) {
+            size_t at = 0;
+            while (at < rows.size() && rows[at].model != g.model) ++at;
+            if (at == rows.size()) {
+                rows.push_back(Row());
+                rows.back().model = g.model;
+                rows.back().medians.assign(programs.size(), kNoFigure);
+                rows.back().spreads.assign(programs.size(), "");
+            }
+            Row& row = rows[at];
+            row.score += g.median / overall;
+            ++row.weights;
+            row.results = std::max(row.results, g.machines.size());
+            row.medians[c] = Digits(g.median, kNoFigure);
+            if (g.machines.size() > 1) row.spreads[c] = " +-" + GroupSpread(g);
+        }
+    }
+    // By the mean of their medians over the programs' (rows are made in the first program's
+    // order, which breaks a tie).
+    for (size_t k = 0; k < rows.size(); ++k) rows[k].first = k;
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        const double x = a.score / a.weights, y = b.score / b.weights;
+        return x < y || (x == y && a.first < b.first);
+    });
+    const std::string first = std::string(kRegionNames[region].short_name) + " view";
+    // The columns after the model's: with the spreads where a name of 24 columns still fits.
+    auto others = [&](bool spreads) {
+        size_t used = DisplayWidth("results");
+        for (const Row& row : rows) used = std::max(used, DisplayWidth(std::to_string(row.results)));
+        for (size_t c = 0; c < programs.size(); ++c) {
+            size_t w = DisplayWidth(kKernelNames[kernels[c]].short_name);
+            for (const Row& row : rows) w = std::max(w, DisplayWidth(row.medians[c] + (spreads ? row.spreads[c] : "")));
+            used += w + 2;
+        }
+        return used + 2;
+    };
+    const bool spreads = others(true) + 24 <= kConsoleWidth;
+    const size_t used = others(spreads);
+    const size_t room = std::max(DisplayWidth(first), kConsoleWidth > used ? kConsoleWidth - used : 0);
+    DocTable t;
+    t.columns = {{first, 'l', kEverywhere}, {"results", 'r', kEverywhere}};
+    for (int k : kernels) t.columns.push_back({kKernelNames[k].short_name, 'r', kEverywhere});
+    for (const Row& row : rows) {
+        std::vector<std::string> cells = {FittedText(ShownField(row.model), room), std::to_string(row.results)};
+        for (size_t c = 0; c < programs.size(); ++c) cells.push_back(row.medians[c] + (spreads ? row.spreads[c] : ""));
+        t.rows.push_back(cells);
+    }
+    AddTable(doc, t, kOnConsole);
+}
+
+// The console's view of many results: what they are, the processor models ranked on each
+// view, and the base's standing (a label or file name from a file, which may be one word
+// wider than the console, cut to half its width); the results without core cycles are ranked apart in the
+// files, and the console says how many there are.
+Document CollectionConsole(const Merge& merge) {
+    Document doc;
+    int comparable = 0;
+    for (const MergedMachine& m : merge.machines) comparable += m.apart.empty();
+    const MergedMachine& base = merge.machines[merge.base];
+    AddLines(&doc, {std::string("bench-suite ") + kSuiteVersion +
+                    Format(" merge: %d results, %d comparable, of %d processor models; the base is ",
+                           static_cast<int>(merge.machines.size()), comparable, static_cast<int>(merge.models)) +
+                    base.name + " " + FittedText(Shown(base).label, kConsoleWidth / 2) + " (" +
+                    FittedText(Shown(base).file, kConsoleWidth / 2) + ")"});
+    if (!merge.duplicates.empty()) {
+        std::string line = "merged once, as they hold an earlier file's result (same machine, same samples): ";
+        const size_t shown = std::min<size_t>(3, merge.duplicates.size());
+        for (size_t k = 0; k < shown; ++k)
+            line += (k ? ", " : "") + FittedText(ShownField(merge.duplicates[k].dropped), kConsoleWidth / 2) + " as " +
+                    FittedText(ShownField(merge.duplicates[k].kept), kConsoleWidth / 2);
+        if (shown < merge.duplicates.size())
+            line += Format(" and %d more (every output file lists them)", static_cast<int>(merge.duplicates.size() - shown));
+        AddLines(&doc, {line});
+    }
+    if (comparable < static_cast<int>(merge.machines.size()))
+        AddLines(&doc, {Format("%d results set apart (emulated, portable kernels): every output file "
+                               "lists them with the reason.",
+                               static_cast<int>(merge.machines.size()) - comparable)});
+    bool any_cycles = false;
+    std::vector<char> on_time_list(merge.machines.size(), 0);
+    for (size_t p = 0; p < merge.programs.size(); ++p) {
+        any_cycles = any_cycles || !merge.by_cycles[p].order.empty();
+        for (size_t i : merge.by_time[p].order) on_time_list[i] = 1;
+    }
+    const int without = static_cast<int>(std::count(on_time_list.begin(), on_time_list.end(), 1));
+    if (any_cycles) {
+        AddHeading(&doc, "core cycles per iteration by processor model, fastest first: median of its "
+                         "results (+- half their range)", kOnConsole);
+        for (int g = 0; g < kRegionCount; ++g) AddViewRanking(&doc, merge, merge.by_cycles, g);
+    }
+    if (without > 0)
+        AddLines(&doc, {Format("%d results without core cycles (older files) are ranked apart by ns per "
+                               "iteration, as a time depends on the clock: see the output files.",
+                               without)});
+    const DocTable standing = StandingTable(merge, kEverywhere);
+    if (!standing.rows.empty()) {
+        AddHeading(&doc, "the base " + base.name + " on each program's list:");
+        AddTable(&doc, standing);
+        AddLines(&doc, {kStandingNote});
+    }
+    AddLines(&doc, ShiftLines(merge));
+    AddLines(&doc, {"every result, speed-up and verdict: --markdown, --csv; dot plots: --html"});
+    return doc;
+}
+
+// The files' ranking: per program and list, the processor models fastest first with their
+// results, median, spread, fastest and slowest.
+void AddFilesRankings(Document* doc, const Merge& merge) {
+    for (size_t p = 0; p < merge.programs.size(); ++p) {
+        for (const ProgramRanking* r : {&merge.by_cycles[p], &merge.by_time[p]}) {
+            if (r->order.empty()) continue;
+            AddHeading(doc, ShortProgram(merge.programs[p]) + ": " + ListWords(r->measure) +
+                                (r->measure == kCoreCycles ? "" : ", results without core cycles") +
+                                ", by processor model, fastest first", kInFiles);
+            DocTable t;
+            AddFilesColumns(&t, {"rank", "processor model"}, 'l');
+            AddFilesColumns(&t, {"results", "median", "spread", "fastest", "slowest"}, 'r');
+            for (size_t g = 0; g < r->groups.size(); ++g) {
+                const ModelGroup& group = r->groups[g];
+                t.rows.push_back({std::to_string(g + 1), ShownField(group.model), std::to_string(group.machines.size()),
+                                  Digits(group.median, kNoFigure), GroupSpread(group),
+                                  NamedFigure(merge, *r, group.machines.front()),
+                                  NamedFigure(merge, *r, group.machines.back())});
+            }
+            AddTable(doc, t, kInFiles);
+        }
+    }
+}
+
 // Merge's document: the machines, the figures per iteration, the speed-ups, the ratios
 // against the base and what is set apart. Each table is built once and laid out twice:
 // the console sets the machines side by side in columns, six to a table, what goes with a
 // figure under it; the files set one machine to a row. `chart` is the HTML page's chart,
 // which only the page shows.
-Document MergeDocument(const Merge& merge, const std::string& chart) {
+Document MergeDocument(const Merge& merge, const std::string& chart, bool every_table) {
     Document doc;
+    const bool collection = IsCollection(merge);
     int comparable = 0;
     for (const MergedMachine& m : merge.machines) comparable += m.apart.empty();
     AddLines(&doc, {std::string("bench-suite ") + kSuiteVersion +
                     Format(" merge: %d results, %d comparable; the base is ",
                            static_cast<int>(merge.machines.size()), comparable) +
                     merge.machines[merge.base].name});
+    AddLines(&doc, DuplicateLines(merge, merge.duplicates.size()));
 
-    std::vector<std::string> machines = {""};
-    for (size_t i = 0; i < merge.machines.size(); ++i) {
-        const MergedMachine& m = merge.machines[i];
-        const std::vector<std::string> lines = MachineLines(m, i == merge.base);
-        for (size_t l = 0; l < lines.size(); ++l)
-            machines.push_back((l == 0 ? Format("%-5s", m.name.c_str()) : std::string(5, ' ')) + lines[l]);
+    if (!collection) {
+        std::vector<std::string> machines = {""};
+        for (size_t i = 0; i < merge.machines.size(); ++i) {
+            const MergedMachine& m = merge.machines[i];
+            const std::vector<std::string> lines = MachineLines(m, i == merge.base);
+            for (size_t l = 0; l < lines.size(); ++l)
+                machines.push_back((l == 0 ? Format("%-5s", m.name.c_str()) : std::string(5, ' ')) + lines[l]);
+        }
+        AddLines(&doc, machines, kOnConsole);
+    } else {
+        AddFilesRankings(&doc, merge);
+        const DocTable standing = StandingTable(merge, kInFiles);
+        if (!standing.rows.empty()) {
+            AddHeading(&doc, "the base " + merge.machines[merge.base].name + " on each program's list", kInFiles);
+            AddTable(&doc, standing, kInFiles);
+            AddLines(&doc, {kStandingNote}, kInFiles);
+        }
     }
-    AddLines(&doc, machines, kOnConsole);
     AddHeading(&doc, "machines", kInFiles);
     DocTable machine_table = MachineTable(merge);
     machine_table.html_class = "machines";
@@ -541,35 +799,40 @@ Document MergeDocument(const Merge& merge, const std::string& chart) {
     AddLines(&doc, InterruptedLines(merge), kInFiles);
     AddHtml(&doc, chart);
 
-    const struct {
-        Measure measure;
-        const char* name;
-    } figures[] = {{kCoreCycles, "cycles"}, {kCounterTicks, "ticks"}, {kWallTime, "ns"}};
-    for (const auto& f : figures) {
-        AddHeading(&doc, std::string(f.name) + " per iteration (median; +- half the range over the median)",
-                   kOnConsole);
-        AddHeading(&doc, std::string(f.name) + " per iteration (median; \u00b1 half the range over the median)",
-                   kInFiles);
-        AddMergeTable(&doc, merge, FigureTable(merge, f.measure));
+    if (every_table) {
+        const struct {
+            Measure measure;
+            const char* name;
+        } figures[] = {{kCoreCycles, "cycles"}, {kCounterTicks, "ticks"}, {kWallTime, "ns"}};
+        for (const auto& f : figures) {
+            AddHeading(&doc, std::string(f.name) + " per iteration (median; +- half the range over the median)",
+                       kOnConsole);
+            AddHeading(&doc, std::string(f.name) + " per iteration (median; \u00b1 half the range over the median)",
+                       kInFiles);
+            AddMergeTable(&doc, merge, FigureTable(merge, f.measure));
+        }
+        AddLines(&doc, {kFigureNote});
+        AddHtml(&doc, "<p>Set-apart results are not charted.</p>\n");
+
+        const MergeTable speed_ups = SpeedUpTable(merge);
+        AddHeading(&doc, "speed-ups on each machine" +
+                             (speed_ups.mixed ? std::string(", on the measure under each")
+                                              : speed_ups.measure.empty() ? std::string() : ", on " + speed_ups.measure));
+        AddMergeTable(&doc, merge, speed_ups);
+        AddLines(&doc, {SpeedUpNote(speed_ups)});
+
+        const MergeTable ratios = RatioTable(merge);
+        const std::string per = ratios.mixed ? std::string("per iteration on the measure under each verdict")
+                                : ratios.measure.empty() ? std::string("per iteration")
+                                                         : ratios.measure + " per iteration";
+        AddHeading(&doc, "against the base " + merge.machines[merge.base].name + ": " + per +
+                             ", machine / base, and the verdict");
+        AddMergeTable(&doc, merge, ratios);
+        AddLines(&doc, {RatioNote(merge, ratios)});
+    } else {
+        AddLines(&doc, {"Every result's figures, speed-ups and verdict against the base are in the "
+                        "Markdown and CSV outputs (--markdown, --csv). Set-apart results are not plotted."});
     }
-    AddLines(&doc, {kFigureNote});
-    AddHtml(&doc, "<p>Set-apart results are not charted.</p>\n");
-
-    const MergeTable speed_ups = SpeedUpTable(merge);
-    AddHeading(&doc, "speed-ups on each machine" +
-                         (speed_ups.mixed ? std::string(", on the measure under each")
-                                          : speed_ups.measure.empty() ? std::string() : ", on " + speed_ups.measure));
-    AddMergeTable(&doc, merge, speed_ups);
-    AddLines(&doc, {SpeedUpNote(speed_ups)});
-
-    const MergeTable ratios = RatioTable(merge);
-    const std::string per = ratios.mixed ? std::string("per iteration on the measure under each verdict")
-                            : ratios.measure.empty() ? std::string("per iteration")
-                                                     : ratios.measure + " per iteration";
-    AddHeading(&doc, "against the base " + merge.machines[merge.base].name + ": " + per +
-                         ", machine / base, and the verdict");
-    AddMergeTable(&doc, merge, ratios);
-    AddLines(&doc, {RatioNote(merge, ratios)});
     AddLines(&doc, ShiftLines(merge));
 
     const std::vector<std::string> apart = ApartLines(merge);
@@ -580,12 +843,18 @@ Document MergeDocument(const Merge& merge, const std::string& chart) {
     return doc;
 }
 
-std::string FormatMergeMarkdown(const Merge& merge) { return MarkdownDocument(MergeDocument(merge, "")); }
+std::string FormatMergeMarkdown(const Merge& merge) { return MarkdownDocument(MergeDocument(merge, "", true)); }
 
+// A few results: their chart of every run, and every table. Many: the dot plots by
+// processor model, and the machines' table; the rest is in the Markdown and the CSV, so
+// that the page grows by well under a kilobyte per result.
 std::string FormatMergeHtml(const Merge& merge) {
+    const bool collection = IsCollection(merge);
     return HtmlPageStart(std::string("bench-suite ") + kSuiteVersion + " merge",
-                         std::string(kChartStyle) + kDocumentStyle + MachineTableStyle(MachineTable(merge))) +
-           HtmlDocument(MergeDocument(merge, GroupedChart(merge))) + HtmlPageEnd();
+                         std::string(collection ? kDotPlotStyle : kChartStyle) + kDocumentStyle +
+                             MachineTableStyle(MachineTable(merge))) +
+           HtmlDocument(MergeDocument(merge, collection ? CollectionPlots(merge) : GroupedChart(merge), !collection)) +
+           HtmlPageEnd();
 }
 
 // ---- CSV ----
@@ -594,15 +863,47 @@ std::string FormatMergeHtml(const Merge& merge) {
 // One line per machine and program it timed: who and what, the program's figures as the
 // list of figures (kFigures) names them in a CSV, the machine, whether the figures are
 // set apart, and the comparison with the base on the measure that decided it.
+// Each machine's place on one program's list (ProgramRanking): its rank (1 the fastest;
+// equal figures share one), its processor model's rank and its rank among that model's
+// results; 0 for a machine not on the list.
+struct Places {
+    std::vector<size_t> rank, model_rank, in_model;
+};
+Places PlacesOn(const ProgramRanking& r, size_t machines) {
+    Places places;
+    places.rank.assign(machines, 0);
+    places.model_rank.assign(machines, 0);
+    places.in_model.assign(machines, 0);
+    for (size_t k = 0; k < r.order.size(); ++k) {
+        const size_t i = r.order[k];
+        const bool tie = k > 0 && r.figure[i] == r.figure[r.order[k - 1]];
+        places.rank[i] = tie ? places.rank[r.order[k - 1]] : k + 1;
+    }
+    for (size_t g = 0; g < r.groups.size(); ++g) {
+        for (size_t k = 0; k < r.groups[g].machines.size(); ++k) {
+            places.model_rank[r.groups[g].machines[k]] = g + 1;
+            places.in_model[r.groups[g].machines[k]] = k + 1;
+        }
+    }
+    return places;
+}
+
 std::string FormatMergeCsv(const Merge& merge) {
     // A run's columns of a program first, the same in both files.
     std::vector<std::string> header = CsvProgramHeader();
     const char* const more[] = {"file", "counter_mhz", "system",
                                 "suite_version", "kernels", "comparable", "set_apart_reason", "base",
                                 "ratio_to_base", "ratio_measure", "verdict", "interval_low",
-                                "interval_high", "p_value", "interrupted"};
+                                "interval_high", "p_value", "interrupted", "processor_model",
+                                "ranked_on", "rank", "ranked", "model_rank", "rank_in_model"};
     header.insert(header.end(), more, more + sizeof more / sizeof more[0]);
     std::string out = CsvLine(header);
+    // Per program, the places on its list of core cycles and on its list without them.
+    std::vector<Places> by_cycles, by_time;
+    for (size_t p = 0; p < merge.programs.size(); ++p) {
+        by_cycles.push_back(PlacesOn(merge.by_cycles[p], merge.machines.size()));
+        by_time.push_back(PlacesOn(merge.by_time[p], merge.machines.size()));
+    }
     for (size_t i = 0; i < merge.machines.size(); ++i) {
         const MergedMachine& m = merge.machines[i];
         const ShownResult r = Shown(m);
@@ -624,6 +925,19 @@ std::string FormatMergeCsv(const Merge& merge) {
                 tested ? CsvFigure(t.p) : "",
                 m.result.interrupted ? InterruptedText(m.result.rounds_done, m.result.rounds_planned) : ""};
             row.insert(row.end(), rest.begin(), rest.end());
+            const bool on_cycles = by_cycles[p].rank[i] > 0;
+            const Places& places = on_cycles ? by_cycles[p] : by_time[p];
+            const ProgramRanking& list = on_cycles ? merge.by_cycles[p] : merge.by_time[p];
+            row.push_back(ShownField(ModelOf(m.result)));
+            if (places.rank[i] == 0) {
+                row.insert(row.end(), 5, "");
+            } else {
+                row.push_back(MeasureName(list.measure));
+                row.push_back(std::to_string(places.rank[i]));
+                row.push_back(std::to_string(list.order.size()));
+                row.push_back(std::to_string(places.model_rank[i]));
+                row.push_back(std::to_string(places.in_model[i]));
+            }
             out += CsvLine(row);
         }
     }
@@ -636,7 +950,7 @@ struct MergeFormat {
     std::string (*format)(const Merge&);
 };
 // A forum post: what the console shows.
-std::string FormatMergeBBCode(const Merge& merge) { return BBCodeDocument(MergeDocument(merge, "")); }
+std::string FormatMergeBBCode(const Merge& merge) { return BBCodeDocument(MergeConsoleDocument(merge)); }
 
 const MergeFormat kMergeFormats[] = {
     {"--markdown", FormatMergeMarkdown},
@@ -647,7 +961,11 @@ const MergeFormat kMergeFormats[] = {
 
 }  // namespace
 
-std::string FormatMergeTable(const Merge& merge) { return ConsoleDocument(MergeDocument(merge, ""), false); }
+Document MergeConsoleDocument(const Merge& merge) {
+    return IsCollection(merge) ? CollectionConsole(merge) : MergeDocument(merge, "", true);
+}
+
+std::string FormatMergeTable(const Merge& merge) { return ConsoleDocument(MergeConsoleDocument(merge), false); }
 
 std::string FormatMergeOutput(const std::string& option, const Merge& merge) {
     for (const MergeFormat& f : kMergeFormats) {

@@ -4,10 +4,14 @@
 
 #include <string>
 
+#include "document.h"
 #include "merge.h"
 
-// The console's view: the tables with programs as rows and machines as columns, six
-// machines to a table, within 80 columns.
+// The console's view as a document: up to six results side by side (programs as rows,
+// machines as columns); more, the processor models ranked per view and the base's standing
+// on each program's list. Every line within kConsoleWidth columns once rendered.
+Document MergeConsoleDocument(const Merge& merge);
+// That document on the console.
 std::string FormatMergeTable(const Merge& merge);
 // What merge writes for one of its output options (MergeOptions::outputs): "--markdown",
 // "--html" or "--csv".

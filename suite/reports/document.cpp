@@ -11,7 +11,7 @@ static void AddPart(Document* doc, PartKind kind, Reach reach, const std::vector
     part.kind = kind;
     part.reach = reach;
     part.lines = lines;
-    doc->parts.push_back(part);
+    doc->parts.push_back(std::move(part));
 }
 
 void AddHeading(Document* doc, const std::string& heading, Reach reach) {
@@ -31,7 +31,7 @@ void AddTable(Document* doc, const DocTable& table, Reach reach) {
     part.kind = kPartTable;
     part.reach = reach;
     part.table = table;
-    doc->parts.push_back(part);
+    doc->parts.push_back(std::move(part));
 }
 
 void AddHtml(Document* doc, const std::string& html) {

@@ -8,6 +8,10 @@
 #include "unicode_text.h"
 
 std::string ShownText(const std::string& text) {
+    // Printable ASCII, the usual case, is shown as it is.
+    size_t plain = 0;
+    while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F) ++plain;
+    if (plain == text.size()) return text;
     std::string out;
     out.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
@@ -258,13 +262,16 @@ static bool IsPlainNumber(const std::string& text) {
 }
 
 std::string CsvField(const std::string& text) {
-    std::string field;
-    bool quote = false;
+    std::string field = ShownText(text);
     // UTF-8 as it came, every control byte already escaped: a label in any script stays.
-    for (const char c : ShownText(text)) {
-        if (c == ',' || c == '"') quote = true;
-        if (c == '"') field += '"';
-        field += c;
+    const bool quote = field.find_first_of(",\"") != std::string::npos;
+    if (field.find('"') != std::string::npos) {
+        std::string doubled;
+        for (const char c : field) {
+            if (c == '"') doubled += '"';
+            doubled += c;
+        }
+        field = doubled;
     }
     // Whatever starts a formula in a spreadsheet: the apostrophe keeps the cell text.
     static const char kFormulaStart[] = "=+-@\t\r";
@@ -276,7 +283,10 @@ std::string CsvField(const std::string& text) {
 
 std::string CsvLine(const std::vector<std::string>& fields) {
     std::string line;
-    for (size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + CsvField(fields[i]);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) line += ',';
+        line += CsvField(fields[i]);
+    }
     return line + "\r\n";
 }
 

@@ -6,7 +6,10 @@
 // are kept in a vector in file order for the same reason.
 #pragma once
 
+#include <cfloat>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <string>
 #include <vector>
@@ -28,7 +31,8 @@ struct Json {
 
     const Json* Find(const std::string& key) const {
         for (const auto& m : members) {
-            if (m.first == key) return &m.second;
+            if (m.first.size() == key.size() && std::memcmp(m.first.data(), key.data(), key.size()) == 0)
+                return &m.second;
         }
         return nullptr;
     }
@@ -54,9 +58,12 @@ inline void JsonSkipSpace(JsonCursor& c) {
 }
 
 inline bool JsonTake(JsonCursor& c, const char* word) {
-    const std::string w = word;
-    if (c.i > c.s.size() || c.s.compare(c.i, w.size(), w) != 0) return false;
-    c.i += w.size();
+    size_t n = 0;
+    while (word[n] != '\0') {
+        if (c.i + n >= c.s.size() || c.s[c.i + n] != word[n]) return false;
+        ++n;
+    }
+    c.i += n;
     return true;
 }
 
@@ -107,6 +114,16 @@ inline std::string JsonParseString(JsonCursor& c) {
     }
     ++c.i;
     while (c.i < c.s.size() && c.s[c.i] != '"') {
+        // A run of plain characters is taken whole.
+        size_t end = c.i;
+        while (end < c.s.size() && c.s[end] != '"' && c.s[end] != '\\' &&
+               static_cast<unsigned char>(c.s[end]) >= 0x20)
+            ++end;
+        if (end > c.i) {
+            out.append(c.s, c.i, end - c.i);
+            c.i = end;
+            continue;
+        }
         char ch = c.s[c.i++];
         if (static_cast<unsigned char>(ch) < 0x20) c.ok = false;
         if (ch == '\\' && c.i < c.s.size()) {
@@ -152,6 +169,62 @@ inline std::string JsonParseString(JsonCursor& c) {
     return out;
 }
 
+// A number of the JSON grammar at `text` with at most 15 significant digits and a power of
+// ten up to 22 in magnitude: both are exact doubles, so their product or quotient is the
+// correctly rounded value, as strtod gives it. Returns the characters read, or 0 where the
+// number is not of that kind (strtod reads it then). Only where doubles are computed in
+// double precision: an x87 unit at a wider precision would round twice.
+inline size_t JsonShortNumber(const char* text, double* value) {
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+    static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* at = text;
+    const bool negative = *at == '-';
+    if (negative) ++at;
+    uint64_t digits = 0;
+    int count = 0, scale = 0;
+    const char* first = at;
+    while (*at >= '0' && *at <= '9') {
+        if (digits || *at != '0') ++count;
+        digits = digits * 10 + static_cast<uint64_t>(*at++ - '0');
+        if (count > 15) return 0;
+    }
+    if (at == first) return 0;
+    if (*at == '.') {
+        const char* fraction = ++at;
+        while (*at >= '0' && *at <= '9') {
+            if (digits || *at != '0') ++count;
+            digits = digits * 10 + static_cast<uint64_t>(*at++ - '0');
+            --scale;
+            if (count > 15) return 0;
+        }
+        if (at == fraction) return 0;
+    }
+    if (*at == 'e' || *at == 'E') {
+        ++at;
+        const bool down = *at == '-';
+        if (*at == '-' || *at == '+') ++at;
+        int exponent = 0;
+        const char* start = at;
+        while (*at >= '0' && *at <= '9' && exponent < 1000) exponent = exponent * 10 + (*at++ - '0');
+        if (at == start || (*at >= '0' && *at <= '9')) return 0;
+        scale += down ? -exponent : exponent;
+    }
+    // What strtod would read further (hexadecimal, "inf", ...) is left to it.
+    if ((*at >= '0' && *at <= '9') || (*at >= 'a' && *at <= 'z') || (*at >= 'A' && *at <= 'Z') || *at == '.')
+        return 0;
+    if (scale < -22 || scale > 22) return 0;
+    const double mantissa = static_cast<double>(digits);
+    const double v = scale < 0 ? mantissa / kPowers[-scale] : mantissa * kPowers[scale];
+    *value = negative ? -v : v;
+    return static_cast<size_t>(at - text);
+#else
+    (void)text;
+    (void)value;
+    return 0;
+#endif
+}
+
 inline Json JsonParseValue(JsonCursor& c, int depth = 0) {
     Json v;
     JsonSkipSpace(c);
@@ -172,10 +245,10 @@ inline Json JsonParseValue(JsonCursor& c, int depth = 0) {
         while (c.ok) {
             JsonSkipSpace(c);
             if (object) {
-                const std::string key = JsonParseString(c);
+                std::string key = JsonParseString(c);
                 JsonSkipSpace(c);
                 if (!JsonTake(c, ":") || v.Has(key)) c.ok = false;
-                v.members.emplace_back(key, JsonParseValue(c, depth + 1));
+                v.members.emplace_back(std::move(key), JsonParseValue(c, depth + 1));
             } else {
                 v.items.push_back(JsonParseValue(c, depth + 1));
             }
@@ -194,10 +267,15 @@ inline Json JsonParseValue(JsonCursor& c, int depth = 0) {
         v.type = Json::kNull;
     } else if (ch == '-' || (ch >= '0' && ch <= '9')) {
         const char* start = c.s.c_str() + c.i;
+        v.type = Json::kNumber;
+        const size_t read = JsonShortNumber(start, &v.number);
+        if (read > 0) {
+            c.i += read;
+            return v;
+        }
         char* end = nullptr;
         v.number = JsonStrtod(start, &end);
         if (end == start) c.ok = false;
-        v.type = Json::kNumber;
         c.i += static_cast<size_t>(end - start);
     } else {
         c.ok = false;

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """bench-suite merge on fixed saved results, in every format, against the files under
 golden/: the fuzz corpus's results (old and new files, Linux and Windows, an emulated
-run), two runs of one processor whose wall and processor times disagree, and two runs of
-one processor at two clocks, both with core cycles. The suite's
+run), two runs of one processor whose wall and processor times disagree, two runs of
+one processor at two clocks, both with core cycles, and twelve results made by
+collection.py, more than the console sets side by side. The suite's
 version, which changes with every commit, is masked as @VERSION@; nothing else is. And
 the result files of the unit tests' fixed run against the result format's schema.
 
@@ -33,6 +34,11 @@ CASES = [
     # Core cycles on both sides: the same K6-2 at 450 and at 300 MHz, whose ns per iteration
     # differ by half while its cycles do not; the verdicts rest on cycles at 0.5 %.
     ("merge-cycles", INPUTS, ["k6-after.json", "k6-300mhz.json"]),
+    # More results than the console sets side by side: twelve made from k6-after.json by
+    # collection.py (twelve processor models, every fourth without core cycles, the last a
+    # copy of the first), ranked by processor model, the third file the base.
+    ("merge-collection", "collection",
+     ["r%05d.json" % (i + 1) for i in range(12)] + ["--base", "r00003.json"]),
 ]
 FORMATS = [("md", "--markdown"), ("html", "--html"), ("csv", "--csv")]
 # The result files the writer produced for the unit tests' fixed run (golden_test.cpp): the
@@ -65,6 +71,13 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory(prefix="bench-golden-") as work:
         for name, folder, files in CASES:
+            if folder == "collection":
+                folder = os.path.join(work, "collection")
+                os.makedirs(folder)
+                sys.path.insert(0, HERE)
+                import collection
+                collection.make_collection(os.path.join(INPUTS, "k6-after.json"), folder, 12, seed=5,
+                                           without_cycles_every=4, duplicates=1)
             outputs = [(ext, option, os.path.join(work, name + "." + ext))
                        for ext, option in FORMATS]
             command = [suite, "merge"] + files

@@ -9,7 +9,8 @@ the 3DNow! pair only, to stay cheap). With --require-all, each of those must be 
 Crafted from the Linux run: another processor (the base, every time nine times the
 native's, ticks 1.2 times), a file of an older version (no label, no suite block, no CPUID,
 no samples, no ticks, no counter rate), a file with another iteration count for one
-program, and two files under one label.
+program, two files under one label, a copy of a file, and the native run slower by one factor
+on the same machine and on another.
 
 Checked: every real file against the result format's schema (suite/result.schema.json);
 exit code 0; a second run's --compare against the first and their merge give each program
@@ -23,7 +24,8 @@ control characters, an overlong field) through every output of merge and --compa
 output against its rule. Bad input (a missing file, a folder, not JSON, not a result, a count beyond 2^53,
 one file, fewer than two comparable results, an unknown or ambiguous or set-apart base, an
 unknown option, an unwritable output): exit code 2, the file and the problem named,
-nothing written.
+nothing written. A copy merged once, naming both files; the note that the machine's speed
+changed only between two results of one machine.
 With --exe the merges also run in the Windows suite, whose outputs must be byte for byte
 the Linux suite's.
 """
@@ -250,9 +252,16 @@ def craft_files(work):
     restate(wrong["results"][0])
     save(wrong, os.path.join(work, "wrong-count.json"))
 
-    for name in ("twin-a.json", "twin-b.json"):
+    # Two machines under one label: the second's runs 1 % slower, so that it is not the
+    # first's result again (which merge would merge once).
+    for name, factor in (("twin-a.json", 1.0), ("twin-b.json", 1.01)):
         twin = copy.deepcopy(native)
         twin["machine"]["label"] = "Twin"
+        for r in twin["results"]:
+            for key in ("seconds", "processor_seconds", "tsc_ticks", "cycles"):
+                if r.get(key):
+                    r[key] = scaled(r[key], factor)
+            restate(r)
         save(twin, os.path.join(work, name))
     return ["k6-2.json", "old.json", "wrong-count.json", "twin-a.json", "twin-b.json"]
 
@@ -532,6 +541,45 @@ def check_compare_agrees_with_merge(a, work):
           "both programs compared by both commands")
 
 
+def check_copies_and_shifts(a, work):
+    """A file that holds another's result is merged once, with a line naming both; the note
+    that a machine's speed changed is given of two results of one machine (its processor
+    identity and label), never of two machines."""
+    shutil.copyfile(os.path.join(work, "native.json"), os.path.join(work, "copy.json"))
+    status, out, _ = linux(a, ["merge", "native.json", "k6-2.json", "copy.json", "--csv", "c.csv"], work)
+    rows = read_csv(os.path.join(work, "c.csv")) if status == 0 else []
+    said = " ".join(out.split())
+    check(status == 0 and "'copy.json' holds the same result as 'native.json' (same machine, same samples): "
+          "merged once." in said and "2 results, 2 comparable" in said
+          and {r["file"] for r in rows} == {"native.json", "k6-2.json"},
+          "a copy of a result file is merged once, the console naming both files, the CSV without it")
+    native = load(os.path.join(work, "native.json"))
+    # Every run slower by one factor, beyond the native runs' own spread (a loaded machine
+    # spreads them widely), so that every verdict is "slower" by the same ratio.
+    keys = ("seconds", "processor_seconds", "tsc_ticks", "cycles")
+    factor = 1.25 * max(max(r[k]["samples"]) / min(r[k]["samples"]) for r in native["results"]
+                        if r.get("available") for k in keys if (r.get(k) or {}).get("samples"))
+    slower = copy.deepcopy(native)
+    for r in slower["results"]:
+        for key in keys:
+            if r.get(key):
+                r[key] = scaled(r[key], factor)
+        restate(r)
+    save(slower, os.path.join(work, "same-machine-slower.json"))
+    other = copy.deepcopy(slower)
+    cpuid = other["machine"].get("cpuid") or {}
+    other["machine"]["cpuid"] = dict(cpuid, model=(cpuid.get("model") or 0) + 1)
+    other["machine"]["label"] = "another machine"
+    save(other, os.path.join(work, "other-machine-slower.json"))
+    for name, same in (("same-machine-slower.json", True), ("other-machine-slower.json", False)):
+        status, out, _ = linux(a, ["merge", "native.json", name], work)
+        noted = "every program is slower by about the same factor" in " ".join(out.split())
+        check(status == 0 and noted == same, "%s: every program slower by one factor; the note that the "
+              "machine's speed changed %s" % (name, "given: one machine" if same else "not given: two machines"))
+    for name in ("copy.json", "c.csv", "same-machine-slower.json", "other-machine-slower.json"):
+        os.remove(os.path.join(work, name))
+
+
 def check_base_choice(a, work):
     status, out, _ = linux(a, ["merge", "k6-2.json", "native.json", "old.json", "--base",
                                'Linux "native", x86-64', "--csv", "b.csv"], work)
@@ -781,6 +829,7 @@ def main():
     check_merge(a, a.work, files)
     check_compare_agrees_with_merge(a, a.work)
     check_base_choice(a, a.work)
+    check_copies_and_shifts(a, a.work)
     check_bad_input(a, a.work, "emulated.json" if a.qemu else None)
     check_eight_machines(a, a.work)
     check_hostile(a, a.work)

@@ -457,7 +457,14 @@ TEST(SuiteGolden, EveryConsoleLineFits79Columns) {
         const std::string post = FormatMergeOutput("--bbcode", merge);
         EXPECT_EQ(BBCodeProblem(post), "") << post;
         EXPECT_NE(post.find("[code]"), std::string::npos) << post;
-        for (int m = 1; m <= machines; ++m) EXPECT_NE(table.find("M" + std::to_string(m)), std::string::npos);
+        // Two are set side by side, each by its name; seven are a collection, by processor
+        // model, with the base's standing.
+        if (machines == 2) {
+            for (int m = 1; m <= machines; ++m) EXPECT_NE(table.find("M" + std::to_string(m)), std::string::npos);
+        } else {
+            EXPECT_NE(table.find("the base M1 on each program's list:"), std::string::npos) << table;
+            EXPECT_NE(table.find("1 of 7"), std::string::npos) << table;  // every other one is slower
+        }
     }
     fs::remove_all(folder);
 }

@@ -3,6 +3,8 @@
 // naming the problem.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -67,6 +69,35 @@ TEST(SuiteJson, UnicodeEscapesReadAsUtf8) {
         const Json doc = JsonParse(c.json, &ok);
         EXPECT_TRUE(ok) << c.json;
         EXPECT_EQ(doc.text, c.text) << c.json;
+    }
+}
+
+// Every number reads as strtod reads it, bit for bit, whether the short path takes it (up
+// to 15 digits, a power of ten up to 22) or strtod does: samples, sums of ticks, figures
+// at the edges of that path and past them, and numbers followed by what ends them.
+TEST(SuiteJson, NumbersReadAsStrtodReadsThem) {
+    const char* const numbers[] = {
+        "0", "-0", "7", "3.604", "1500066400", "4.4694764701612355", "0.1", "0.3", "2.2250738585072014e-308",
+        "123456789012345", "1234567890123456", "999999999999999", "9007199254740993", "1e22", "1e23",
+        "1.5e-22", "1.5e-23", "8.5e-1", "3E+2", "6.02214076e23", "0.000000000000000000001", "1e-400",
+        "1e400", "12345.678901234", "2600000150.0", "4.832184", "0.0029999998666725685", "123456789012345678901234",
+    };
+    for (const char* n : numbers) {
+        for (const std::string& text : {std::string(n), "[" + std::string(n) + "]", "{\"a\": " + std::string(n) + "}"}) {
+            bool ok = false;
+            const Json doc = JsonParse(text, &ok);
+            ASSERT_TRUE(ok) << text;
+            const Json& value = doc.type == Json::kNumber ? doc : doc.type == Json::kArray ? doc.items[0] : doc["a"];
+            const double expected = std::strtod(n, nullptr);
+            EXPECT_EQ(std::memcmp(&value.number, &expected, sizeof expected), 0)
+                << text << ": " << value.number << " against " << expected;
+        }
+    }
+    // What is not a JSON number stays refused.
+    for (const char* bad : {"01x", ".5", "1e", "1e+", "-", "1.5.2", "- 1"}) {
+        bool ok = true;
+        JsonParse(bad, &ok);
+        EXPECT_FALSE(ok) << bad;
     }
 }
 

@@ -98,7 +98,13 @@ TEST(SuiteTextFiles, LabelInAnyLanguageInEveryOutput) {
     const size_t row = lines.find("\r\n") + 2;
     EXPECT_EQ(lines.compare(row, label.size() + 3, "\"" + label + "\","), 0) << lines;
 
-    fs::copy_file(json, folder / "r2.json");
+    // The same run as from another system under the same label: a copy of the file would
+    // be the same result, which merge merges once.
+    std::string again = ReadFile(json);
+    const size_t os = again.find("\"os\": \"");
+    ASSERT_NE(os, std::string::npos);
+    again.insert(os + 7, "another ");
+    std::ofstream(folder / "r2.json", std::ios::binary) << again;
     run = RunSuite({"merge", json.string(), (folder / "r2.json").string()});
 #if defined(BENCH_PORTABLE_KERNELS)
     EXPECT_EQ(run.status, 2) << run.err;  // two portable results: none comparable
