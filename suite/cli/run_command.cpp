@@ -172,6 +172,10 @@ std::vector<std::string> WritePagePictures(const Report& report) {
     std::vector<std::string> errors;
     const std::string folder = PageFolder(HtmlPagePath(report.options));
     if (folder.empty()) return errors;
+    // Made only now that there is something to put in it (a run stopped before its first
+    // round leaves nothing behind); that it can be made was checked before the run.
+    const std::string made = MakeImageFolder(folder, "--html");
+    if (!made.empty()) return {made};
     for (const NamedPng& p : RunPictures(report, true)) {
         const std::string error = WriteFileAtomically(folder + "/" + p.file, p.png);
         if (!error.empty()) errors.push_back(error);
@@ -220,8 +224,6 @@ int RunSuiteCommand(int argc, char** argv, const Sampler& sampler) {
     report.affinity = PinToCurrentProcessor();
     sampler.prepare(sampler.context, &report.machine);
     if (!options.images.empty()) error = MakeImageFolder(options.images, "--images");
-    const std::string page_folder = PageFolder(HtmlPagePath(options));
-    if (error.empty() && !page_folder.empty()) error = MakeImageFolder(page_folder, "--html");
     if (!error.empty()) {
         Say("bench-suite: " + error + "\n");
         return 2;

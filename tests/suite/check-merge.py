@@ -699,7 +699,9 @@ def check_hostile(a, work):
                 linux_files[name] = data
                 broken = output_broken(name, data)
                 check(not broken, "%s: %s %s keeps its rule %s" % (what, command, name, broken))
-            check(shown in out, "%s: the %s console shows it as %r" % (what, command, shown[:30]))
+            # The console breaks a field wider than its line where the line ends.
+            check(shown in out or shown in re.sub(rb"\r?\n *", b"", out),
+                  "%s: the %s console shows it as %r" % (what, command, shown[:30]))
             if not wine or (command == "--compare" and i > 0):
                 continue
             status, out = raw_run(wine + args, work, 330)

@@ -60,7 +60,8 @@ def restate(r):
 def machine_result(real, index, model, rng, with_cycles):
     """The real result as machine `index` of `model` would have measured it: its core
     cycles the real run's times the model's factor (and a few per cent of its own), its
-    times those cycles at its clock."""
+    times those cycles at its clock. One stepping for every model, as some models (the C3
+    of family 6 model 7) are named by their stepping."""
     vendor, family, number, brand, mhz, factor = model
     factor *= 1 + rng.uniform(-0.03, 0.03)
     hz = mhz * 1e6 * (1 + rng.uniform(-0.02, 0.02))
@@ -68,7 +69,7 @@ def machine_result(real, index, model, rng, with_cycles):
     m = doc["machine"]
     m.update(label="machine %d" % (index + 1), processor=brand or "%s family %d model %d" % (vendor, family, number),
              vendor=vendor, tsc_hz=hz,
-             cpuid={"vendor": vendor, "family": family, "model": number, "stepping": rng.randint(0, 9),
+             cpuid={"vendor": vendor, "family": family, "model": number, "stepping": 2,
                     "brand": brand or None})
     if with_cycles:
         m["core_clock"] = dict(m.get("core_clock") or {}, hz=hz, mhz=round(hz / 1e6, 1), min_hz=hz * 0.999,

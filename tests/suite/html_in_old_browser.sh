@@ -75,10 +75,10 @@ pictures=("$work"/report-files/*.png)
 pictures_shown "$work/run.png" "${pictures[@]}"
 [ -z "${BENCH_KEEP_SCREENSHOT:-}" ] || cp "$work/run.png" "$BENCH_KEEP_SCREENSHOT-run.png"
 
-# Merge's page of the result with itself under another name: each machine's colour has a
-# legend square and two medians.
+# Merge's page of the result with itself as another machine's (another label: a byte copy
+# would be merged once): each machine's colour has a legend square and two medians.
 if [ "$with_merge" = --merge ]; then
-  cp "$work/r.json" "$work/r2.json"
+  sed 's/{"label": null/{"label": "another machine"/' "$work/r.json" >"$work/r2.json"
   "$suite" merge "$work/r.json" "$work/r2.json" --html "$work/merged.html" >/dev/null
   shot "$work/merged.html" "$work/merge.png" '#3b6fb6'
   first=$(mark_pixels "$work/merge.png" '#3b6fb6') second=$(mark_pixels "$work/merge.png" '#e08a1e')

@@ -149,7 +149,7 @@ TEST(SuiteLongRun, InterruptFromTheThirdRoundKeepsTheRoundsDone) {
     EXPECT_EQ(CountOf(ReadFile(folder / "r.csv"), "," + marker + "\r\n"), 2) << ReadFile(folder / "r.csv");
 
     // merge and --compare read it and say it was interrupted.
-    fs::copy_file(folder / "r.json", folder / "r2.json");
+    CopyAsAnotherMachine(folder / "r.json", folder / "r2.json");
     const std::string merge = Quoted(BENCH_SUITE_PATH) + " merge " + Quoted((folder / "r.json").string()) +
                               " " + Quoted((folder / "r2.json").string()) + " --markdown " +
                               Quoted((folder / "m.md").string()) + " --html " +

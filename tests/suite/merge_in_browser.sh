@@ -55,7 +55,8 @@ PY
   --csv "$work/merged.csv" >"$work/merged.txt"
 for f in merged.html merged.md merged.csv merged.txt; do
   if grep -qF "$results" "$work/$f"; then echo "$f names the results' folder"; exit 1; fi
-  grep -qF "$(basename "$k6")" "$work/$f" || { echo "$f does not name $(basename "$k6")"; exit 1; }
+  # The console breaks a name wider than what is left of its line where the line ends.
+  tr -d ' \n' <"$work/$f" | grep -qF "$(basename "$k6")" || { echo "$f does not name $(basename "$k6")"; exit 1; }
 done
 # Asked for, the paths are there (as every field, cut after 100 characters).
 "$suite" merge "$k6" "$here" --full-paths --html "$work/paths.html" >"$work/paths.txt"

@@ -517,7 +517,7 @@ TEST(SuiteRun, PagesLinkOnlyFilesBesideThem) {
     std::vector<fs::path> pages = {page};
 #if !defined(BENCH_PORTABLE_KERNELS)
     // Merge refuses a portable build's results (not the assembly kernels).
-    fs::copy_file(json, folder / "r2.json");
+    CopyAsAnotherMachine(json, folder / "r2.json");
     const fs::path merged = folder / "merged.html";
     const RunResult merge =
         RunSuite({"merge", json.string(), (folder / "r2.json").string(), "--html", merged.string()});

@@ -33,6 +33,20 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 // The argument quoted for the shell.
 // A console text with its wrapped lines joined again: each line break and the indent after
 // it become one space, so that a sentence can be found whatever the width it was wrapped at.
+// A result file as another machine's of the same model would hold it: the same figures
+// under another label (merge takes a byte copy for the same result twice and keeps one).
+inline void CopyAsAnotherMachine(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::string text = ReadFile(from);
+    const std::string unlabelled = "{\"label\": null";
+    const size_t at = text.find(unlabelled);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << from << " has a label already";
+        return;
+    }
+    text.replace(at, unlabelled.size(), "{\"label\": \"another machine\"");
+    std::ofstream(to, std::ios::binary) << text;
+}
+
 // The text without its spaces and line ends: what a message holds, however the console
 // wrapped it (a word wider than a line, a path say, breaks where the line ends).
 inline std::string Squeezed(const std::string& text) {
