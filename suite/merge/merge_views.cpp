@@ -791,13 +791,15 @@ Document MergeDocument(const Merge& merge, const std::string& chart, bool every_
             AddTable(&doc, standing, kInFiles);
             AddLines(&doc, {kStandingNote}, kInFiles);
         }
+        // The dot plots before the machines' table, which has a row per result.
+        AddHtml(&doc, chart);
     }
     AddHeading(&doc, "machines", kInFiles);
     DocTable machine_table = MachineTable(merge);
     machine_table.html_class = "machines";
     AddTable(&doc, machine_table, kInFiles);
     AddLines(&doc, InterruptedLines(merge), kInFiles);
-    AddHtml(&doc, chart);
+    if (!collection) AddHtml(&doc, chart);
 
     if (every_table) {
         const struct {
