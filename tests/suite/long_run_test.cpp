@@ -160,7 +160,7 @@ TEST(SuiteLongRun, InterruptFromTheThirdRoundKeepsTheRoundsDone) {
     // Merge sets a portable build's results apart (they are not the assembly kernels) and
     // refuses two of them; the assembly build checks the marker in merge's table.
     EXPECT_NE(std::system(merge.c_str()), 0);
-    EXPECT_EQ(CountOf(ReadFile(folder / "merge.txt"), "portable C++ kernels"), 2)
+    EXPECT_EQ(CountOf(Unwrapped(ReadFile(folder / "merge.txt")), "portable C++ kernels"), 2)
         << ReadFile(folder / "merge.txt");
 #else
     EXPECT_EQ(std::system(merge.c_str()), 0);
