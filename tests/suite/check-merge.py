@@ -357,6 +357,15 @@ def read_csv(path):
     return list(csv.DictReader(io.StringIO(data.decode("utf-8", "replace"), newline="")))
 
 
+def check_collection_of_all(a, work, files):
+    status, out, err = linux(a, ["merge"] + files + ["--csv", "all.csv"], work)
+    width = max(len(line) for line in out.splitlines()) if out else 0
+    named = {r["file"] for r in read_csv(os.path.join(work, "all.csv"))} if status == 0 else set()
+    check(status == 0 and width <= 79 and named == set(files),
+          "all %d results merge as a collection within 79 columns (%d), each in the CSV (%s)"
+          % (len(files), width, ", ".join(sorted(set(files) - named)) or "all"))
+
+
 def check_merge(a, work, files):
     """The full merge: every file, the crafted K6-2 first (the base)."""
     status, out, err = linux(a, ["merge"] + files + ["--csv", "m.csv", "--markdown", "m.md",
@@ -828,7 +837,15 @@ def main():
         return 1
     crafted = craft_files(a.work)
     files = [crafted[0]] + [f for f, _ in real] + crafted[1:]
-    check_merge(a, a.work, files)
+    # Up to six results are set side by side, which check_merge reads in detail; more are a
+    # collection by processor model (check-collection.py reads one in detail): here all of
+    # them merge, within the console's width, with a CSV line for each result's programs.
+    side_by_side = files if len(files) <= 6 else [
+        f for f in files if f in ("k6-2.json", "native.json", "old.json", "wrong-count.json",
+                                  "twin-a.json", "twin-b.json")]
+    if side_by_side != files:
+        check_collection_of_all(a, a.work, files)
+    check_merge(a, a.work, side_by_side)
     check_compare_agrees_with_merge(a, a.work)
     check_base_choice(a, a.work)
     check_copies_and_shifts(a, a.work)
