@@ -120,10 +120,12 @@ def run_and_check(a, counts, hashes, regions, kernels):
             expected_files.add(program[len("bench-"):] + ".png")
         else:
             reason = r.get("reason") or ""
+            # The table marks the program; the reason is given once, for every program it
+            # concerns, on the line after the table.
             check(not r.get("available", True) and "3DNow!" in reason and r.get("iterations") is None
-                  and re.search(r"^%s +unavailable: %s$" % (re.escape(program), re.escape(reason)),
-                                unwrapped(p.stdout), re.M) is not None,
-                  "%s: listed as unavailable, reason '%s'" % (program, reason))
+                  and re.search(r"^%s +unavailable" % re.escape(program), p.stdout, re.M) is not None
+                  and unwrapped(p.stdout).count(reason) == 1,
+                  "%s: listed as unavailable, reason '%s' given once" % (program, reason))
     # The pixel differences of a pair, where both of its kernels drew (or, with references,
     # their models did).
     for region in regions:
