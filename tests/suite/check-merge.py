@@ -795,10 +795,14 @@ def check_windows_merge(a, work, files):
     status, out, err = windows(a, ["merge"] + files + ["--csv", "w.csv", "--markdown", "w.md",
                                                         "--html", "w.html"], work)
     check(status == 0, "the Windows suite's merge exits with 0 (%d) %s" % (status, err))
+    # The Linux suite's merge of the same files.
+    status, _, err = linux(a, ["merge"] + files + ["--csv", "l.csv", "--markdown", "l.md", "--html", "l.html"],
+                           work)
+    check(status == 0, "the Linux suite's merge of the same files exits with 0 (%d) %s" % (status, err))
     # Each names its own build's version, the same when both are built from one checkout.
     def unversioned(data):
         return re.sub(rb"bench-suite [^ <]+ merge", b"bench-suite merge", data)
-    for ours, theirs in (("m.csv", "w.csv"), ("m.md", "w.md"), ("m.html", "w.html")):
+    for ours, theirs in (("l.csv", "w.csv"), ("l.md", "w.md"), ("l.html", "w.html")):
         with open(os.path.join(work, ours), "rb") as f1, open(os.path.join(work, theirs), "rb") as f2:
             check(unversioned(f1.read()) == unversioned(f2.read()),
                   "Windows %s is byte for byte the Linux %s (but for the version)" % (theirs, ours))
