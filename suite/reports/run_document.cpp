@@ -188,6 +188,20 @@ std::vector<std::string> UnstableLines(const Report& r) {
 }
 
 // What every column means, and the empty-kernel sweep the outside share comes from.
+// The unstable programs on the console: one line for all of them; why each one is
+// unstable is in the wide view and the files.
+static std::vector<std::string> ConsoleUnstableLines(const Report& r) {
+    std::string names;
+    for (const ProgramResult& c : r.result.programs) {
+        if (c.available && !UnstableReason(c).empty()) names += (names.empty() ? "" : ", ") + c.program;
+    }
+    if (names.empty()) return {};
+    return {"unstable (! under +/-MAD): " + names +
+            Format(": the runs' spread is above %.0f %%; close other programs, or ask for more runs "
+                   "(why, for each: --wide)",
+                   100 * kUnstableRelativeMad)};
+}
+
 std::vector<std::string> NoteLines(const Report& r) {
     std::vector<std::string> lines = {
         "speed: the fastest median on the view / this median, on " + SpeedMeasure(r) +
@@ -403,7 +417,8 @@ Document RunDocument(const Report& r, const char* none) {
     AddTable(&doc, ResultTable(r, none));
     AddLines(&doc, UnavailableLines(r.result.programs));
     AddLines(&doc, LegendLines(r), kOnConsole);
-    AddLines(&doc, UnstableLines(r));
+    AddLines(&doc, ConsoleUnstableLines(r), kOnConsole);
+    AddLines(&doc, UnstableLines(r), kInFiles);
     AddLines(&doc, NoteLines(r), kInFiles);
     if (!r.kernel_comparisons.empty()) {
         AddHeading(&doc, "kernels against each other on the same view (ratio of medians, 99 % interval):",

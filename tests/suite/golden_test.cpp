@@ -210,6 +210,35 @@ TEST(SuiteGolden, ForumPostHasStandardClosedTagsWithinTheLimit) {
     EXPECT_NE(cut.find("a post holds at most 60,000 characters"), std::string::npos);
 }
 
+// Unstable programs take one line of the console, whatever their number; the files give
+// each one's reason.
+int CountOf(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(SuiteGolden, UnstableProgramsTakeOneConsoleLine) {
+    Report r = FixedRun();
+    int unstable = 0;
+    for (ProgramResult& p : r.result.programs) {
+        if (!p.available) continue;
+        for (std::vector<double>& samples : p.samples) {
+            for (size_t i = 0; i < samples.size(); ++i) samples[i] *= 1 + 0.05 * static_cast<double>(i);
+        }
+        ASSERT_FALSE(UnstableReason(p).empty()) << p.program;
+        ++unstable;
+    }
+    ASSERT_EQ(unstable, 4);
+    const std::string console = FormatTable(r);
+    EXPECT_EQ(CountOf(console, "unstable"), 2) << console;  // the line, and the legend's "! unstable"
+    EXPECT_NE(Unwrapped(console).find("unstable (! under +/-MAD): bench-x87a-detail, bench-x87a-whole, "
+                                      "bench-x87b-detail, bench-x87b-whole: the runs' spread is above 2 %"),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(CountOf(FormatMarkdown(r), "unstable: bench-"), 4);
+}
+
 // Every output option of a run writes its format: what main writes for it is the golden
 // output above.
 TEST(SuiteGolden, EachOutputOptionWritesItsFormat) {
