@@ -73,7 +73,7 @@ constexpr ModelRow kModels[] = {
     {kAmd, 6, 10, 10, kAny, kAny, 512, 512, kAny, nullptr, "Athlon XP (Barton)"},
     {kAmd, 6, 10, 10, kAny, kAny, 256, 256, kAny, nullptr, "Athlon XP (Thorton)"},
     {kAmd, 6, 10, 10, kAny, kAny, kAny, kAny, kAny, nullptr, "Athlon XP (Barton or Thorton)"},
-    // Family 15 and later hold several brands each (the AMD CPUID Specification, 25481, and
+    // Family 15 and later hold several brands each (AMD's CPUID document, publication 25481, and
     // the revision guides of each family): the brand string names the brand where it
     // says it; the family alone names only the core.
     {kAmd, 15, kAny, kAny, kAny, kAny, kAny, kAny, kAny, "Opteron", "Opteron (K8)"},
@@ -97,8 +97,8 @@ constexpr ModelRow kModels[] = {
     {kAmd, 26, kAny, kAny, kAny, kAny, kAny, kAny, kAny, nullptr, "Zen 5"},
 
     // Intel: AP-485, "Intel Processor Identification and the CPUID Instruction" (the
-    // signatures, the brand index table and the cache descriptors), and the specification
-    // updates of each processor. The Pentium and the Pentium MMX have no brand string.
+    // signatures, the brand index table and the cache descriptors), and Intel's errata
+    // documents of each processor. The Pentium and the Pentium MMX have no brand string.
     {kIntel, 4, kAny, kAny, kAny, kAny, kAny, kAny, kAny, nullptr, "486"},
     {kIntel, 5, 1, 2, kAny, kAny, kAny, kAny, kAny, nullptr, "Pentium"},
     {kIntel, 5, 3, 3, kAny, kAny, kAny, kAny, kAny, nullptr, "Pentium OverDrive"},
@@ -132,7 +132,7 @@ constexpr ModelRow kModels[] = {
     {kIntel, 6, 11, 11, kAny, kAny, kAny, kAny, 6, nullptr, "Pentium III-M (Tualatin)"},
     {kIntel, 6, 11, 11, kAny, kAny, kAny, kAny, 4, nullptr, "Pentium III (Tualatin)"},
     {kIntel, 6, 11, 11, kAny, kAny, kAny, kAny, kAny, nullptr, "Pentium III or Celeron (Tualatin)"},
-    // After the P6: Linux's table of Intel's family 6 models and the specification updates.
+    // After the P6: Linux's table of Intel's family 6 models and Intel's errata documents.
     {kIntel, 6, 9, 9, kAny, kAny, kAny, kAny, kAny, "Celeron", "Celeron M (Banias)"},
     {kIntel, 6, 9, 9, kAny, kAny, kAny, kAny, kAny, nullptr, "Pentium M (Banias)"},
     {kIntel, 6, 13, 13, kAny, kAny, kAny, kAny, kAny, "Celeron", "Celeron M (Dothan)"},

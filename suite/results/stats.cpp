@@ -152,20 +152,7 @@ RankTest MannWhitney(const std::vector<double>& base, const std::vector<double>&
     const int total = m + n;
     if (total <= kExactRankTestLimit) {
         test.exact = true;
-        // The distribution depends on the ranks as a set and the count alone: without
-        // ties it is the same for every pair of samples of these sizes, so the last one
-        // computed is kept.
-        static std::vector<int> last_ranks;
-        static int last_count = -1;
-        static std::vector<double> last_ways;
-        std::vector<int> sorted_ranks(ranks);
-        std::sort(sorted_ranks.begin(), sorted_ranks.end());
-        if (last_count != n || sorted_ranks != last_ranks) {
-            last_ways = RankSumCounts(sorted_ranks, n);
-            last_ranks = sorted_ranks;
-            last_count = n;
-        }
-        const std::vector<double>& ways = last_ways;
+        const std::vector<double> ways = RankSumCounts(ranks, n);
         double all = 0, below = 0, above = 0;
         for (size_t s = 0; s < ways.size(); ++s) {
             all += ways[s];
@@ -188,23 +175,8 @@ RankTest MannWhitney(const std::vector<double>& base, const std::vector<double>&
     return test;
 }
 
-static int IntervalRankOf(int m, int n, double alpha, int total);
-
 int IntervalRank(int m, int n, double alpha) {
     const int total = m + n;
-    // The last answer is kept: merge asks the same sizes and level for every result.
-    static int last_m = -1, last_n = -1, last_k = 0;
-    static double last_alpha = -1;
-    if (m == last_m && n == last_n && alpha == last_alpha) return last_k;
-    last_m = m;
-    last_n = n;
-    last_alpha = alpha;
-    last_k = IntervalRankOf(m, n, alpha, total);
-    return last_k;
-}
-
-// IntervalRank computed.
-static int IntervalRankOf(int m, int n, double alpha, int total) {
     if (total <= kExactRankTestLimit) {
         std::vector<int> ranks(total);
         for (int i = 0; i < total; ++i) ranks[i] = 2 * (i + 1);
