@@ -1036,8 +1036,11 @@ TEST(SuiteRun, CompareWithASavedResultInEveryOutput) {
     }
     // The console gives each verdict a row of its table; the files the sentence to quote.
     for (const std::string& text : {ReadFile(md), ReadFile(html)}) {
-        EXPECT_NE(text.find(" is slower than the base, on "), std::string::npos) << text;
-        EXPECT_NE(text.find(" (99 % interval "), std::string::npos) << text;
+        // The sentence itself carries its interval, whatever the kernels' own verdicts were.
+        const size_t slower = text.find("bench-x87b-whole is slower than the base, on ");
+        ASSERT_NE(slower, std::string::npos) << text;
+        const std::string sentence = text.substr(slower, text.find('\n', slower) - slower);
+        EXPECT_NE(sentence.find(", 99 % interval "), std::string::npos) << sentence;
     }
     EXPECT_EQ(LinesWiderThan79(run.out), std::vector<std::string>()) << run.out;
     // Plain table: after the results, one row per compared program.
