@@ -8,6 +8,7 @@ set(BENCH_SUITE_FOLDERS system results engine reports merge cli)
 set(BENCH_SUITE_SYSTEM_SOURCES
   system/input_file.cpp    # bounded reads of the files the user names
   system/outputs.cpp       # the output files of either command: checked, then written
+  system/number_text.cpp   # numbers as text, as printf writes them, faster
   system/unicode_text.cpp) # text as UTF-8: characters, control characters, display width
 if(WIN32)
   list(APPEND BENCH_SUITE_SYSTEM_SOURCES system/suite_win32.cpp)

@@ -237,7 +237,7 @@ MergeTable SpeedUpTable(const Merge& merge) {
                 }
                 any = true;
                 used.push_back(s.measure);
-                row.push_back({Format("%.3f", s.value), MeasureWord(s.measure)});
+                row.push_back({FormatNumber("%.3f", s.value), MeasureWord(s.measure)});
             }
             if (!any) continue;
             t.rows.push_back(std::string(kRegionNames[g].short_name) + " " + pair.name);
@@ -587,7 +587,7 @@ DocTable StandingTable(const Merge& merge, Reach reach) {
         for (size_t i : r.closest) closest += (closest.empty() ? "" : ", ") + NamedFigure(merge, r, i);
         std::vector<std::string> row = {ShortProgram(merge.programs[p]),
                                         Format("%d of %d", static_cast<int>(r.base_rank), static_cast<int>(r.order.size())),
-                                        Format("%.1f", r.base_percentile)};
+                                        FormatNumber("%.1f", r.base_percentile)};
         if (any_time) row.push_back(r.measure == kCoreCycles ? "cycles" : "wall");
         row.push_back(Digits(r.figure[merge.base], kNoFigure));
         row.push_back(closest.empty() ? kNoFigure : closest);
@@ -920,7 +920,7 @@ std::string FormatMergeCsv(const Merge& merge) {
             const bool tested = c.compared && t.count > 0 && t.base_count > 0;
             const std::vector<std::string> rest = {
                 r.file,
-                m.result.tsc_hz > 0 ? Format("%.1f", m.result.tsc_hz / 1e6) : "", r.os, r.suite_version,
+                m.result.tsc_hz > 0 ? FormatNumber("%.1f", m.result.tsc_hz / 1e6) : "", r.os, r.suite_version,
                 r.kernels, apart.empty() ? "yes" : "no", apart, i == merge.base ? "yes" : "no",
                 c.compared ? CsvFigure(t.ratio) : "", c.compared ? MeasureName(c.comparison.deciding.measure) : "",
                 c.compared ? t.verdict : "", c.compared ? CsvFigure(t.low) : "", c.compared ? CsvFigure(t.high) : "",

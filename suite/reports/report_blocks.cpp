@@ -291,8 +291,8 @@ std::string CsvLine(const std::vector<std::string>& fields) {
 }
 
 
-std::string CsvFigure(double value) { return value > 0 ? Format("%.9g", value) : std::string(); }
+std::string CsvFigure(double value) { return value > 0 ? FormatNumber("%.9g", value) : std::string(); }
 
 std::string FigureText(double value, const char* format, const char* none) {
-    return value > 0 ? Format(format, value) : std::string(none);
+    return value > 0 ? FormatNumber(format, value) : std::string(none);
 }

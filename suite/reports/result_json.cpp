@@ -22,7 +22,7 @@ static std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
-static std::string JsonNumber(double value) { return Format("%.9g", value); }
+static std::string JsonNumber(double value) { return FormatNumber("%.9g", value); }
 
 // A sample as it was measured: the fewest digits that read back as the same double, so
 // that a reader's medians and per-iteration figures are those of the run that wrote it.

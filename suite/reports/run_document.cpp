@@ -117,7 +117,7 @@ DocTable ResultTable(const Report& r, const char* none) {
         }
         for (size_t f = 0; f < kFigureCount; ++f) {
             if (f == kFiguresOnConsole) {
-                row.push_back(Format("%.3f", SpeedAgainstFastest(r, p)));
+                row.push_back(FormatNumber("%.3f", SpeedAgainstFastest(r, p)));
                 row.push_back(PictureCell(p));
             }
             row.push_back(FigureCell(kFigures[f], p, none));
@@ -370,7 +370,7 @@ DocTable ComparisonTable(const Comparison& c, const Result& run, const char* non
         std::vector<std::string> row = {
             p.program, MeasureWord(p.deciding.measure), FigureText(test.ratio, "%.3f", none),
             test.low > 0 ? Format("%.3f-%.3f", test.low, test.high) : std::string(none),
-            tested ? Format("%.2g", test.p) : std::string(none), test.verdict};
+            tested ? FormatNumber("%.2g", test.p) : std::string(none), test.verdict};
         for (const Figure& f : kFigures) {
             if (!PerIterationFigure(f)) continue;
             row.push_back(FigureText(f.value(c.base.programs[p.base_index]), f.format, none));

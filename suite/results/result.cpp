@@ -84,7 +84,7 @@ double TicksPerIteration(const ProgramResult& p) { return PerIteration(p, kCount
 std::string FigureDigits(const Figure& f, const ProgramResult& p) {
     const double value = f.value(p);
     if (value <= 0) return "";
-    return Format(f.unit[0] ? "%.9g" : "%.0f", value);
+    return FormatNumber(f.unit[0] ? "%.9g" : "%.0f", value);
 }
 
 

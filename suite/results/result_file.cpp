@@ -15,23 +15,24 @@ static std::string Named(const char* key) { return std::string("\"") + key + "\"
 
 // Finite too: "1e999" is well-formed JSON, but read as infinity it would end up in the
 // comparison, and a JSON output cannot hold it.
-static bool IsPositiveNumber(const Json& v) {
-    return v.type == Json::kNumber && v.number > 0 && v.number <= 1.7976931348623157e308;
+static bool IsPositiveNumber(JsonValue v) {
+    return v.type() == Json::kNumber && v.number() > 0 && v.number() <= 1.7976931348623157e308;
 }
 
 // A list of positive numbers, or null or nothing. Returns "" or what is wrong.
-static std::string ReadSamples(const Json& samples, const std::string& what, std::vector<double>* out) {
-    if (samples.type == Json::kNull) return "";
-    if (samples.type != Json::kArray) return what + " is not a list";
-    for (const Json& v : samples.items) {
+static std::string ReadSamples(JsonValue samples, const std::string& what, std::vector<double>* out) {
+    if (samples.type() == Json::kNull) return "";
+    if (samples.type() != Json::kArray) return what + " is not a list";
+    out->reserve(samples.count());
+    for (JsonValue v = samples.First(); v.exists(); v = v.Next(samples)) {
         if (!IsPositiveNumber(v)) return what + " holds a value that is not a positive number";
-        out->push_back(v.number);
+        out->push_back(v.number());
     }
     return "";
 }
 
-static std::string TextOr(const Json& v, const std::string& fallback) {
-    return v.type == Json::kString ? v.text : fallback;
+static std::string TextOr(JsonValue v, const std::string& fallback) {
+    return v.type() == Json::kString ? v.text() : fallback;
 }
 
 // Whether a figure the file states agrees with the one its runs give: the file holds nine
@@ -42,55 +43,55 @@ static bool Agrees(double stated, double derived) {
 
 // The runs of one measure: an object with a list of samples, or null or nothing. Returns
 // "" or what is wrong.
-static std::string ReadMeasure(const Json& runs, const char* name, const std::string& where,
+static std::string ReadMeasure(JsonValue runs, const char* name, const std::string& where,
                                std::vector<double>* samples) {
-    if (runs.type == Json::kNull) return "";
-    if (runs.type != Json::kObject) return Named(name) + where + " is neither an object nor null";
+    if (runs.type() == Json::kNull) return "";
+    if (runs.type() != Json::kObject) return Named(name) + where + " is neither an object nor null";
     return ReadSamples(runs[key::kSamples], Named(name) + where, samples);
 }
 
 // The median, min and max of one measure's runs must be those of its samples. Returns ""
 // or what is wrong.
-static std::string CheckSummary(const Json& runs, const char* name, const std::string& where,
+static std::string CheckSummary(JsonValue runs, const char* name, const std::string& where,
                                 const std::vector<double>& samples) {
     if (samples.empty()) return "";
     const Summary s = Summarize(samples);
     const std::pair<const char*, double> stated[] = {{key::kMedian, s.median}, {key::kMin, s.min},
                                                      {key::kMax, s.max}};
     for (const auto& f : stated) {
-        const Json& v = runs[f.first];
-        if (v.type != Json::kNumber) return Named(name) + "'s " + Named(f.first) + where + " is not a number";
-        if (!Agrees(v.number, f.second))
+        JsonValue v = runs[f.first];
+        if (v.type() != Json::kNumber) return Named(name) + "'s " + Named(f.first) + where + " is not a number";
+        if (!Agrees(v.number(), f.second))
             return Format("%s's %s%s is %.9g where its runs' samples give %.9g", Named(name).c_str(),
-                          Named(f.first).c_str(), where.c_str(), v.number, f.second);
+                          Named(f.first).c_str(), where.c_str(), v.number(), f.second);
     }
     return "";
 }
 
 // One entry of "results": "" when it is usable, else what is wrong with it.
-static std::string ReadProgram(const Json& r, ProgramResult* p) {
-    if (r.type != Json::kObject) return "an entry of " + Named(key::kResults) + " is not an object";
-    if (r[key::kProgram].type != Json::kString || r[key::kProgram].text.empty())
+static std::string ReadProgram(JsonValue r, ProgramResult* p) {
+    if (r.type() != Json::kObject) return "an entry of " + Named(key::kResults) + " is not an object";
+    if (r[key::kProgram].type() != Json::kString || r[key::kProgram].text().empty())
         return "an entry of " + Named(key::kResults) + " has no " + Named(key::kProgram) + " name";
-    p->program = r[key::kProgram].text;
+    p->program = r[key::kProgram].text();
     ProgramParts(p->program, &p->kernel, &p->region);
     const std::string where = " of " + p->program;
-    if (r[key::kAvailable].type != Json::kBool)
+    if (r[key::kAvailable].type() != Json::kBool)
         return Named(key::kAvailable) + where + " is not true or false";
-    p->available = r[key::kAvailable].boolean;
+    p->available = r[key::kAvailable].boolean();
     if (!p->available) {
         p->reason = TextOr(r[key::kReason], "");
         return "";
     }
-    const Json& s = r[key::kSeconds];
+    JsonValue s = r[key::kSeconds];
     // Counts beyond 2^53 are not whole in a double and do not fit the 64-bit count.
-    if (!IsPositiveNumber(r[key::kIterations]) || r[key::kIterations].number > 9007199254740992.0)
+    if (!IsPositiveNumber(r[key::kIterations]) || r[key::kIterations].number() > 9007199254740992.0)
         return Named(key::kIterations) + where + " is not a positive number below 2^53";
-    if (s.type != Json::kObject || !IsPositiveNumber(s[key::kMedian]) || !IsPositiveNumber(s[key::kMin]) ||
-        !IsPositiveNumber(s[key::kMax]) || s[key::kMin].number > s[key::kMedian].number ||
-        s[key::kMedian].number > s[key::kMax].number)
+    if (s.type() != Json::kObject || !IsPositiveNumber(s[key::kMedian]) || !IsPositiveNumber(s[key::kMin]) ||
+        !IsPositiveNumber(s[key::kMax]) || s[key::kMin].number() > s[key::kMedian].number() ||
+        s[key::kMedian].number() > s[key::kMax].number())
         return Named(key::kSeconds) + where + " has no positive median, min and max in order";
-    p->iterations = static_cast<int64_t>(r[key::kIterations].number);
+    p->iterations = static_cast<int64_t>(r[key::kIterations].number());
     // Every timed run of each measure; older files have none, or only some.
     for (int m = 0; m < kMeasureCount; ++m) {
         const std::string error = ReadMeasure(r[kMeasureKeys[m]], kMeasureKeys[m], where, &p->samples[m]);
@@ -105,86 +106,86 @@ static std::string ReadProgram(const Json& r, ProgramResult* p) {
     }
     if (p->samples[kWallTime].empty()) {
         // A file of an early version: what it states of its runs stands in for them.
-        p->stated_wall.median = s[key::kMedian].number;
-        p->stated_wall.min = s[key::kMin].number;
-        p->stated_wall.max = s[key::kMax].number;
+        p->stated_wall.median = s[key::kMedian].number();
+        p->stated_wall.min = s[key::kMin].number();
+        p->stated_wall.max = s[key::kMax].number();
     }
-    const Json& ticks = r[key::kTscTicksPerIteration];
-    if (ticks.type != Json::kNull && !IsPositiveNumber(ticks))
+    JsonValue ticks = r[key::kTscTicksPerIteration];
+    if (ticks.type() != Json::kNull && !IsPositiveNumber(ticks))
         return Named(key::kTscTicksPerIteration) + where + " is neither a positive number nor null";
-    if (p->samples[kCounterTicks].empty() && ticks.type == Json::kNumber) p->stated_ticks_per_iteration = ticks.number;
+    if (p->samples[kCounterTicks].empty() && ticks.type() == Json::kNumber) p->stated_ticks_per_iteration = ticks.number();
     // Every figure the file states beside its runs must be the one they give.
     for (size_t f = 0; f < kFigureCount; ++f) {
         const Figure& figure = kFigures[f];
         if (!figure.json_key) continue;
-        const Json& v = r[figure.json_key];
-        if (v.type == Json::kNull) continue;
+        JsonValue v = r[figure.json_key];
+        if (v.type() == Json::kNull) continue;
         if (!IsPositiveNumber(v)) return Named(figure.json_key) + where + " is neither a positive number nor null";
         const double derived = figure.value(*p);
-        if (derived > 0 && !Agrees(v.number, derived))
+        if (derived > 0 && !Agrees(v.number(), derived))
             return Format("%s%s is %.9g where its runs' samples give %.9g", Named(figure.json_key).c_str(),
-                          where.c_str(), v.number, derived);
+                          where.c_str(), v.number(), derived);
     }
-    const Json& matches = r[key::kPictureMatchesReference];
-    if (matches.type != Json::kNull && matches.type != Json::kBool)
+    JsonValue matches = r[key::kPictureMatchesReference];
+    if (matches.type() != Json::kNull && matches.type() != Json::kBool)
         return Named(key::kPictureMatchesReference) + where + " is neither true, false nor null";
-    p->picture_matches = matches.type == Json::kBool ? (matches.boolean ? 1 : 0) : -1;
+    p->picture_matches = matches.type() == Json::kBool ? (matches.boolean() ? 1 : 0) : -1;
     return "";
 }
 
 // A text member: "" where it is null or missing. Returns "" or what is wrong.
-static std::string ReadText(const Json& parent, const char* name, std::string* out) {
-    const Json& v = parent[name];
-    if (v.type == Json::kString) *out = v.text;
-    return v.type == Json::kString || v.type == Json::kNull ? "" : Named(name) + " is neither text nor null";
+static std::string ReadText(JsonValue parent, const char* name, std::string* out) {
+    JsonValue v = parent[name];
+    if (v.type() == Json::kString) *out = v.text();
+    return v.type() == Json::kString || v.type() == Json::kNull ? "" : Named(name) + " is neither text nor null";
 }
 
 // A positive number: 0 where it is null or missing. Returns "" or what is wrong.
-static std::string ReadRate(const Json& parent, const char* name, double* out) {
-    const Json& v = parent[name];
-    if (IsPositiveNumber(v)) *out = v.number;
-    return IsPositiveNumber(v) || v.type == Json::kNull ? "" : Named(name) + " is neither a positive number nor null";
+static std::string ReadRate(JsonValue parent, const char* name, double* out) {
+    JsonValue v = parent[name];
+    if (IsPositiveNumber(v)) *out = v.number();
+    return IsPositiveNumber(v) || v.type() == Json::kNull ? "" : Named(name) + " is neither a positive number nor null";
 }
 
 // The build and the processor's identity, where the file records them. Returns "" or what
 // is wrong.
-static std::string ReadIdentity(const Json& doc, Result* base) {
-    const Json& machine = doc[key::kMachine];
-    const Json& suite = doc[key::kSuite];
+static std::string ReadIdentity(JsonValue doc, Result* base) {
+    JsonValue machine = doc[key::kMachine];
+    JsonValue suite = doc[key::kSuite];
     std::string build;
     std::string error = ReadText(machine, key::kLabel, &base->label);
     if (error.empty()) error = ReadText(machine, key::kOs, &base->os);
     if (error.empty()) error = ReadText(doc, key::kSuiteVersion, &base->suite_version);
-    if (error.empty() && suite.type == Json::kObject) error = ReadText(suite, key::kKernels, &base->kernels);
+    if (error.empty() && suite.type() == Json::kObject) error = ReadText(suite, key::kKernels, &base->kernels);
     if (error.empty()) error = ReadText(machine, key::kBuild, &build);
     if (error.empty()) error = ReadText(machine, key::kEmulationEvidence, &base->emulation_evidence);
     if (error.empty()) error = ReadRate(machine, key::kTscHz, &base->tsc_hz);
-    const Json& clock = machine[key::kCoreClock];
-    if (error.empty() && clock.type != Json::kObject && clock.type != Json::kNull)
+    JsonValue clock = machine[key::kCoreClock];
+    if (error.empty() && clock.type() != Json::kObject && clock.type() != Json::kNull)
         error = Named(key::kCoreClock) + " is neither an object nor null";
-    if (error.empty() && clock.type == Json::kObject) error = ReadRate(clock, key::kHz, &base->core_hz);
+    if (error.empty() && clock.type() == Json::kObject) error = ReadRate(clock, key::kHz, &base->core_hz);
     if (!error.empty()) return error;
     if (base->kernels.empty()) base->kernels = build;
-    const Json& emulated = suite[key::kEmulated].type == Json::kBool ? suite[key::kEmulated] : machine[key::kEmulated];
-    base->emulated = emulated.type == Json::kBool && emulated.boolean;
-    const Json& cpuid = machine[key::kCpuid];
+    JsonValue emulated = suite[key::kEmulated].type() == Json::kBool ? suite[key::kEmulated] : machine[key::kEmulated];
+    base->emulated = emulated.type() == Json::kBool && emulated.boolean();
+    JsonValue cpuid = machine[key::kCpuid];
     // Family, model and stepping as CPUID gives them: small whole numbers (anything else,
     // 1e300 say, must not reach the conversion to int).
-    auto is_field = [](const Json& v) {
-        return v.type == Json::kNumber && v.number >= 0 && v.number <= 65535 &&
-               v.number == static_cast<double>(static_cast<int>(v.number));
+    auto is_field = [](JsonValue v) {
+        return v.type() == Json::kNumber && v.number() >= 0 && v.number() <= 65535 &&
+               v.number() == static_cast<double>(static_cast<int>(v.number()));
     };
-    if (cpuid.type == Json::kObject && is_field(cpuid[key::kFamily]) && is_field(cpuid[key::kModel]) &&
+    if (cpuid.type() == Json::kObject && is_field(cpuid[key::kFamily]) && is_field(cpuid[key::kModel]) &&
         is_field(cpuid[key::kStepping])) {
         base->cpu.vendor = TextOr(cpuid[key::kVendor], "");
-        base->cpu.family = static_cast<int>(cpuid[key::kFamily].number);
-        base->cpu.model = static_cast<int>(cpuid[key::kModel].number);
-        base->cpu.stepping = static_cast<int>(cpuid[key::kStepping].number);
+        base->cpu.family = static_cast<int>(cpuid[key::kFamily].number());
+        base->cpu.model = static_cast<int>(cpuid[key::kModel].number());
+        base->cpu.stepping = static_cast<int>(cpuid[key::kStepping].number());
         base->cpu.brand = TextOr(cpuid[key::kBrand], "");
         // Added later: absent from earlier files, and ignored where not a small whole number.
-        if (is_field(cpuid[key::kL2Kb])) base->cpu.l2_kb = static_cast<int>(cpuid[key::kL2Kb].number);
-        if (is_field(cpuid[key::kBrandIndex]) && cpuid[key::kBrandIndex].number <= 255)
-            base->cpu.brand_index = static_cast<int>(cpuid[key::kBrandIndex].number);
+        if (is_field(cpuid[key::kL2Kb])) base->cpu.l2_kb = static_cast<int>(cpuid[key::kL2Kb].number());
+        if (is_field(cpuid[key::kBrandIndex]) && cpuid[key::kBrandIndex].number() <= 255)
+            base->cpu.brand_index = static_cast<int>(cpuid[key::kBrandIndex].number());
         base->cpuid = Format("%s family %d model %d stepping %d",
                              base->cpu.vendor.empty() ? "unknown vendor" : base->cpu.vendor.c_str(),
                              base->cpu.family, base->cpu.model, base->cpu.stepping);
@@ -198,12 +199,12 @@ std::string InterruptedText(int done, int planned) {
 }
 
 // A run stopped by Ctrl-C, where the file says so; older files never were.
-static void ReadInterruption(const Json& doc, Result* base) {
-    const Json& stop = doc[key::kSettings][key::kInterrupted];
-    base->interrupted = stop.type == Json::kObject;
+static void ReadInterruption(JsonValue doc, Result* base) {
+    JsonValue stop = doc[key::kSettings][key::kInterrupted];
+    base->interrupted = stop.type() == Json::kObject;
     if (!base->interrupted) return;
-    auto count = [](const Json& v) {
-        return v.type == Json::kNumber && v.number >= 0 && v.number <= 1e6 ? static_cast<int>(v.number) : 0;
+    auto count = [](JsonValue v) {
+        return v.type() == Json::kNumber && v.number() >= 0 && v.number() <= 1e6 ? static_cast<int>(v.number()) : 0;
     };
     base->rounds_done = count(stop[key::kRoundsDone]);
     base->rounds_planned = count(stop[key::kRoundsPlanned]);
@@ -218,25 +219,28 @@ std::string LoadResultFile(const std::string& path, Result* base) {
     static const char kByteOrderMark[] = "\xEF\xBB\xBF";
     const size_t mark = text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
     if (mark) text.erase(0, mark);
-    bool ok = false;
     size_t where = 0;
-    const Json doc = JsonParse(text, &ok, &where);
+    JsonTape tape;
+    const bool ok = JsonParseTape(text, &tape, &where);
+    const JsonValue doc{&tape, 0};
     if (!ok)
         return "'" + path + "' is not JSON (unreadable at byte " + std::to_string(where + mark) + ")";
     const std::string shape = "'" + path + "' is not a bench-suite result: ";
-    if (doc.type != Json::kObject) return shape + "not an object";
-    const Json& machine = doc[key::kMachine];
-    if (machine.type != Json::kObject || machine[key::kProcessor].type != Json::kString)
+    if (doc.type() != Json::kObject) return shape + "not an object";
+    JsonValue machine = doc[key::kMachine];
+    if (machine.type() != Json::kObject || machine[key::kProcessor].type() != Json::kString)
         return shape + "no " + Named(key::kMachine) + " with a " + Named(key::kProcessor);
-    if (doc[key::kResults].type != Json::kArray) return shape + "no " + Named(key::kResults) + " list";
+    if (doc[key::kResults].type() != Json::kArray) return shape + "no " + Named(key::kResults) + " list";
     base->file = path;
-    base->processor = machine[key::kProcessor].text;
+    base->processor = machine[key::kProcessor].text();
     base->programs.clear();
-    for (const Json& r : doc[key::kResults].items) {
+    const JsonValue results = doc[key::kResults];
+    base->programs.reserve(results.count());
+    for (JsonValue r = results.First(); r.exists(); r = r.Next(results)) {
         ProgramResult p;
         error = ReadProgram(r, &p);
         if (!error.empty()) return shape + error;
-        base->programs.push_back(p);
+        base->programs.push_back(std::move(p));
     }
     error = ReadIdentity(doc, base);
     if (!error.empty()) return shape + error;

@@ -225,60 +225,234 @@ inline size_t JsonShortNumber(const char* text, double* value) {
 #endif
 }
 
-inline Json JsonParseValue(JsonCursor& c, int depth = 0) {
-    Json v;
+// ---- The parse: one flat list of nodes ----
+
+// A parsed document as one list of nodes in document order, each value followed by its
+// members or items: nothing is allocated per value, and strings stay where they are in
+// the text until they are asked for. A result file is read this way (JsonValue); the
+// tree above (Json) is built from it for readers that want one.
+struct JsonNode {
+    Json::Type type = Json::kNull;
+    bool boolean = false;
+    bool key_escaped = false, text_escaped = false;  // holds a backslash escape
+    uint32_t key = 0, key_size = 0;    // a member's key: its characters between the quotes
+    uint32_t text = 0, text_size = 0;  // a string's characters between the quotes
+    uint32_t end = 0;                  // the node after this value and all it holds
+    uint32_t count = 0;                // members or items
+    double number = 0;
+};
+struct JsonTape {
+    const std::string* text = nullptr;
+    std::vector<JsonNode> nodes;
+};
+
+// Steps over a string at the cursor, checking its escapes; *escaped when it holds one.
+inline void JsonScanString(JsonCursor& c, uint32_t* begin, uint32_t* size, bool* escaped) {
+    if (c.i >= c.s.size() || c.s[c.i] != '"') {
+        c.ok = false;
+        return;
+    }
+    const size_t first = ++c.i;
+    *escaped = false;
+    while (c.i < c.s.size()) {
+        const unsigned char ch = static_cast<unsigned char>(c.s[c.i]);
+        if (ch == '"') {
+            *begin = static_cast<uint32_t>(first);
+            *size = static_cast<uint32_t>(c.i - first);
+            ++c.i;
+            return;
+        }
+        if (ch < 0x20) {
+            c.ok = false;
+            return;
+        }
+        ++c.i;
+        if (ch != '\\') continue;
+        *escaped = true;
+        const char e = c.i < c.s.size() ? c.s[c.i++] : '\0';
+        if (e == 'u') {
+            if (JsonHex4(c) < 0) return;
+        } else if (!std::strchr("ntrbf\"\\/", e) || e == '\0') {
+            c.ok = false;
+            return;
+        }
+    }
+    c.ok = false;  // no closing quote
+}
+
+// The characters of a string or key that begins at `begin` (after its quote), escapes
+// read.
+inline std::string JsonUnescaped(const std::string& text, uint32_t begin, uint32_t size, bool escaped) {
+    if (!escaped) return text.substr(begin, size);
+    JsonCursor c{text, begin - 1, true};
+    return JsonParseString(c);
+}
+
+inline bool JsonSameKey(const std::string& text, const JsonNode& a, const JsonNode& b) {
+    if (!a.key_escaped && !b.key_escaped)
+        return a.key_size == b.key_size && std::memcmp(&text[a.key], &text[b.key], a.key_size) == 0;
+    return JsonUnescaped(text, a.key, a.key_size, a.key_escaped) ==
+           JsonUnescaped(text, b.key, b.key_size, b.key_escaped);
+}
+
+// Reads one value at the cursor onto the tape. Stops at the first fault, the cursor on it.
+inline void JsonTapeValue(JsonCursor& c, std::vector<JsonNode>* nodes, int depth) {
     JsonSkipSpace(c);
     if (depth > 32 || c.i >= c.s.size()) {
         c.ok = false;
-        return v;
+        return;
     }
+    // Counts and offsets are 32-bit: a document is far smaller (a result file at most a
+    // few MiB).
+    const size_t at = nodes->size();
+    nodes->push_back(JsonNode());
+    JsonNode n;
     const char ch = c.s[c.i];
     if (ch == '{' || ch == '[') {
         const bool object = ch == '{';
-        v.type = object ? Json::kObject : Json::kArray;
+        const char close = object ? '}' : ']';
+        n.type = object ? Json::kObject : Json::kArray;
         ++c.i;
         JsonSkipSpace(c);
-        if (c.i < c.s.size() && c.s[c.i] == (object ? '}' : ']')) {
+        if (c.i < c.s.size() && c.s[c.i] == close) {
             ++c.i;
-            return v;
-        }
-        while (c.ok) {
-            JsonSkipSpace(c);
-            if (object) {
-                std::string key = JsonParseString(c);
+        } else {
+            for (;;) {
+                JsonNode key;
+                if (object) {
+                    JsonSkipSpace(c);
+                    JsonScanString(c, &key.key, &key.key_size, &key.key_escaped);
+                    if (!c.ok) return;
+                    JsonSkipSpace(c);
+                    if (!JsonTake(c, ":")) {
+                        c.ok = false;
+                        return;
+                    }
+                }
+                const size_t child = nodes->size();
+                JsonTapeValue(c, nodes, depth + 1);
+                if (!c.ok) return;
+                if (object) {
+                    JsonNode& added = (*nodes)[child];
+                    added.key = key.key;
+                    added.key_size = key.key_size;
+                    added.key_escaped = key.key_escaped;
+                    for (size_t k = at + 1; k < child; k = (*nodes)[k].end) {
+                        if (JsonSameKey(c.s, (*nodes)[k], added)) {
+                            c.ok = false;  // a key given twice
+                            return;
+                        }
+                    }
+                }
+                ++n.count;
                 JsonSkipSpace(c);
-                if (!JsonTake(c, ":") || v.Has(key)) c.ok = false;
-                v.members.emplace_back(std::move(key), JsonParseValue(c, depth + 1));
-            } else {
-                v.items.push_back(JsonParseValue(c, depth + 1));
+                if (JsonTake(c, ",")) continue;
+                if (c.i < c.s.size() && c.s[c.i] == close) {
+                    ++c.i;
+                    break;
+                }
+                c.ok = false;
+                return;
             }
-            JsonSkipSpace(c);
-            if (JsonTake(c, ",")) continue;
-            if (!JsonTake(c, object ? "}" : "]")) c.ok = false;
-            break;
         }
     } else if (ch == '"') {
-        v.type = Json::kString;
-        v.text = JsonParseString(c);
+        n.type = Json::kString;
+        JsonScanString(c, &n.text, &n.text_size, &n.text_escaped);
     } else if (JsonTake(c, "true") || JsonTake(c, "false")) {
-        v.type = Json::kBool;
-        v.boolean = c.s[c.i - 1] == 'e' && c.s[c.i - 2] == 'u';
+        n.type = Json::kBool;
+        n.boolean = c.s[c.i - 1] == 'e' && c.s[c.i - 2] == 'u';
     } else if (JsonTake(c, "null")) {
-        v.type = Json::kNull;
+        n.type = Json::kNull;
     } else if (ch == '-' || (ch >= '0' && ch <= '9')) {
         const char* start = c.s.c_str() + c.i;
-        v.type = Json::kNumber;
-        const size_t read = JsonShortNumber(start, &v.number);
-        if (read > 0) {
-            c.i += read;
-            return v;
+        n.type = Json::kNumber;
+        size_t read = JsonShortNumber(start, &n.number);
+        if (read == 0) {
+            char* end = nullptr;
+            n.number = JsonStrtod(start, &end);
+            read = static_cast<size_t>(end - start);
         }
-        char* end = nullptr;
-        v.number = JsonStrtod(start, &end);
-        if (end == start) c.ok = false;
-        c.i += static_cast<size_t>(end - start);
+        if (read == 0) c.ok = false;
+        c.i += read;
     } else {
         c.ok = false;
+    }
+    n.end = static_cast<uint32_t>(nodes->size());
+    JsonNode& placed = (*nodes)[at];
+    n.key = placed.key;
+    n.key_size = placed.key_size;
+    n.key_escaped = placed.key_escaped;
+    placed = n;
+}
+
+// Parses a whole document onto `tape` (its nodes replaced; `text` must outlive it).
+// Returns whether it was well-formed with nothing after it; *where (when given) is the
+// byte at which reading stopped: the first fault, or the end.
+inline bool JsonParseTape(const std::string& text, JsonTape* tape, size_t* where = nullptr) {
+    tape->text = &text;
+    tape->nodes.clear();
+    JsonCursor c{text, 0, true};
+    if (text.size() >= UINT32_MAX) c.ok = false;
+    if (c.ok) JsonTapeValue(c, &tape->nodes, 0);
+    if (c.ok) JsonSkipSpace(c);
+    if (where) *where = c.i;
+    return c.ok && c.i == text.size();
+}
+
+// One value of a parsed document: what a reader asks of it. A member that is missing, or
+// asked of what is not an object, reads as null.
+struct JsonValue {
+    const JsonTape* tape = nullptr;
+    size_t at = 0;
+
+    const JsonNode* Node() const { return tape ? &tape->nodes[at] : nullptr; }
+    Json::Type type() const { return tape ? Node()->type : Json::kNull; }
+    bool boolean() const { return tape && Node()->boolean; }
+    double number() const { return tape ? Node()->number : 0; }
+    std::string text() const {
+        const JsonNode* n = Node();
+        return n && n->type == Json::kString ? JsonUnescaped(*tape->text, n->text, n->text_size, n->text_escaped)
+                                             : std::string();
+    }
+    // The members or items: the first, and each one's next (a null value past the last).
+    size_t count() const { return tape ? Node()->count : 0; }
+    JsonValue First() const {
+        return tape && Node()->count ? JsonValue{tape, at + 1} : JsonValue();
+    }
+    JsonValue Next(const JsonValue& parent) const {
+        const size_t next = Node()->end;
+        return next < parent.Node()->end ? JsonValue{tape, next} : JsonValue();
+    }
+    bool exists() const { return tape != nullptr; }
+    JsonValue operator[](const char* key) const {
+        if (type() != Json::kObject) return JsonValue();
+        const size_t size = std::strlen(key);
+        const std::string& text = *tape->text;
+        for (JsonValue m = First(); m.exists(); m = m.Next(*this)) {
+            const JsonNode& n = *m.Node();
+            if (!n.key_escaped ? n.key_size == size && std::memcmp(&text[n.key], key, size) == 0
+                               : JsonUnescaped(text, n.key, n.key_size, true) == key)
+                return m;
+        }
+        return JsonValue();
+    }
+};
+
+// The tree of the value at `at` of a tape.
+inline Json JsonTree(const JsonTape& tape, size_t at) {
+    const JsonNode& n = tape.nodes[at];
+    Json v;
+    v.type = n.type;
+    v.boolean = n.boolean;
+    v.number = n.number;
+    if (n.type == Json::kString) v.text = JsonUnescaped(*tape.text, n.text, n.text_size, n.text_escaped);
+    for (size_t k = at + 1; k < n.end; k = tape.nodes[k].end) {
+        const JsonNode& child = tape.nodes[k];
+        if (n.type == Json::kObject)
+            v.members.emplace_back(JsonUnescaped(*tape.text, child.key, child.key_size, child.key_escaped),
+                                   JsonTree(tape, k));
+        else
+            v.items.push_back(JsonTree(tape, k));
     }
     return v;
 }
@@ -286,10 +460,7 @@ inline Json JsonParseValue(JsonCursor& c, int depth = 0) {
 // Parses a whole document; *ok tells whether it was well-formed with nothing after it,
 // *where (when given) the byte at which reading stopped.
 inline Json JsonParse(const std::string& text, bool* ok, size_t* where = nullptr) {
-    JsonCursor c{text, 0, true};
-    Json v = JsonParseValue(c);
-    JsonSkipSpace(c);
-    *ok = c.ok && c.i == text.size();
-    if (where) *where = c.i;
-    return v;
+    JsonTape tape;
+    *ok = JsonParseTape(text, &tape, where);
+    return *ok ? JsonTree(tape, 0) : Json();
 }

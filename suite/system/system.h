@@ -9,6 +9,9 @@
 // printf-style text with the C library's formatter. The suite's formats (%d, %s, %.Nf,
 // %.9g, %04x) read alike on every system; 64-bit integers go through std::to_string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// One number as Format(format, value) writes it, the same text, made faster for "%.Nf"
+// and "%.Ng" (N from 0 to 9): the figures of outputs that hold thousands of them.
+std::string FormatNumber(const char* format, double value);
 // Standard output and standard error: UTF-8 text with '\n' line ends. On Windows a
 // console gets it in its output code page (a character it lacks as '?'), a file or a
 // pipe as UTF-8.

@@ -1,0 +1,117 @@
+// Numbers as text, as the C library's printf writes them with "%.Nf" and "%.Ng", but
+// without going through printf for the common case: a merge of thousands of results
+// writes millions of figures, and printf's exact conversion is most of its time. The
+// value is scaled by an exact power of ten and rounded in double precision; where that
+// could round otherwise than the exact value (within a hundredth of a tie), where the
+// scaled value is too large for the check to hold, and for whatever else (exponent
+// forms, infinities), printf writes it.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "system.h"
+
+namespace {
+
+// 10^0 .. 10^15: exact doubles.
+const double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// `scaled` rounded to a whole number, as the exact value it approximates would be; false
+// where the rounding error of the scaling could decide it. `scaled` must lie below 2^40,
+// where a double's error is below 2^-12 (1 / 4096) of a unit.
+bool RoundedSafely(double scaled, uint64_t* whole) {
+    const double floor = std::floor(scaled);
+    const double fraction = scaled - floor;  // exact below 2^52
+    if (fraction > 0.49 && fraction < 0.51) return false;
+    *whole = static_cast<uint64_t>(floor) + (fraction > 0.5 ? 1 : 0);
+    return true;
+}
+
+// The decimal digits of `whole`, at least `count` of them (zeros in front).
+std::string Digits(uint64_t whole, int count) {
+    char buffer[24];
+    int n = 0;
+    do {
+        buffer[n++] = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole);
+    while (n < count) buffer[n++] = '0';
+    std::string out(static_cast<size_t>(n), '0');
+    for (int i = 0; i < n; ++i) out[static_cast<size_t>(i)] = buffer[n - 1 - i];
+    return out;
+}
+
+const double kFastLimit = 1099511627776.0;  // 2^40
+
+// "%.Nf"; false where printf must write it.
+bool Fixed(double value, int decimals, std::string* out) {
+    if (decimals < 0 || decimals > 9 || !(std::fabs(value) < kFastLimit)) return false;
+    const double scaled = std::fabs(value) * kPowersOfTen[decimals];
+    uint64_t whole = 0;
+    if (!(scaled < kFastLimit) || !RoundedSafely(scaled, &whole)) return false;
+    std::string digits = Digits(whole, decimals + 1);
+    if (decimals > 0) digits.insert(digits.size() - static_cast<size_t>(decimals), 1, '.');
+    *out = (std::signbit(value) ? "-" : "") + digits;
+    return true;
+}
+
+// "%.Ng" where it writes no exponent; false where printf must write it.
+bool Significant(double value, int precision, std::string* out) {
+    if (precision < 1 || precision > 9) return false;
+    const double magnitude = std::fabs(value);
+    if (magnitude == 0) {
+        *out = std::signbit(value) ? "-0" : "0";
+        return true;
+    }
+    // The power of ten of the first digit, 10^exponent <= magnitude < 10^(exponent + 1),
+    // for the plain forms only (exponents from -4 to precision - 1).
+    int exponent = -5;
+    for (int e = precision - 1; e >= -4; --e) {
+        const bool at_least = e >= 0 ? magnitude >= kPowersOfTen[e] : magnitude * kPowersOfTen[-e] >= 1;
+        if (at_least) {
+            exponent = e;
+            break;
+        }
+    }
+    if (exponent < -4 || magnitude >= kPowersOfTen[precision]) return false;
+    const int shift = precision - 1 - exponent;  // 0 .. precision + 3
+    const double scaled = magnitude * kPowersOfTen[shift];
+    uint64_t whole = 0;
+    if (!(scaled < kFastLimit) || !RoundedSafely(scaled, &whole)) return false;
+    // Rounding up to the next power of ten, or a power placed on the wrong side by an
+    // inexact 10^-k: printf decides.
+    if (whole < static_cast<uint64_t>(kPowersOfTen[precision - 1]) ||
+        whole >= static_cast<uint64_t>(kPowersOfTen[precision]))
+        return false;
+    std::string digits = Digits(whole, precision);
+    std::string text;
+    if (exponent >= 0) {
+        text = digits.substr(0, static_cast<size_t>(exponent) + 1);
+        const std::string rest = digits.substr(static_cast<size_t>(exponent) + 1);
+        if (!rest.empty()) text += "." + rest;
+    } else {
+        text = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    }
+    // As %g: no zeros at the end of a fraction, and no point without one.
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    *out = (std::signbit(value) ? "-" : "") + text;
+    return true;
+}
+
+}  // namespace
+
+std::string FormatNumber(const char* format, double value) {
+    // Only "%.Nf" and "%.Ng" with one digit N are taken here.
+    if (std::strlen(format) == 4 && format[0] == '%' && format[1] == '.' && format[2] >= '0' &&
+        format[2] <= '9') {
+        const int digits = format[2] - '0';
+        std::string out;
+        if (format[3] == 'f' && Fixed(value, digits, &out)) return out;
+        if (format[3] == 'g' && Significant(value, digits, &out)) return out;
+    }
+    return Format(format, value);
+}
