@@ -100,9 +100,6 @@ void CompareWithBase(Merge* merge) {
             c.comparison = CompareProgram(*b, *q, "the base");
             c.comparison.base_index = static_cast<size_t>(base.cells[p].index);
             c.comparison.run_index = static_cast<size_t>(c.index);
-            // The note in words is --compare's; merge keeps the figures and the verdict, and
-            // thousands of results keep no sentence each.
-            std::string().swap(c.comparison.note);
             compared.push_back(c.comparison);
         }
         m.common_shift = CommonShift(compared, SameMachine(m.result, base.result));

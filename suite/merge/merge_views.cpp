@@ -370,7 +370,7 @@ std::string RatioNote(const Merge& merge, const MergeTable& t) {
     for (const MergedMachine& m : merge.machines) {
         std::vector<std::pair<std::string, std::string>> programs;
         for (size_t p = 0; p < merge.programs.size(); ++p) {
-            if (m.cells[p].compared) programs.push_back({ShortProgram(merge.programs[p]), m.cells[p].comparison.decided});
+            if (m.cells[p].compared) programs.push_back({ShortProgram(merge.programs[p]), ComparedDecided(m.cells[p].comparison)});
         }
         if (programs.empty()) continue;
         decided += " " + m.name + ":";

@@ -116,7 +116,7 @@ static std::string JsonComparison(const Comparison& c, const Result& run) {
         out += Next(key::kCyclesRatio) + JsonRatio(PerIteration(r, kCoreCycles), PerIteration(b, kCoreCycles));
         out += JsonTest(p.test, p.deciding.measure);
         out += Next(key::kVerdict) + JsonString(p.test.verdict);
-        out += Next(key::kNote) + JsonString(p.note) + "}";
+        out += Next(key::kNote) + JsonString(ComparedNote(p)) + "}";
     }
     out += "\n    ]" + Next(key::kCommonShift) +
            (c.common_shift.empty() ? std::string("null") : JsonString(c.common_shift));

@@ -320,7 +320,7 @@ std::vector<std::string> KernelVerdictNotes(const Report& r) {
 
 static std::vector<std::pair<std::string, std::string>> ComparisonDecisions(const Comparison& c) {
     std::vector<std::pair<std::string, std::string>> decided;
-    for (const ComparedProgram& p : c.programs) decided.push_back({p.program, p.decided});
+    for (const ComparedProgram& p : c.programs) decided.push_back({p.program, ComparedDecided(p)});
     return decided;
 }
 
@@ -402,7 +402,7 @@ static std::vector<std::string> ComparisonFindings(const Comparison& c) {
 std::vector<std::string> ComparisonNotes(const Comparison& c) {
     std::vector<std::string> lines = BetweenRunsNotes(c);
     lines.push_back(kTestedLegend);
-    for (const ComparedProgram& p : c.programs) lines.push_back(p.note);
+    for (const ComparedProgram& p : c.programs) lines.push_back(ComparedNote(p));
     for (const std::string& line : ComparisonFindings(c)) lines.push_back(line);
     return lines;
 }
@@ -443,7 +443,7 @@ Document RunDocument(const Report& r, const char* none) {
         AddLines(&doc, {kTestedLegend}, kInFiles);
         AddLines(&doc, DecisionLines(ComparisonDecisions(c)));
         std::vector<std::string> notes;
-        for (const ComparedProgram& p : c.programs) notes.push_back(p.note);
+        for (const ComparedProgram& p : c.programs) notes.push_back(ComparedNote(p));
         AddList(&doc, notes, kInFiles);
         AddLines(&doc, ComparisonFindings(c));
     }

@@ -1,6 +1,8 @@
 // The kernels, the regions and the programs' names.
 #include "catalogue.h"
 
+#include <cstring>
+
 #include "bench_version.h"
 
 const char kSuiteVersion[] = BENCH_VERSION;
@@ -29,9 +31,18 @@ std::string ReferenceWords(int kernel) {
 
 void ProgramParts(const std::string& program, int* kernel, int* region) {
     *kernel = *region = -1;
+    // "bench-" KERNEL "-" REGION, read in place: merge reads this for every program of
+    // thousands of files.
+    static const char kPrefix[] = "bench-";
+    if (program.compare(0, sizeof kPrefix - 1, kPrefix) != 0) return;
     for (int k = 0; k < kKernelCount; ++k) {
+        const size_t at = sizeof kPrefix - 1;
+        const size_t size = std::strlen(kKernelNames[k].short_name);
+        if (program.compare(at, size, kKernelNames[k].short_name) != 0 || program.size() <= at + size ||
+            program[at + size] != '-')
+            continue;
         for (int g = 0; g < kRegionCount; ++g) {
-            if (ProgramName(k, g) == program) {
+            if (program.compare(at + size + 1, std::string::npos, kRegionNames[g].short_name) == 0) {
                 *kernel = k;
                 *region = g;
             }

@@ -32,7 +32,6 @@ ComparedProgram CompareProgram(const ProgramResult& b, const ProgramResult& r, c
         p.deciding.measure == kCoreCycles ? kBetweenRunsCyclesThreshold : kBetweenRunsThreshold;
     CompareSamples(SamplesPerIteration(b, p.deciding.measure), SamplesPerIteration(r, p.deciding.measure),
                    threshold, &p.test);
-    p.decided = DecidedBy(p.deciding, threshold);
     if (b.samples[kWallTime].empty() || r.samples[kWallTime].empty()) {
         // A file of an early version holds only the summary of its runs: no test, but the
         // ratio of the medians it does hold.
@@ -42,10 +41,17 @@ ComparedProgram CompareProgram(const ProgramResult& b, const ProgramResult& r, c
         p.deciding = {kWallTime, ""};
         const double base_ns = PerIteration(b, kWallTime);
         p.test.ratio = base_ns > 0 ? PerIteration(r, kWallTime) / base_ns : 0;
-        p.decided = "no test (" + p.test.reason + ")";
     }
-    p.note = QuotableNote(p.program, "the base", "", MeasureName(p.deciding.measure), p.test);
     return p;
+}
+
+std::string ComparedDecided(const ComparedProgram& p) {
+    if (std::string(p.test.verdict) == "no test") return "no test (" + p.test.reason + ")";
+    return DecidedBy(p.deciding, p.test.threshold);
+}
+
+std::string ComparedNote(const ComparedProgram& p) {
+    return QuotableNote(p.program, "the base", "", MeasureName(p.deciding.measure), p.test);
 }
 
 std::string CommonShift(const std::vector<ComparedProgram>& programs, bool same_processor) {

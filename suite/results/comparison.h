@@ -39,9 +39,11 @@ struct ComparedProgram {
     // other's median / the base's on the deciding measure. "no test" where a side has no
     // runs' samples (then ratio is that of the medians of wall time the files state).
     SampleComparison test;
-    std::string decided;               // its measure and threshold in words (DecidedBy)
-    std::string note;                  // the result in words
 };
+// Its measure and threshold in words (DecidedBy), or "no test (why)".
+std::string ComparedDecided(const ComparedProgram& p);
+// Its result in a sentence to quote (QuotableNote), naming the other side "the base".
+std::string ComparedNote(const ComparedProgram& p);
 
 struct Comparison {
     bool given = false;

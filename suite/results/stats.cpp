@@ -96,10 +96,14 @@ static std::vector<int> DoubledRanks(const std::vector<double>& pooled, double* 
 
 // How many ways `count` of the pooled values can be chosen so that their doubled ranks add
 // up to each total: the distribution of the rank sum when the samples are exchangeable.
+// Entry k counts the totals k * *step: without ties every doubled rank is even, and the
+// sums of the ranks themselves take half the table and half the additions.
 // Only additions, so the counts (up to 50 choose 25, about 1.3e14) stay exact in doubles.
-static std::vector<double> RankSumCounts(const std::vector<int>& doubled_ranks, int count) {
+static std::vector<double> RankSumCounts(const std::vector<int>& doubled_ranks, int count, int* step) {
+    *step = 2;
+    for (int r : doubled_ranks) *step = r % 2 ? 1 : *step;
     int total = 0;
-    for (int r : doubled_ranks) total += r;
+    for (int r : doubled_ranks) total += r / *step;
     const size_t width = static_cast<size_t>(total) + 1;
     // One way to choose nothing, with a sum of 0. (Filled by the constructor, so that GCC
     // sees a pointer it knows is not null; a store through a possibly null pointer would be
@@ -107,7 +111,8 @@ static std::vector<double> RankSumCounts(const std::vector<int>& doubled_ranks, 
     std::vector<double> ways(1, 1.0);
     ways.resize(static_cast<size_t>(count + 1) * width, 0.0);
     int reached = 0;
-    for (int r : doubled_ranks) {
+    for (int doubled : doubled_ranks) {
+        const int r = doubled / *step;
         reached += r;
         for (int j = count; j >= 1; --j) {
             double* to = &ways[static_cast<size_t>(j) * width];
@@ -152,12 +157,14 @@ RankTest MannWhitney(const std::vector<double>& base, const std::vector<double>&
     const int total = m + n;
     if (total <= kExactRankTestLimit) {
         test.exact = true;
-        const std::vector<double> ways = RankSumCounts(ranks, n);
+        int step = 1;
+        const std::vector<double> ways = RankSumCounts(ranks, n, &step);
         double all = 0, below = 0, above = 0;
         for (size_t s = 0; s < ways.size(); ++s) {
+            const int sum = static_cast<int>(s) * step;
             all += ways[s];
-            if (static_cast<int>(s) <= doubled_sum) below += ways[s];
-            if (static_cast<int>(s) >= doubled_sum) above += ways[s];
+            if (sum <= doubled_sum) below += ways[s];
+            if (sum >= doubled_sum) above += ways[s];
         }
         test.p = std::min(1.0, 2 * std::min(below, above) / all);
         return test;
@@ -180,14 +187,15 @@ int IntervalRank(int m, int n, double alpha) {
     if (total <= kExactRankTestLimit) {
         std::vector<int> ranks(total);
         for (int i = 0; i < total; ++i) ranks[i] = 2 * (i + 1);
-        const std::vector<double> ways = RankSumCounts(ranks, n);
+        int step = 1;
+        const std::vector<double> ways = RankSumCounts(ranks, n, &step);
         double all = 0;
         for (double w : ways) all += w;
         // U = u has doubled rank sum 2u + n(n + 1).
         double cumulative = 0;
         int k = 0;
         for (int u = 0; u <= m * n; ++u) {
-            cumulative += ways[static_cast<size_t>(2 * u + n * (n + 1))];
+            cumulative += ways[static_cast<size_t>((2 * u + n * (n + 1)) / step)];
             if (cumulative / all > alpha / 2) break;
             k = u + 1;
         }

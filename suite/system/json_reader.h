@@ -52,9 +52,11 @@ struct JsonCursor {
 };
 
 inline void JsonSkipSpace(JsonCursor& c) {
-    while (c.i < c.s.size() && (c.s[c.i] == ' ' || c.s[c.i] == '\n' || c.s[c.i] == '\t' ||
-                                c.s[c.i] == '\r'))
-        ++c.i;
+    const char* const text = c.s.data();
+    const size_t size = c.s.size();
+    size_t i = c.i;
+    while (i < size && (text[i] == ' ' || text[i] == '\n' || text[i] == '\t' || text[i] == '\r')) ++i;
+    c.i = i;
 }
 
 inline bool JsonTake(JsonCursor& c, const char* word) {
@@ -254,8 +256,15 @@ inline void JsonScanString(JsonCursor& c, uint32_t* begin, uint32_t* size, bool*
     }
     const size_t first = ++c.i;
     *escaped = false;
-    while (c.i < c.s.size()) {
-        const unsigned char ch = static_cast<unsigned char>(c.s[c.i]);
+    const unsigned char* const text = reinterpret_cast<const unsigned char*>(c.s.data());
+    const size_t length = c.s.size();
+    while (c.i < length) {
+        // A run of plain characters at once.
+        size_t i = c.i;
+        while (i < length && text[i] != '"' && text[i] != '\\' && text[i] >= 0x20) ++i;
+        c.i = i;
+        if (i == length) break;
+        const unsigned char ch = text[i];
         if (ch == '"') {
             *begin = static_cast<uint32_t>(first);
             *size = static_cast<uint32_t>(c.i - first);
@@ -290,7 +299,8 @@ inline std::string JsonUnescaped(const std::string& text, uint32_t begin, uint32
 
 inline bool JsonSameKey(const std::string& text, const JsonNode& a, const JsonNode& b) {
     if (!a.key_escaped && !b.key_escaped)
-        return a.key_size == b.key_size && std::memcmp(&text[a.key], &text[b.key], a.key_size) == 0;
+        return a.key_size == b.key_size && text[a.key] == text[b.key] &&
+               std::memcmp(&text[a.key], &text[b.key], a.key_size) == 0;
     return JsonUnescaped(text, a.key, a.key_size, a.key_escaped) ==
            JsonUnescaped(text, b.key, b.key_size, b.key_escaped);
 }
@@ -430,7 +440,8 @@ struct JsonValue {
         const std::string& text = *tape->text;
         for (JsonValue m = First(); m.exists(); m = m.Next(*this)) {
             const JsonNode& n = *m.Node();
-            if (!n.key_escaped ? n.key_size == size && std::memcmp(&text[n.key], key, size) == 0
+            if (!n.key_escaped ? n.key_size == size && text[n.key] == key[0] &&
+                                     std::memcmp(&text[n.key], key, size) == 0
                                : JsonUnescaped(text, n.key, n.key_size, true) == key)
                 return m;
         }

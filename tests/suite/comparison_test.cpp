@@ -111,9 +111,9 @@ TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
     EXPECT_NEAR(c.programs[1].test.p, 2.0 / 252, 1e-12);
     EXPECT_NEAR(c.programs[1].test.low, 4.0 / 6.0, 1e-9);
     EXPECT_NEAR(c.programs[1].test.high, 4.2 / 5.0, 1e-9);
-    EXPECT_EQ(c.programs[1].note.find("bench-x87b-whole is faster than the base, on wall time: 1.341 "
+    EXPECT_EQ(ComparedNote(c.programs[1]).find("bench-x87b-whole is faster than the base, on wall time: 1.341 "
                                       "times as fast (ratio 0.745, 99 % interval 0.667-0.840"),
-              0u) << c.programs[1].note;
+              0u) << ComparedNote(c.programs[1]);
 
     // Processor time decides where both sides have it: x87b-whole's wall time is far below
     // the base's, its processor time the same.
@@ -163,10 +163,10 @@ TEST(SuiteCompare, ProgramsAreMatchedByNameAndComparedPerIteration) {
         const double ratio = PerIteration(run.programs[p.run_index], kWallTime) /
                              PerIteration(old.programs[p.base_index], kWallTime);
         EXPECT_EQ(p.test.verdict, std::string("no test")) << p.program;
-        EXPECT_EQ(p.decided, "no test (the saved result has no runs' samples)");
-        EXPECT_NE(p.note.find(": no test (the saved result has no runs' samples); ratio " +
+        EXPECT_EQ(ComparedDecided(p), "no test (the saved result has no runs' samples)");
+        EXPECT_NE(ComparedNote(p).find(": no test (the saved result has no runs' samples); ratio " +
                               Format("%.3f", ratio) + " on wall time"),
-                  std::string::npos) << p.note;
+                  std::string::npos) << ComparedNote(p);
         EXPECT_NEAR(p.test.ratio, ratio, 1e-12);
     }
     EXPECT_NEAR(o.programs[1].test.ratio, 4.1 / 5.5, 1e-9);
@@ -360,11 +360,11 @@ TEST(SuiteComparison, CyclesWhereBothSidesHaveThemElseTime) {
         const ComparedProgram p = CompareProgram(b, r);
         SCOPED_TRACE(c.what);
         EXPECT_EQ(p.deciding.measure, c.measure);
-        EXPECT_EQ(p.test.verdict, std::string(c.verdict)) << p.note;
+        EXPECT_EQ(p.test.verdict, std::string(c.verdict)) << ComparedNote(p);
         EXPECT_EQ(p.test.threshold, c.threshold);
         // The ratio and the note are on the measure that decided.
         EXPECT_NEAR(p.test.ratio, PerIteration(r, c.measure) / PerIteration(b, c.measure), 1e-12);
-        EXPECT_NE(p.note.find(std::string("on ") + MeasureName(c.measure)), std::string::npos) << p.note;
+        EXPECT_NE(ComparedNote(p).find(std::string("on ") + MeasureName(c.measure)), std::string::npos) << ComparedNote(p);
     }
     // On cycles the ratio is that of the cycles per iteration: 394.4 / 400.4.
     const ComparedProgram p = CompareProgram(base, run);
@@ -503,8 +503,8 @@ TEST(SuiteComparison, ScaledTimesWithTheSameCyclesCompareOnCycles) {
         }
     }
     for (const ComparedProgram& p : run.comparison.programs)
-        EXPECT_EQ(p.note.find(p.program + " and the base are within noise: ratio 1.000 on core cycles"), 0u)
-            << p.note;
+        EXPECT_EQ(ComparedNote(p).find(p.program + " and the base are within noise: ratio 1.000 on core cycles"), 0u)
+            << ComparedNote(p);
     EXPECT_NE(LegendLines(run)[0].find("/ this, on core cycles"), std::string::npos);
     const std::string json = FormatJson(run);
     const std::string compared = json.substr(json.find("\"comparison\""));
