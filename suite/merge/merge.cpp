@@ -144,13 +144,18 @@ const std::string& LabelOf(const Result& r) { return r.label.empty() ? r.process
 std::string Fingerprint(const Result& r) {
     std::string f = r.label + '\0' + r.processor + '\0' + r.cpuid + '\0' + r.os + '\0' +
                     r.cpu.vendor + '\0' + r.cpu.brand + '\0' +
-                    r.suite_version + '\0' + r.kernels + '\0' + r.emulation_evidence + '\0' +
-                    Format("%d %d %d %d %d %d %d %.17g %.17g", r.cpu.family, r.cpu.model, r.cpu.stepping,
-                           r.emulated, r.interrupted, r.rounds_done, r.rounds_planned, r.tsc_hz, r.core_hz);
+                    r.suite_version + '\0' + r.kernels + '\0' + r.emulation_evidence + '\0';
+    // Numbers as their bytes: the same value, the same bytes.
+    const double numbers[] = {static_cast<double>(r.cpu.family), static_cast<double>(r.cpu.model),
+                              static_cast<double>(r.cpu.stepping), static_cast<double>(r.emulated),
+                              static_cast<double>(r.interrupted), static_cast<double>(r.rounds_done),
+                              static_cast<double>(r.rounds_planned), r.tsc_hz, r.core_hz};
+    f.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
     for (const ProgramResult& p : r.programs) {
         f += p.program + '\0' + std::to_string(p.iterations) + (p.available ? "+" : "-");
         for (const std::vector<double>& samples : p.samples) {
-            f += Format("%d:", static_cast<int>(samples.size()));
+            const double count = static_cast<double>(samples.size());
+            f.append(reinterpret_cast<const char*>(&count), sizeof count);
             f.append(reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(double));
         }
         const double stated[] = {p.stated_wall.median, p.stated_wall.min, p.stated_wall.max,

@@ -35,7 +35,7 @@ const KernelPair kSpeedUps[] = {
 // Four or five significant digits in fixed notation, so a cell stays narrow.
 std::string Digits(double value, const char* none) {
     if (value <= 0) return none;
-    return Format(value >= 1000 ? "%.0f" : value >= 100 ? "%.1f" : value >= 10 ? "%.2f" : "%.3f", value);
+    return FormatNumber(value >= 1000 ? "%.0f" : value >= 100 ? "%.1f" : value >= 10 ? "%.2f" : "%.3f", value);
 }
 
 // Half the range of the runs of `measure` as a share of their median: "0.4%". None where
@@ -44,7 +44,7 @@ std::string Digits(double value, const char* none) {
 std::string SpreadText(const ProgramResult& p, Measure measure) {
     if (p.samples[measure].empty() && measure != kWallTime) return "";
     const Summary s = MeasureSummary(p, measure);
-    return s.median > 0 ? Format("%.1f%%", 50.0 * (s.max - s.min) / s.median) : std::string();
+    return s.median > 0 ? FormatNumber("%.1f", 50.0 * (s.max - s.min) / s.median) + "%" : std::string();
 }
 
 // A program's name without "bench-"; a file may name programs this version does not know.
@@ -91,12 +91,12 @@ std::vector<std::string> ApartLines(const Merge& merge) {
     std::vector<std::string> lines;
     for (const MergedMachine& m : merge.machines) {
         if (!m.apart.empty()) {
-            lines.push_back(m.name + " " + Shown(m).label + ": " + Shown(m).apart);
+            lines.push_back(m.name + " " + ShownField(m.label) + ": " + ShownField(m.apart));
             continue;
         }
         for (size_t p = 0; p < merge.programs.size(); ++p) {
             if (!m.cells[p].apart.empty())
-                lines.push_back(m.name + " " + Shown(m).label + ", " + ShownField(merge.programs[p]) +
+                lines.push_back(m.name + " " + ShownField(m.label) + ", " + ShownField(merge.programs[p]) +
                                 ": " + m.cells[p].apart);
         }
     }
@@ -323,7 +323,7 @@ void AddFilesTable(Document* doc, const Merge& merge, const MergeTable& t) {
     }
     for (size_t k = 0; k < t.machines.size(); ++k) {
         const MergedMachine& m = merge.machines[t.machines[k]];
-        std::vector<std::string> row = {m.name, Shown(m).label};
+        std::vector<std::string> row = {m.name, ShownField(m.label)};
         for (size_t r = 0; r < t.rows.size(); ++r) {
             for (size_t part = 0; part < t.parts.size(); ++part) {
                 const std::string& cell = t.cells[r][k][part];
@@ -405,7 +405,7 @@ std::vector<std::string> InterruptedLines(const Merge& merge) {
     std::vector<std::string> lines;
     for (const MergedMachine& m : merge.machines) {
         if (m.result.interrupted)
-            lines.push_back(m.name + " " + Shown(m).label + ": " +
+            lines.push_back(m.name + " " + ShownField(m.label) + ": " +
                             InterruptedText(m.result.rounds_done, m.result.rounds_planned));
     }
     return lines;
@@ -493,7 +493,7 @@ std::string GroupedChart(const Merge& merge) {
     std::vector<ChartLegendEntry> legend;
     for (size_t k = 0; k < shown.size(); ++k) {
         const MergedMachine& m = merge.machines[shown[k]];
-        legend.push_back({kPalette[k % kPaletteSize], m.name + " " + Shown(m).label});
+        legend.push_back({kPalette[k % kPaletteSize], m.name + " " + ShownField(m.label)});
     }
     std::string out = "<h2>Cycles per iteration</h2>\n";
     if (any_ticks)
@@ -547,7 +547,7 @@ const char* ListWords(Measure measure) {
 
 // A group's spread: half the range of its results' figures over their median.
 std::string GroupSpread(const ModelGroup& g) {
-    return g.median > 0 ? Format("%.1f%%", 50.0 * (g.high - g.low) / g.median) : std::string();
+    return g.median > 0 ? FormatNumber("%.1f", 50.0 * (g.high - g.low) / g.median) + "%" : std::string();
 }
 
 // One line per file merged as an earlier one, naming both.
@@ -691,8 +691,8 @@ Document CollectionConsole(const Merge& merge) {
     AddLines(&doc, {std::string("bench-suite ") + kSuiteVersion +
                     Format(" merge: %d results, %d comparable, of %d processor models; the base is ",
                            static_cast<int>(merge.machines.size()), comparable, static_cast<int>(merge.models)) +
-                    base.name + " " + FittedText(Shown(base).label, kConsoleWidth / 2) + " (" +
-                    FittedText(Shown(base).file, kConsoleWidth / 2) + ")"});
+                    base.name + " " + FittedText(ShownField(base.label), kConsoleWidth / 2) + " (" +
+                    FittedText(ShownField(base.file), kConsoleWidth / 2) + ")"});
     if (!merge.duplicates.empty()) {
         std::string line = "merged once, as they hold an earlier file's result (same machine, same samples): ";
         const size_t shown = std::min<size_t>(3, merge.duplicates.size());
@@ -909,6 +909,7 @@ std::string FormatMergeCsv(const Merge& merge) {
     for (size_t i = 0; i < merge.machines.size(); ++i) {
         const MergedMachine& m = merge.machines[i];
         const ShownResult r = Shown(m);
+        const std::string model = ShownField(ModelOf(m.result));
         for (size_t p = 0; p < merge.programs.size(); ++p) {
             const ProgramResult* q = MergedProgramOf(m, p);
             if (!q) continue;
@@ -930,7 +931,7 @@ std::string FormatMergeCsv(const Merge& merge) {
             const bool on_cycles = by_cycles[p].rank[i] > 0;
             const Places& places = on_cycles ? by_cycles[p] : by_time[p];
             const ProgramRanking& list = on_cycles ? merge.by_cycles[p] : merge.by_time[p];
-            row.push_back(ShownField(ModelOf(m.result)));
+            row.push_back(model);
             if (places.rank[i] == 0) {
                 row.insert(row.end(), 5, "");
             } else {

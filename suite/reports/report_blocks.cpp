@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "system.h"
 #include "unicode_text.h"
@@ -281,11 +282,24 @@ std::string CsvField(const std::string& text) {
     return quote ? "\"" + field + "\"" : field;
 }
 
+// Whether CsvField leaves `text` as it is: printable ASCII without a comma or a quote,
+// not starting a formula. Most fields are (numbers, names), and a merge writes millions.
+static bool IsPlainCsvField(const std::string& text) {
+    if (!text.empty() && std::strchr("=+-@", text[0])) return false;
+    for (const char c : text) {
+        if (c < 0x20 || c >= 0x7F || c == ',' || c == '"') return false;
+    }
+    return true;
+}
+
 std::string CsvLine(const std::vector<std::string>& fields) {
     std::string line;
     for (size_t i = 0; i < fields.size(); ++i) {
         if (i) line += ',';
-        line += CsvField(fields[i]);
+        if (IsPlainCsvField(fields[i]))
+            line += fields[i];
+        else
+            line += CsvField(fields[i]);
     }
     return line + "\r\n";
 }

@@ -22,33 +22,57 @@ static double Exp(double x) { return std::exp(x); }
 static double SquareRoot(double x) { return std::sqrt(x); }
 #endif
 
-static double SortedMedian(const std::vector<double>& sorted) {
-    const size_t n = sorted.size();
+// A result's runs are a few dozen at most: they are sorted in a buffer on the stack, and
+// only longer lists on the heap (every figure of every output is derived from them).
+constexpr size_t kSmallSamples = 64;
+
+static double SortedMedian(const double* sorted, size_t n) {
     if (n == 0) return 0;
     return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
 }
 
-double Median(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return SortedMedian(samples);
+// `samples` sorted, in `small` when they fit, else in `large`.
+static double* SortedCopy(const std::vector<double>& samples, double* small, std::vector<double>* large) {
+    double* sorted = small;
+    if (samples.size() > kSmallSamples) {
+        large->assign(samples.begin(), samples.end());
+        sorted = large->data();
+    } else {
+        std::copy(samples.begin(), samples.end(), small);
+    }
+    std::sort(sorted, sorted + samples.size());
+    return sorted;
 }
 
-Summary Summarize(std::vector<double> samples) {
+double Median(const std::vector<double>& samples) {
+    double small[kSmallSamples];
+    std::vector<double> large;
+    return SortedMedian(SortedCopy(samples, small, &large), samples.size());
+}
+
+Summary Summarize(const std::vector<double>& samples) {
     Summary s;
-    if (samples.empty()) return s;
-    std::sort(samples.begin(), samples.end());
-    s.min = samples.front();
-    s.max = samples.back();
-    s.median = SortedMedian(samples);
-    std::vector<double> deviations;
-    for (double x : samples) deviations.push_back(std::fabs(x - s.median));
-    std::sort(deviations.begin(), deviations.end());
-    s.mad = SortedMedian(deviations);
+    const size_t n = samples.size();
+    if (n == 0) return s;
+    double small[kSmallSamples], small_deviations[kSmallSamples];
+    std::vector<double> large, large_deviations;
+    const double* sorted = SortedCopy(samples, small, &large);
+    s.min = sorted[0];
+    s.max = sorted[n - 1];
+    s.median = SortedMedian(sorted, n);
+    double* deviations = small_deviations;
+    if (n > kSmallSamples) {
+        large_deviations.resize(n);
+        deviations = large_deviations.data();
+    }
+    for (size_t i = 0; i < n; ++i) deviations[i] = std::fabs(sorted[i] - s.median);
+    std::sort(deviations, deviations + n);
+    s.mad = SortedMedian(deviations, n);
     s.relative_mad = s.median > 0 ? s.mad / s.median : 0;
     // A sample is an outlier beyond kOutlierScaledMads times the MAD scaled to estimate
     // the standard deviation of normally distributed samples.
     const double limit = kOutlierScaledMads * kMadToSigma * s.mad;
-    for (double d : deviations) s.outliers += d > limit;
+    for (size_t i = 0; i < n; ++i) s.outliers += deviations[i] > limit;
     return s;
 }
 

@@ -32,8 +32,8 @@ struct Summary {
     double relative_mad = 0;  // mad / median
     int outliers = 0;         // samples beyond kOutlierScaledMads scaled MADs
 };
-Summary Summarize(std::vector<double> samples);
-double Median(std::vector<double> samples);
+Summary Summarize(const std::vector<double>& samples);
+double Median(const std::vector<double>& samples);
 // Why a program's samples (wall time) are unstable, or "" when they are not. `processor`,
 // the same runs' processor time where measured, tells what caused it.
 std::string InstabilityReason(const Summary& s, const Summary* processor = nullptr);
