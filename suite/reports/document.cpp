@@ -243,9 +243,16 @@ std::string MarkdownDocument(const Document& doc) {
                     header.push_back(c.header);
                     align += c.align;
                 }
-                Rows rows = part.table.rows;
-                for (auto& row : rows) row.resize(header.size());
-                out += MarkdownTable(header, rows, align) + "\n";
+                // Rows shorter than the header are padded in a copy; the rest are used as
+                // they are (a merge's tables hold a row per machine).
+                bool short_rows = false;
+                for (const auto& row : part.table.rows) short_rows = short_rows || row.size() < header.size();
+                Rows padded;
+                if (short_rows) {
+                    padded = part.table.rows;
+                    for (auto& row : padded) row.resize(header.size());
+                }
+                out += MarkdownTable(header, short_rows ? padded : part.table.rows, align) + "\n";
                 break;
             }
         }

@@ -160,20 +160,35 @@ std::string Wrapped(const std::string& text, size_t width, size_t indent, const 
     return out + line + "\n";
 }
 
-std::string MarkdownCell(const std::string& text) {
-    std::string out;
+// Appends `text` to `out` as a Markdown cell (MarkdownCell). Text with nothing to escape,
+// the usual case, is appended as it is.
+static void AppendMarkdownCell(const std::string& text, std::string* out) {
+    bool plain = true;
+    for (const char c : text) {
+        plain = plain && c >= 0x20 && c < 0x7F && !std::strchr("&<>\\|`[]", c);
+        if (!plain) break;
+    }
+    if (plain) {
+        *out += text;
+        return;
+    }
     for (char c : ShownText(text)) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
+            case '&': *out += "&amp;"; break;
+            case '<': *out += "&lt;"; break;
+            case '>': *out += "&gt;"; break;
             case '\\': case '|': case '`': case '[': case ']':
-                out += '\\';
-                out += c;
+                *out += '\\';
+                *out += c;
                 break;
-            default: out += c;
+            default: *out += c;
         }
     }
+}
+
+std::string MarkdownCell(const std::string& text) {
+    std::string out;
+    AppendMarkdownCell(text, &out);
     return out;
 }
 
@@ -187,7 +202,11 @@ std::string MarkdownTable(const std::vector<std::string>& header, const Rows& ro
     out += "\n";
     for (const auto& row : rows) {
         out += "|";
-        for (const std::string& cell : row) out += " " + MarkdownCell(cell) + " |";
+        for (const std::string& cell : row) {
+            out += ' ';
+            AppendMarkdownCell(cell, &out);
+            out += " |";
+        }
         out += "\n";
     }
     return out;

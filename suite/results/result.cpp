@@ -36,7 +36,9 @@ static double PerIterationScale(const ProgramResult& p, Measure measure) {
 double PerIteration(const ProgramResult& p, Measure measure) {
     // An early file states the ticks per iteration itself: that figure, as it stands.
     if (measure == kCounterTicks && p.samples[measure].empty()) return p.stated_ticks_per_iteration;
-    return MeasureSummary(p, measure).median * PerIterationScale(p, measure);
+    // The median alone, as MeasureSummary gives it: the spread is not needed here.
+    const double median = !p.samples[measure].empty() ? Median(p.samples[measure]) : MeasureSummary(p, measure).median;
+    return median * PerIterationScale(p, measure);
 }
 
 std::vector<double> SamplesPerIteration(const ProgramResult& p, Measure measure) {
