@@ -900,6 +900,10 @@ std::string FormatMergeCsv(const Merge& merge) {
                                 "ranked_on", "rank", "ranked", "model_rank", "rank_in_model"};
     header.insert(header.end(), more, more + sizeof more / sizeof more[0]);
     std::string out = CsvLine(header);
+    size_t rows = 0;
+    for (const MergedMachine& m : merge.machines) {
+        for (size_t p = 0; p < merge.programs.size(); ++p) rows += MergedProgramOf(m, p) != nullptr;
+    }
     // Per program, the places on its list of core cycles and on its list without them.
     std::vector<Places> by_cycles, by_time;
     for (size_t p = 0; p < merge.programs.size(); ++p) {
@@ -941,7 +945,12 @@ std::string FormatMergeCsv(const Merge& merge) {
                 row.push_back(std::to_string(places.model_rank[i]));
                 row.push_back(std::to_string(places.in_model[i]));
             }
-            out += CsvLine(row);
+            const std::string line = CsvLine(row);
+            // Room for every row at once, from the first one's length with a margin: the
+            // text is not copied as it grows.
+            if (rows > 0) out.reserve(out.size() + line.size() * rows * 5 / 4);
+            rows = 0;
+            out += line;
         }
     }
     return out;

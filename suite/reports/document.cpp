@@ -218,7 +218,18 @@ std::string BBCodeDocument(const Document& doc) {
 // ---- Markdown ----
 
 std::string MarkdownDocument(const Document& doc) {
+    // Room for the whole text at once (cells, their bars and spaces, a tenth more for
+    // escapes): a merge's tables run to megabytes, and a growing text would be copied.
+    size_t size = 0;
+    for (const DocPart& part : doc.parts) {
+        for (const std::string& line : part.lines) size += line.size() + 4;
+        for (const auto& row : part.table.rows) {
+            for (const std::string& cell : row) size += cell.size() + 3;
+            size += 2;
+        }
+    }
     std::string out;
+    out.reserve(size + size / 10);
     for (const DocPart& part : doc.parts) {
         if (part.reach == kOnConsole || part.kind == kPartHtml) continue;
         switch (part.kind) {
@@ -252,7 +263,8 @@ std::string MarkdownDocument(const Document& doc) {
                     padded = part.table.rows;
                     for (auto& row : padded) row.resize(header.size());
                 }
-                out += MarkdownTable(header, short_rows ? padded : part.table.rows, align) + "\n";
+                AppendMarkdownTable(header, short_rows ? padded : part.table.rows, align, &out);
+                out += "\n";
                 break;
             }
         }

@@ -192,23 +192,29 @@ std::string MarkdownCell(const std::string& text) {
     return out;
 }
 
+void AppendMarkdownTable(const std::vector<std::string>& header, const Rows& rows, const std::string& align,
+                         std::string* out) {
+    *out += "|";
+    for (const std::string& h : header) *out += " " + MarkdownCell(h) + " |";
+    *out += "\n|";
+    for (size_t i = 0; i < header.size(); ++i)
+        *out += i < align.size() && align[i] == 'l' ? "---|" : "---:|";
+    *out += "\n";
+    for (const auto& row : rows) {
+        *out += "|";
+        for (const std::string& cell : row) {
+            *out += ' ';
+            AppendMarkdownCell(cell, out);
+            *out += " |";
+        }
+        *out += "\n";
+    }
+}
+
 std::string MarkdownTable(const std::vector<std::string>& header, const Rows& rows,
                           const std::string& align) {
-    std::string out = "|";
-    for (const std::string& h : header) out += " " + MarkdownCell(h) + " |";
-    out += "\n|";
-    for (size_t i = 0; i < header.size(); ++i)
-        out += i < align.size() && align[i] == 'l' ? "---|" : "---:|";
-    out += "\n";
-    for (const auto& row : rows) {
-        out += "|";
-        for (const std::string& cell : row) {
-            out += ' ';
-            AppendMarkdownCell(cell, &out);
-            out += " |";
-        }
-        out += "\n";
-    }
+    std::string out;
+    AppendMarkdownTable(header, rows, align, &out);
     return out;
 }
 

@@ -49,6 +49,9 @@ std::string MarkdownCell(const std::string& text);
 // A table, each column aligned by `align` ('l' left, 'r' right; past its end: right).
 std::string MarkdownTable(const std::vector<std::string>& header, const Rows& rows,
                           const std::string& align);
+// The same table appended to *out: a merge's tables run to megabytes.
+void AppendMarkdownTable(const std::vector<std::string>& header, const Rows& rows, const std::string& align,
+                         std::string* out);
 
 // ---- HTML ----
 

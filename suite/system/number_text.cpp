@@ -21,10 +21,11 @@ const double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 // where the rounding error of the scaling could decide it. `scaled` must lie below 2^40,
 // where a double's error is below 2^-12 (1 / 4096) of a unit.
 bool RoundedSafely(double scaled, uint64_t* whole) {
-    const double floor = std::floor(scaled);
-    const double fraction = scaled - floor;  // exact below 2^52
+    // Cut toward zero, the floor of a positive value (no call to the C library's floor).
+    const int64_t below = static_cast<int64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(below);  // exact below 2^52
     if (fraction > 0.49 && fraction < 0.51) return false;
-    *whole = static_cast<uint64_t>(floor) + (fraction > 0.5 ? 1 : 0);
+    *whole = static_cast<uint64_t>(below) + (fraction > 0.5 ? 1 : 0);
     return true;
 }
 
