@@ -88,6 +88,8 @@ int RunMerge(int argc, char** argv) {
         std::vector<Output> one = {o};
         one[0].contents = FormatMergeOutput(o.option, merge);
         for (const std::string& e : WriteOutputs(one)) errors.push_back(e);
+        one.clear();
+        ReleaseFreeMemory();
     }
     for (const std::string& e : errors) WriteError(ConsoleLines("bench-suite merge: " + e + "\n"));
     return errors.empty() ? 0 : 1;

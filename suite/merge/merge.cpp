@@ -298,6 +298,7 @@ void DropDuplicates(Merge* merge) {
     }
     std::vector<size_t> kept_at(machines.size());
     std::vector<MergedMachine> kept;
+    kept.reserve(machines.size());
     for (size_t i = 0; i < machines.size(); ++i) {
         if (same_as[i] < machines.size()) {
             // The earlier one is kept already (moved).

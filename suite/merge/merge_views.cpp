@@ -9,6 +9,7 @@
 #include "merge_views.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "catalogue.h"
 #include "chart.h"
@@ -303,10 +304,10 @@ void AddConsoleTables(Document* doc, const Merge& merge, const MergeTable& t) {
                     const std::string& cell = t.cells[r][k][part];
                     row.push_back(cell.empty() ? cell : t.parts[part].console_lead + cell);
                 }
-                table.rows.push_back(row);
+                table.rows.push_back(std::move(row));
             }
         }
-        AddTable(doc, table, kOnConsole);
+        AddTable(doc, std::move(table), kOnConsole);
     }
 }
 
@@ -330,9 +331,9 @@ void AddFilesTable(Document* doc, const Merge& merge, const MergeTable& t) {
                 if (PartUsed(t, r, part)) row.push_back(cell == kNoFigure ? "\u2013" : cell);
             }
         }
-        table.rows.push_back(row);
+        table.rows.push_back(std::move(row));
     }
-    AddTable(doc, table, kInFiles);
+    AddTable(doc, std::move(table), kInFiles);
 }
 
 // Both layouts of one table, in the document's order.
@@ -591,7 +592,7 @@ DocTable StandingTable(const Merge& merge, Reach reach) {
         if (any_time) row.push_back(r.measure == kCoreCycles ? "cycles" : "wall");
         row.push_back(Digits(r.figure[merge.base], kNoFigure));
         row.push_back(closest.empty() ? kNoFigure : closest);
-        t.rows.push_back(row);
+        t.rows.push_back(std::move(row));
     }
     return t;
 }
@@ -674,9 +675,9 @@ void AddViewRanking(Document* doc, const Merge& merge, const std::vector<Program
     for (const Row& row : rows) {
         std::vector<std::string> cells = {FittedText(ShownField(row.model), room), std::to_string(row.results)};
         for (size_t c = 0; c < programs.size(); ++c) cells.push_back(row.medians[c] + (spreads ? row.spreads[c] : ""));
-        t.rows.push_back(cells);
+        t.rows.push_back(std::move(cells));
     }
-    AddTable(doc, t, kOnConsole);
+    AddTable(doc, std::move(t), kOnConsole);
 }
 
 // The console's view of many results: what they are, the processor models ranked on each
@@ -753,7 +754,7 @@ void AddFilesRankings(Document* doc, const Merge& merge) {
                                   NamedFigure(merge, *r, group.machines.front()),
                                   NamedFigure(merge, *r, group.machines.back())});
             }
-            AddTable(doc, t, kInFiles);
+            AddTable(doc, std::move(t), kInFiles);
         }
     }
 }
@@ -797,7 +798,7 @@ Document MergeDocument(const Merge& merge, const std::string& chart, bool every_
     AddHeading(&doc, "machines", kInFiles);
     DocTable machine_table = MachineTable(merge);
     machine_table.html_class = "machines";
-    AddTable(&doc, machine_table, kInFiles);
+    AddTable(&doc, std::move(machine_table), kInFiles);
     AddLines(&doc, InterruptedLines(merge), kInFiles);
     if (!collection) AddHtml(&doc, chart);
 
@@ -913,39 +914,50 @@ std::string FormatMergeCsv(const Merge& merge) {
     for (size_t i = 0; i < merge.machines.size(); ++i) {
         const MergedMachine& m = merge.machines[i];
         const ShownResult r = Shown(m);
-        const std::string model = ShownField(ModelOf(m.result));
+        // The fields that are the machine's, not a program's, made into CSV text once.
+        const std::string machine = CsvLine({r.file, m.result.tsc_hz > 0 ? FormatNumber("%.1f", m.result.tsc_hz / 1e6) : "",
+                                             r.os, r.suite_version, r.kernels});
+        const std::string machine_fields = machine.substr(0, machine.size() - 2) + ",";
+        const std::string model = CsvField(ShownField(ModelOf(m.result)));
+        const std::string interrupted =
+            CsvField(m.result.interrupted ? InterruptedText(m.result.rounds_done, m.result.rounds_planned) : "");
         for (size_t p = 0; p < merge.programs.size(); ++p) {
             const ProgramResult* q = MergedProgramOf(m, p);
             if (!q) continue;
             const MergeCell& c = m.cells[p];
-            std::vector<std::string> row =
-                CsvProgramCells(m.label, m.result.processor, *q, m.result.core_hz);
+            std::string line = CsvLine(CsvProgramCells(m.label, m.result.processor, *q, m.result.core_hz));
+            line.resize(line.size() - 2);  // its line end: the row goes on
+            line += ",";
+            line += machine_fields;
             const std::string apart = !m.apart.empty() ? r.apart : c.apart;
             const SampleComparison& t = c.comparison.test;
             const bool tested = c.compared && t.count > 0 && t.base_count > 0;
-            const std::vector<std::string> rest = {
-                r.file,
-                m.result.tsc_hz > 0 ? FormatNumber("%.1f", m.result.tsc_hz / 1e6) : "", r.os, r.suite_version,
-                r.kernels, apart.empty() ? "yes" : "no", apart, i == merge.base ? "yes" : "no",
+            const std::vector<std::string> cell = {
+                apart.empty() ? "yes" : "no", apart, i == merge.base ? "yes" : "no",
                 c.compared ? CsvFigure(t.ratio) : "", c.compared ? MeasureName(c.comparison.deciding.measure) : "",
                 c.compared ? t.verdict : "", c.compared ? CsvFigure(t.low) : "", c.compared ? CsvFigure(t.high) : "",
-                tested ? CsvFigure(t.p) : "",
-                m.result.interrupted ? InterruptedText(m.result.rounds_done, m.result.rounds_planned) : ""};
-            row.insert(row.end(), rest.begin(), rest.end());
+                tested ? CsvFigure(t.p) : ""};
+            for (const std::string& field : cell) {
+                line += CsvField(field);
+                line += ',';
+            }
+            line += interrupted;
+            line += ',';
+            line += model;
             const bool on_cycles = by_cycles[p].rank[i] > 0;
             const Places& places = on_cycles ? by_cycles[p] : by_time[p];
             const ProgramRanking& list = on_cycles ? merge.by_cycles[p] : merge.by_time[p];
-            row.push_back(model);
             if (places.rank[i] == 0) {
-                row.insert(row.end(), 5, "");
+                line += ",,,,,";
             } else {
-                row.push_back(MeasureName(list.measure));
-                row.push_back(std::to_string(places.rank[i]));
-                row.push_back(std::to_string(list.order.size()));
-                row.push_back(std::to_string(places.model_rank[i]));
-                row.push_back(std::to_string(places.in_model[i]));
+                line += ',';
+                line += MeasureName(list.measure);
+                for (const size_t n : {places.rank[i], list.order.size(), places.model_rank[i], places.in_model[i]}) {
+                    line += ',';
+                    line += std::to_string(n);
+                }
             }
-            const std::string line = CsvLine(row);
+            line += "\r\n";
             // Room for every row at once, from the first one's length with a margin: the
             // text is not copied as it grows.
             if (rows > 0) out.reserve(out.size() + line.size() * rows * 5 / 4);

@@ -2,6 +2,7 @@
 #include "document.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "system.h"
 #include "unicode_text.h"
@@ -26,11 +27,11 @@ void AddList(Document* doc, const std::vector<std::string>& items, Reach reach) 
     if (!items.empty()) AddPart(doc, kPartList, reach, items);
 }
 
-void AddTable(Document* doc, const DocTable& table, Reach reach) {
+void AddTable(Document* doc, DocTable table, Reach reach) {
     DocPart part;
     part.kind = kPartTable;
     part.reach = reach;
-    part.table = table;
+    part.table = std::move(table);
     doc->parts.push_back(std::move(part));
 }
 

@@ -51,7 +51,8 @@ struct Document {
 void AddHeading(Document* doc, const std::string& heading, Reach reach = kEverywhere);
 void AddLines(Document* doc, const std::vector<std::string>& lines, Reach reach = kEverywhere);
 void AddList(Document* doc, const std::vector<std::string>& items, Reach reach = kEverywhere);
-void AddTable(Document* doc, const DocTable& table, Reach reach = kEverywhere);
+// The table is moved into the document: a merge's tables hold a row per machine.
+void AddTable(Document* doc, DocTable table, Reach reach = kEverywhere);
 // Made HTML that the HTML page alone shows (a chart); nothing when empty.
 void AddHtml(Document* doc, const std::string& html);
 

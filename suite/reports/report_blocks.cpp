@@ -287,7 +287,18 @@ static bool IsPlainNumber(const std::string& text) {
     return i == text.size();
 }
 
+// Whether CsvField leaves `text` as it is: printable ASCII without a comma or a quote,
+// not starting a formula. Most fields are (numbers, names), and a merge writes millions.
+static bool IsPlainCsvField(const std::string& text) {
+    if (!text.empty() && std::strchr("=+-@", text[0])) return false;
+    for (const char c : text) {
+        if (c < 0x20 || c >= 0x7F || c == ',' || c == '"') return false;
+    }
+    return true;
+}
+
 std::string CsvField(const std::string& text) {
+    if (IsPlainCsvField(text)) return text;
     std::string field = ShownText(text);
     // UTF-8 as it came, every control byte already escaped: a label in any script stays.
     const bool quote = field.find_first_of(",\"") != std::string::npos;
@@ -307,24 +318,11 @@ std::string CsvField(const std::string& text) {
     return quote ? "\"" + field + "\"" : field;
 }
 
-// Whether CsvField leaves `text` as it is: printable ASCII without a comma or a quote,
-// not starting a formula. Most fields are (numbers, names), and a merge writes millions.
-static bool IsPlainCsvField(const std::string& text) {
-    if (!text.empty() && std::strchr("=+-@", text[0])) return false;
-    for (const char c : text) {
-        if (c < 0x20 || c >= 0x7F || c == ',' || c == '"') return false;
-    }
-    return true;
-}
-
 std::string CsvLine(const std::vector<std::string>& fields) {
     std::string line;
     for (size_t i = 0; i < fields.size(); ++i) {
         if (i) line += ',';
-        if (IsPlainCsvField(fields[i]))
-            line += fields[i];
-        else
-            line += CsvField(fields[i]);
+        line += CsvField(fields[i]);
     }
     return line + "\r\n";
 }

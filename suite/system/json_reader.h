@@ -52,10 +52,10 @@ struct JsonCursor {
 };
 
 inline void JsonSkipSpace(JsonCursor& c) {
-    const char* const text = c.s.data();
-    const size_t size = c.s.size();
+    // The text's terminating NUL (std::string keeps one) ends the run.
+    const char* const text = c.s.c_str();
     size_t i = c.i;
-    while (i < size && (text[i] == ' ' || text[i] == '\n' || text[i] == '\t' || text[i] == '\r')) ++i;
+    while (text[i] == ' ' || text[i] == '\n' || text[i] == '\t' || text[i] == '\r') ++i;
     c.i = i;
 }
 
@@ -256,14 +256,23 @@ inline void JsonScanString(JsonCursor& c, uint32_t* begin, uint32_t* size, bool*
     }
     const size_t first = ++c.i;
     *escaped = false;
-    const unsigned char* const text = reinterpret_cast<const unsigned char*>(c.s.data());
+    const unsigned char* const text = reinterpret_cast<const unsigned char*>(c.s.c_str());
     const size_t length = c.s.size();
+    // The bytes a string holds as they are: not a quote, a backslash or a control byte
+    // (the terminating NUL among them, which ends a run at the end of the text).
+    struct PlainBytes {
+        bool plain[256];
+        PlainBytes() {
+            for (int b = 0; b < 256; ++b) plain[b] = b >= 0x20 && b != '"' && b != '\\';
+        }
+    };
+    static const PlainBytes kPlain;
     while (c.i < length) {
         // A run of plain characters at once.
         size_t i = c.i;
-        while (i < length && text[i] != '"' && text[i] != '\\' && text[i] >= 0x20) ++i;
+        while (kPlain.plain[text[i]]) ++i;
         c.i = i;
-        if (i == length) break;
+        if (i >= length) break;
         const unsigned char ch = text[i];
         if (ch == '"') {
             *begin = static_cast<uint32_t>(first);
@@ -297,6 +306,20 @@ inline std::string JsonUnescaped(const std::string& text, uint32_t begin, uint32
     return JsonParseString(c);
 }
 
+// A key's hash (its length and its first and last eight characters, escapes read), to
+// find a key given twice without comparing every pair of keys; keys of equal hashes are
+// compared in full.
+inline uint64_t JsonKeyHash(const std::string& text, const JsonNode& n) {
+    const std::string unescaped = n.key_escaped ? JsonUnescaped(text, n.key, n.key_size, true) : std::string();
+    const char* key = n.key_escaped ? unescaped.data() : text.data() + n.key;
+    const size_t size = n.key_escaped ? unescaped.size() : n.key_size;
+    const size_t part = size < 8 ? size : 8;
+    uint64_t first = 0, last = 0;
+    std::memcpy(&first, key, part);
+    std::memcpy(&last, key + size - part, part);
+    return first ^ (last * 0x9E3779B97F4A7C15ULL) ^ (static_cast<uint64_t>(size) << 56);
+}
+
 inline bool JsonSameKey(const std::string& text, const JsonNode& a, const JsonNode& b) {
     if (!a.key_escaped && !b.key_escaped)
         return a.key_size == b.key_size && text[a.key] == text[b.key] &&
@@ -324,6 +347,10 @@ inline void JsonTapeValue(JsonCursor& c, std::vector<JsonNode>* nodes, int depth
         n.type = object ? Json::kObject : Json::kArray;
         ++c.i;
         JsonSkipSpace(c);
+        // The hashes of the keys so far, for the first many members.
+        uint64_t hashes[64];
+        size_t members[64];
+        size_t hashed = 0;
         if (c.i < c.s.size() && c.s[c.i] == close) {
             ++c.i;
         } else {
@@ -347,11 +374,22 @@ inline void JsonTapeValue(JsonCursor& c, std::vector<JsonNode>* nodes, int depth
                     added.key = key.key;
                     added.key_size = key.key_size;
                     added.key_escaped = key.key_escaped;
-                    for (size_t k = at + 1; k < child; k = (*nodes)[k].end) {
-                        if (JsonSameKey(c.s, (*nodes)[k], added)) {
-                            c.ok = false;  // a key given twice
-                            return;
-                        }
+                    const uint64_t hash = JsonKeyHash(c.s, added);
+                    bool twice = false;
+                    for (size_t h = 0; h < hashed; ++h)
+                        twice = twice || (hashes[h] == hash && JsonSameKey(c.s, (*nodes)[members[h]], added));
+                    // Beyond the hashed members, every key is compared.
+                    if (hashed == sizeof hashes / sizeof hashes[0]) {
+                        for (size_t k = members[hashed - 1]; k < child && !twice; k = (*nodes)[k].end)
+                            twice = JsonSameKey(c.s, (*nodes)[k], added);
+                    }
+                    if (twice) {
+                        c.ok = false;  // a key given twice
+                        return;
+                    }
+                    if (hashed < sizeof hashes / sizeof hashes[0]) {
+                        hashes[hashed] = hash;
+                        members[hashed++] = child;
                     }
                 }
                 ++n.count;

@@ -1,6 +1,9 @@
 // The suite on Linux and other POSIX systems: the C library's formatter and streams,
 // steady_clock, the file system through POSIX calls, and /proc/cpuinfo.
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -32,6 +35,12 @@ void WriteOutput(const std::string& text) {
 }
 
 void WriteError(const std::string& text) { std::fputs(text.c_str(), stderr); }
+
+void ReleaseFreeMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 std::string CommandLineText(const std::string& argument) { return argument; }
 

@@ -130,6 +130,9 @@ static void WriteHandle(DWORD which, const std::string& text) {
 void WriteOutput(const std::string& text) { WriteHandle(STD_OUTPUT_HANDLE, text); }
 void WriteError(const std::string& text) { WriteHandle(STD_ERROR_HANDLE, text); }
 
+// Nothing on Windows: the heap is left as msvcrt.dll keeps it.
+void ReleaseFreeMemory() {}
+
 const char* const kClockName = "QueryPerformanceCounter";
 
 double ClockSeconds() {

@@ -17,6 +17,10 @@ std::string FormatNumber(const char* format, double value);
 // pipe as UTF-8.
 void WriteOutput(const std::string& text);
 void WriteError(const std::string& text);
+// Gives the memory the process has freed back to the system where the C library keeps it
+// (glibc: malloc_trim), so that one large output after another does not add up in the
+// process's size; elsewhere nothing.
+void ReleaseFreeMemory();
 // Text from the command line as UTF-8. POSIX systems pass the arguments' bytes as they
 // are (the suite then requires UTF-8); on Windows they come in the system's code page and
 // are converted.
