@@ -66,7 +66,7 @@ ShownResult Shown(const MergedMachine& m) {
 }
 
 // A file without a rate comes from a machine without a counter or from an older version.
-std::string MegaHertz(double hz) { return hz > 0 ? Format("%.1f MHz", hz / 1e6) : "not recorded"; }
+std::string MegaHertz(double hz) { return hz > 0 ? FormatNumber("%.1f", hz / 1e6) + " MHz" : "not recorded"; }
 
 // What a machine is: processor, counter, system, and where its figures come from.
 std::vector<std::string> MachineLines(const MergedMachine& m, bool is_base) {

@@ -8,7 +8,8 @@
 #include "system.h"
 
 std::string DecidedBy(const Deciding& deciding, double threshold) {
-    return Format("%s, %g %%", MeasureName(deciding.measure), 100 * threshold) +
+    // %.6g is %g.
+    return std::string(MeasureName(deciding.measure)) + ", " + FormatNumber("%.6g", 100 * threshold) + " %" +
            (deciding.why.empty() ? "" : " (" + deciding.why + ")");
 }
 

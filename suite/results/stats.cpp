@@ -119,33 +119,34 @@ static std::vector<int> DoubledRanks(const std::vector<double>& pooled, double* 
 }
 
 // How many ways `count` of the pooled values can be chosen so that their doubled ranks add
-// up to each total: the distribution of the rank sum when the samples are exchangeable.
-// Entry k counts the totals k * *step: without ties every doubled rank is even, and the
+// up to each total from 0 to `cap`: the lower part of the distribution of the rank sum
+// when the samples are exchangeable (a sum up to `cap` is made only of smaller ones).
+// Entry k counts the total k * *step: without ties every doubled rank is even, and the
 // sums of the ranks themselves take half the table and half the additions.
 // Only additions, so the counts (up to 50 choose 25, about 1.3e14) stay exact in doubles.
-static std::vector<double> RankSumCounts(const std::vector<int>& doubled_ranks, int count, int* step) {
+static std::vector<double> RankSumCounts(const std::vector<int>& doubled_ranks, int count, int cap, int* step) {
     *step = 2;
     for (int r : doubled_ranks) *step = r % 2 ? 1 : *step;
-    int total = 0;
-    for (int r : doubled_ranks) total += r / *step;
-    const size_t width = static_cast<size_t>(total) + 1;
+    const int top = cap / *step;
+    const size_t width = static_cast<size_t>(top) + 1;
     // One way to choose nothing, with a sum of 0. (Filled by the constructor, so that GCC
     // sees a pointer it knows is not null; a store through a possibly null pointer would be
     // made a trap instruction the Pentium does not define.)
     std::vector<double> ways(1, 1.0);
     ways.resize(static_cast<size_t>(count + 1) * width, 0.0);
-    int reached = 0;
+    int reached = 0, taken = 0;
     for (int doubled : doubled_ranks) {
         const int r = doubled / *step;
-        reached += r;
-        for (int j = count; j >= 1; --j) {
+        reached = std::min(top, reached + r);
+        taken = std::min(count, taken + 1);
+        for (int j = taken; j >= 1; --j) {
             double* to = &ways[static_cast<size_t>(j) * width];
             const double* from = &ways[static_cast<size_t>(j - 1) * width];
             for (int s = reached; s >= r; --s) to[s] += from[s - r];
         }
     }
-    return std::vector<double>(ways.begin() + static_cast<long>(count) * static_cast<long>(width),
-                               ways.end());
+    ways.erase(ways.begin(), ways.begin() + static_cast<long>(count) * static_cast<long>(width));
+    return ways;
 }
 
 // The standard normal distribution's upper tail, P(Z > z), by W. J. Cody's rational
@@ -181,15 +182,22 @@ RankTest MannWhitney(const std::vector<double>& base, const std::vector<double>&
     const int total = m + n;
     if (total <= kExactRankTestLimit) {
         test.exact = true;
-        int step = 1;
-        const std::vector<double> ways = RankSumCounts(ranks, n, &step);
-        double all = 0, below = 0, above = 0;
-        for (size_t s = 0; s < ways.size(); ++s) {
-            const int sum = static_cast<int>(s) * step;
-            all += ways[s];
-            if (sum <= doubled_sum) below += ways[s];
-            if (sum >= doubled_sum) above += ways[s];
+        // The tail at or below the observed sum of whichever side lies below its mean (the
+        // other side's sum is the rest of all ranks): only sums up to it are counted.
+        int ranks_total = 0;
+        for (int r : ranks) ranks_total += r;
+        int chosen = n, observed = doubled_sum;
+        if (static_cast<double>(doubled_sum) * total > static_cast<double>(n) * ranks_total) {
+            chosen = m;
+            observed = ranks_total - doubled_sum;
         }
+        int step = 1;
+        const std::vector<double> ways = RankSumCounts(ranks, chosen, observed, &step);
+        double all = 1;  // C(total, chosen), whole at every step
+        for (int i = 0; i < chosen; ++i) all = all * (total - i) / (i + 1);
+        double below = 0;
+        for (double w : ways) below += w;
+        const double above = all - below + ways[static_cast<size_t>(observed / step)];
         test.p = std::min(1.0, 2 * std::min(below, above) / all);
         return test;
     }
@@ -209,17 +217,32 @@ RankTest MannWhitney(const std::vector<double>& base, const std::vector<double>&
 int IntervalRank(int m, int n, double alpha) {
     const int total = m + n;
     if (total <= kExactRankTestLimit) {
-        std::vector<int> ranks(total);
-        for (int i = 0; i < total; ++i) ranks[i] = 2 * (i + 1);
-        int step = 1;
-        const std::vector<double> ways = RankSumCounts(ranks, n, &step);
-        double all = 0;
-        for (double w : ways) all += w;
-        // U = u has doubled rank sum 2u + n(n + 1).
+        // Without ties, U = u in as many ways as u is a sum of at most n parts of at most m
+        // each (a partition of u in an n by m box): P(u, b, c) = P(u, b - 1, c) +
+        // P(u - b, b, c - 1), at most b parts of at most c. Only the lower tail is needed,
+        // so the counts are made for u = 0, 1, 2, ... until it holds more than alpha / 2 of
+        // all C(m + n, n) ways; each u needs those of u - b, kept as layers of
+        // (n + 1) x (m + 1) counts.
+        double all = 1;
+        for (int i = 0; i < n; ++i) all = all * (total - i) / (i + 1);  // whole at every step
+        const size_t layer = static_cast<size_t>(n + 1) * static_cast<size_t>(m + 1);
+        std::vector<double> ways;
         double cumulative = 0;
         int k = 0;
         for (int u = 0; u <= m * n; ++u) {
-            cumulative += ways[static_cast<size_t>((2 * u + n * (n + 1)) / step)];
+            ways.resize(ways.size() + layer, 0.0);
+            double* now = &ways[static_cast<size_t>(u) * layer];
+            for (int b = 0; b <= n; ++b) {
+                for (int c = 0; c <= m; ++c) {
+                    double count = u == 0 ? 1 : 0;
+                    if (u > 0 && b > 0 && c > 0) {
+                        count = now[(b - 1) * (m + 1) + c];
+                        if (u >= b) count += ways[static_cast<size_t>(u - b) * layer + static_cast<size_t>(b * (m + 1) + c - 1)];
+                    }
+                    now[b * (m + 1) + c] = count;
+                }
+            }
+            cumulative += now[n * (m + 1) + m];
             if (cumulative / all > alpha / 2) break;
             k = u + 1;
         }

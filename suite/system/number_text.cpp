@@ -29,18 +29,16 @@ bool RoundedSafely(double scaled, uint64_t* whole) {
     return true;
 }
 
-// The decimal digits of `whole`, at least `count` of them (zeros in front).
-std::string Digits(uint64_t whole, int count) {
-    char buffer[24];
-    int n = 0;
+// The decimal digits of `whole`, at least `count` of them (zeros in front), written
+// backwards from `end`; returns where they begin.
+char* Digits(uint64_t whole, int count, char* end) {
+    char* at = end;
     do {
-        buffer[n++] = static_cast<char>('0' + whole % 10);
+        *--at = static_cast<char>('0' + whole % 10);
         whole /= 10;
-    } while (whole);
-    while (n < count) buffer[n++] = '0';
-    std::string out(static_cast<size_t>(n), '0');
-    for (int i = 0; i < n; ++i) out[static_cast<size_t>(i)] = buffer[n - 1 - i];
-    return out;
+        --count;
+    } while (whole || count > 0);
+    return at;
 }
 
 const double kFastLimit = 1099511627776.0;  // 2^40
@@ -51,9 +49,19 @@ bool Fixed(double value, int decimals, std::string* out) {
     const double scaled = std::fabs(value) * kPowersOfTen[decimals];
     uint64_t whole = 0;
     if (!(scaled < kFastLimit) || !RoundedSafely(scaled, &whole)) return false;
-    std::string digits = Digits(whole, decimals + 1);
-    if (decimals > 0) digits.insert(digits.size() - static_cast<size_t>(decimals), 1, '.');
-    *out = (std::signbit(value) ? "-" : "") + digits;
+    // Sign, up to 13 whole digits, the point and up to 9 decimals.
+    char buffer[32];
+    char* const end = buffer + sizeof buffer;
+    char* first = Digits(whole, decimals + 1, end);
+    if (decimals > 0) {
+        // The whole digits move one place to the front, making room for the point.
+        char* const point = end - decimals;
+        std::memmove(first - 1, first, static_cast<size_t>(point - first));
+        --first;
+        point[-1] = '.';
+    }
+    if (std::signbit(value)) *--first = '-';
+    out->assign(first, end);
     return true;
 }
 
@@ -85,21 +93,26 @@ bool Significant(double value, int precision, std::string* out) {
     if (whole < static_cast<uint64_t>(kPowersOfTen[precision - 1]) ||
         whole >= static_cast<uint64_t>(kPowersOfTen[precision]))
         return false;
-    std::string digits = Digits(whole, precision);
-    std::string text;
-    if (exponent >= 0) {
-        text = digits.substr(0, static_cast<size_t>(exponent) + 1);
-        const std::string rest = digits.substr(static_cast<size_t>(exponent) + 1);
-        if (!rest.empty()) text += "." + rest;
-    } else {
-        text = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
-    }
+    char digits[16];
+    Digits(whole, precision, digits + precision);
     // As %g: no zeros at the end of a fraction, and no point without one.
-    if (text.find('.') != std::string::npos) {
-        while (text.back() == '0') text.pop_back();
-        if (text.back() == '.') text.pop_back();
+    int used = precision;
+    const int whole_digits = exponent >= 0 ? exponent + 1 : 0;
+    while (used > whole_digits && digits[used - 1] == '0') --used;
+    char text[32];
+    int n = 0;
+    if (std::signbit(value)) text[n++] = '-';
+    if (exponent >= 0) {
+        for (int i = 0; i < whole_digits; ++i) text[n++] = digits[i];
+        if (used > whole_digits) text[n++] = '.';
+        for (int i = whole_digits; i < used; ++i) text[n++] = digits[i];
+    } else {
+        text[n++] = '0';
+        text[n++] = '.';
+        for (int i = 0; i < -exponent - 1; ++i) text[n++] = '0';
+        for (int i = 0; i < used; ++i) text[n++] = digits[i];
     }
-    *out = (std::signbit(value) ? "-" : "") + text;
+    out->assign(text, static_cast<size_t>(n));
     return true;
 }
 

@@ -2,6 +2,7 @@
 // the verdicts on crafted sample sets and the quotable notes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -130,6 +131,50 @@ TEST(SuiteStats, MannWhitneyMatchesThePublishedTables) {
     EXPECT_NEAR(exact.p, 0.0517771, 1e-6);
     EXPECT_FALSE(approximate.exact);
     EXPECT_NEAR(approximate.p, 0.0686117, 1e-5);
+}
+
+// The exact p-value with ties and unequal sides, against a count of every way the pooled
+// runs can be split in two (the samples' midranks summed for each split): the count of
+// splits whose sum lies at or beyond the observed one, on the nearer side, twice, of all.
+TEST(SuiteStats, ExactPValueCountsEverySplit) {
+    const struct {
+        std::vector<double> base, samples;
+    } cases[] = {
+        {{1, 1, 2, 3}, {3, 3, 4, 5, 5}},         // ties within and across the sides
+        {{2, 2, 2}, {1, 2, 2, 2, 3, 9}},         // most runs equal
+        {{5, 6, 7, 8, 9, 10}, {1, 2, 2, 3}},     // the samples below: the other tail
+        {{1, 2, 3, 4, 5, 6, 7}, {4, 4, 4}},      // in the middle
+        {{3, 1, 4, 1, 5, 9, 2, 6}, {5, 3, 5, 8, 9, 7, 9, 3}},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> pooled = c.samples;
+        pooled.insert(pooled.end(), c.base.begin(), c.base.end());
+        const int total = static_cast<int>(pooled.size()), n = static_cast<int>(c.samples.size());
+        std::vector<double> midrank(total);
+        for (int i = 0; i < total; ++i) {
+            int below = 0, equal = 0;
+            for (double x : pooled) {
+                below += x < pooled[i];
+                equal += x == pooled[i];
+            }
+            midrank[i] = below + (equal + 1) / 2.0;
+        }
+        double observed = 0;
+        for (int i = 0; i < n; ++i) observed += midrank[i];
+        int at_or_below = 0, at_or_above = 0, splits = 0;
+        for (unsigned mask = 0; mask < (1u << total); ++mask) {
+            if (__builtin_popcount(mask) != n) continue;
+            double sum = 0;
+            for (int i = 0; i < total; ++i) sum += mask >> i & 1 ? midrank[i] : 0;
+            ++splits;
+            at_or_below += sum <= observed + 1e-9;
+            at_or_above += sum >= observed - 1e-9;
+        }
+        const double expected = std::min(1.0, 2.0 * std::min(at_or_below, at_or_above) / splits);
+        const RankTest test = MannWhitney(c.base, c.samples);
+        EXPECT_TRUE(test.exact);
+        EXPECT_NEAR(test.p, expected, 1e-12) << c.samples.size() << " against " << c.base.size();
+    }
 }
 
 // The rank k of the interval for m base runs against n runs is one more than the critical
