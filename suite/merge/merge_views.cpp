@@ -426,10 +426,16 @@ void AddFilesColumns(DocTable* t, const std::vector<std::string>& headers, char 
     for (const std::string& h : headers) t->columns.push_back({h, align, kInFiles});
 }
 
-DocTable MachineTable(const Merge& merge) {
+// The machines' table without its rows: its columns.
+DocTable MachineColumns() {
     DocTable t;
     AddFilesColumns(&t, {"", "label", "processor", "counter", "core clock", "system", "file", "suite", "comparable"},
                     'l');
+    return t;
+}
+
+DocTable MachineTable(const Merge& merge) {
+    DocTable t = MachineColumns();
     for (size_t i = 0; i < merge.machines.size(); ++i) {
         const MergedMachine& m = merge.machines[i];
         const ShownResult r = Shown(m);
@@ -855,7 +861,7 @@ std::string FormatMergeHtml(const Merge& merge) {
     const bool collection = IsCollection(merge);
     return HtmlPageStart(std::string("bench-suite ") + kSuiteVersion + " merge",
                          std::string(collection ? kDotPlotStyle : kChartStyle) + kDocumentStyle +
-                             MachineTableStyle(MachineTable(merge))) +
+                             MachineTableStyle(MachineColumns())) +
            HtmlDocument(MergeDocument(merge, collection ? CollectionPlots(merge) : GroupedChart(merge), !collection)) +
            HtmlPageEnd();
 }

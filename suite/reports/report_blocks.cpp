@@ -33,6 +33,12 @@ std::string ShownText(const std::string& text) {
 }
 
 std::string ShownField(const std::string& text) {
+    // Printable ASCII short enough, the usual case, is shown as it is.
+    if (text.size() <= kShownFieldLimit) {
+        size_t plain = 0;
+        while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F) ++plain;
+        if (plain == text.size()) return text;
+    }
     const std::string shown = ShownText(text);
     // Characters are counted by their first bytes (the text is valid UTF-8 now).
     const char* const mark = "...";
@@ -165,7 +171,13 @@ std::string Wrapped(const std::string& text, size_t width, size_t indent, const 
 static void AppendMarkdownCell(const std::string& text, std::string* out) {
     bool plain = true;
     for (const char c : text) {
-        plain = plain && c >= 0x20 && c < 0x7F && !std::strchr("&<>\\|`[]", c);
+        switch (c) {
+            case '&': case '<': case '>': case '\\': case '|': case '`': case '[': case ']':
+                plain = false;
+                break;
+            default:
+                plain = c >= 0x20 && c < 0x7F;
+        }
         if (!plain) break;
     }
     if (plain) {

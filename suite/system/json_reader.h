@@ -51,11 +51,29 @@ struct JsonCursor {
     bool ok;
 };
 
+// What each byte is to the reader: white space between values, or a byte a string holds
+// as it is (not a quote, a backslash or a control byte). The terminating NUL of the text
+// (std::string keeps one) is neither, so it ends every run at the end of the text.
+enum : unsigned char { kJsonSpace = 1, kJsonPlain = 2 };
+struct JsonByteClasses {
+    unsigned char of[256];
+    JsonByteClasses() : of() {
+        for (int b = 0x20; b < 256; ++b) of[b] = b != '"' && b != '\\' ? kJsonPlain : 0;
+        of[static_cast<unsigned char>(' ')] |= kJsonSpace;
+        of[static_cast<unsigned char>('\n')] = of[static_cast<unsigned char>('\t')] =
+            of[static_cast<unsigned char>('\r')] = kJsonSpace;
+    }
+};
+inline const unsigned char* JsonClasses() {
+    static const JsonByteClasses kClasses;
+    return kClasses.of;
+}
+
 inline void JsonSkipSpace(JsonCursor& c) {
-    // The text's terminating NUL (std::string keeps one) ends the run.
-    const char* const text = c.s.c_str();
+    const unsigned char* const text = reinterpret_cast<const unsigned char*>(c.s.c_str());
+    const unsigned char* const classes = JsonClasses();
     size_t i = c.i;
-    while (text[i] == ' ' || text[i] == '\n' || text[i] == '\t' || text[i] == '\r') ++i;
+    while (classes[text[i]] & kJsonSpace) ++i;
     c.i = i;
 }
 
@@ -258,19 +276,11 @@ inline void JsonScanString(JsonCursor& c, uint32_t* begin, uint32_t* size, bool*
     *escaped = false;
     const unsigned char* const text = reinterpret_cast<const unsigned char*>(c.s.c_str());
     const size_t length = c.s.size();
-    // The bytes a string holds as they are: not a quote, a backslash or a control byte
-    // (the terminating NUL among them, which ends a run at the end of the text).
-    struct PlainBytes {
-        bool plain[256];
-        PlainBytes() {
-            for (int b = 0; b < 256; ++b) plain[b] = b >= 0x20 && b != '"' && b != '\\';
-        }
-    };
-    static const PlainBytes kPlain;
+    const unsigned char* const classes = JsonClasses();
     while (c.i < length) {
         // A run of plain characters at once.
         size_t i = c.i;
-        while (kPlain.plain[text[i]]) ++i;
+        while (classes[text[i]] & kJsonPlain) ++i;
         c.i = i;
         if (i >= length) break;
         const unsigned char ch = text[i];
