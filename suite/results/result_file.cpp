@@ -19,13 +19,15 @@ static bool IsPositiveNumber(JsonValue v) {
     return v.type() == Json::kNumber && v.number() > 0 && v.number() <= 1.7976931348623157e308;
 }
 
-// A list of positive numbers, or null or nothing. Returns "" or what is wrong.
-static std::string ReadSamples(JsonValue samples, const std::string& what, std::vector<double>* out) {
+// A list of positive numbers, or null or nothing. Returns "" or what is wrong, naming the
+// list as `name` and `where` do (made only then: merge reads thousands of lists).
+static std::string ReadSamples(JsonValue samples, const char* name, const std::string& where,
+                               std::vector<double>* out) {
     if (samples.type() == Json::kNull) return "";
-    if (samples.type() != Json::kArray) return what + " is not a list";
+    if (samples.type() != Json::kArray) return Named(name) + where + " is not a list";
     out->reserve(samples.count());
     for (JsonValue v = samples.First(); v.exists(); v = v.Next(samples)) {
-        if (!IsPositiveNumber(v)) return what + " holds a value that is not a positive number";
+        if (!IsPositiveNumber(v)) return Named(name) + where + " holds a value that is not a positive number";
         out->push_back(v.number());
     }
     return "";
@@ -47,7 +49,7 @@ static std::string ReadMeasure(JsonValue runs, const char* name, const std::stri
                                std::vector<double>* samples) {
     if (runs.type() == Json::kNull) return "";
     if (runs.type() != Json::kObject) return Named(name) + where + " is neither an object nor null";
-    return ReadSamples(runs[key::kSamples], Named(name) + where, samples);
+    return ReadSamples(runs[key::kSamples], name, where, samples);
 }
 
 // The median, min and max of one measure's runs must be those of its samples. Returns ""

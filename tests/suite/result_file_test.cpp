@@ -42,6 +42,19 @@ TEST(SuiteJson, DamagedDocumentsAreRejected) {
         JsonParse(bad, &ok);
         EXPECT_FALSE(ok) << bad;
     }
+    // A key given twice is found however it is spelt and however many keys lie between.
+    JsonParse("{\"a\": 1, \"\\u0061\": 2}", &ok);
+    EXPECT_FALSE(ok) << "a key and its escaped spelling";
+    for (int before : {3, 63, 64, 65, 100}) {
+        std::string many = "{\"k\": 0";
+        for (int i = 0; i < before; ++i) many += ", \"k" + std::to_string(i) + "\": " + std::to_string(i);
+        JsonParse(many + "}", &ok);
+        EXPECT_TRUE(ok) << before << " distinct keys";
+        JsonParse(many + ", \"k\": 1}", &ok);
+        EXPECT_FALSE(ok) << "the first key again after " << before << " others";
+        JsonParse(many + ", \"k" + std::to_string(before - 1) + "\": 1}", &ok);
+        EXPECT_FALSE(ok) << "the last key again after " << before << " others";
+    }
     std::string deep(40, '[');
     deep += std::string(40, ']');
     JsonParse(deep, &ok);
