@@ -323,10 +323,13 @@ inline uint64_t JsonKeyHash(const std::string& text, const JsonNode& n) {
     const std::string unescaped = n.key_escaped ? JsonUnescaped(text, n.key, n.key_size, true) : std::string();
     const char* key = n.key_escaped ? unescaped.data() : text.data() + n.key;
     const size_t size = n.key_escaped ? unescaped.size() : n.key_size;
-    const size_t part = size < 8 ? size : 8;
     uint64_t first = 0, last = 0;
-    std::memcpy(&first, key, part);
-    std::memcpy(&last, key + size - part, part);
+    if (size >= 8) {
+        std::memcpy(&first, key, 8);
+        std::memcpy(&last, key + size - 8, 8);
+    } else {
+        for (size_t i = 0; i < size; ++i) first = first << 8 | static_cast<unsigned char>(key[i]);
+    }
     return first ^ (last * 0x9E3779B97F4A7C15ULL) ^ (static_cast<uint64_t>(size) << 56);
 }
 
@@ -416,11 +419,13 @@ inline void JsonTapeValue(JsonCursor& c, std::vector<JsonNode>* nodes, int depth
     } else if (ch == '"') {
         n.type = Json::kString;
         JsonScanString(c, &n.text, &n.text_size, &n.text_escaped);
-    } else if (JsonTake(c, "true") || JsonTake(c, "false")) {
+    } else if (ch == 't' || ch == 'f') {
         n.type = Json::kBool;
-        n.boolean = c.s[c.i - 1] == 'e' && c.s[c.i - 2] == 'u';
-    } else if (JsonTake(c, "null")) {
+        n.boolean = ch == 't';
+        if (!JsonTake(c, n.boolean ? "true" : "false")) c.ok = false;
+    } else if (ch == 'n') {
         n.type = Json::kNull;
+        if (!JsonTake(c, "null")) c.ok = false;
     } else if (ch == '-' || (ch >= '0' && ch <= '9')) {
         const char* start = c.s.c_str() + c.i;
         n.type = Json::kNumber;
@@ -486,12 +491,13 @@ struct JsonValue {
         if (type() != Json::kObject) return JsonValue();
         const size_t size = std::strlen(key);
         const std::string& text = *tape->text;
-        for (JsonValue m = First(); m.exists(); m = m.Next(*this)) {
-            const JsonNode& n = *m.Node();
+        const JsonNode* const nodes = tape->nodes.data();
+        for (size_t k = at + 1; k < nodes[at].end; k = nodes[k].end) {
+            const JsonNode& n = nodes[k];
             if (!n.key_escaped ? n.key_size == size && text[n.key] == key[0] &&
                                      std::memcmp(&text[n.key], key, size) == 0
                                : JsonUnescaped(text, n.key, n.key_size, true) == key)
-                return m;
+                return JsonValue{tape, k};
         }
         return JsonValue();
     }
