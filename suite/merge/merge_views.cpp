@@ -366,22 +366,44 @@ std::string SpeedUpNote(const MergeTable& t) {
 
 // What the ratios against the base and their verdicts mean (CompareProgram), and what each
 // machine's verdicts rested on: the measure and threshold its comparison with the base used.
+bool IsCollection(const Merge& merge);
+
 std::string RatioNote(const Merge& merge, const MergeTable& t) {
-    std::string decided;
+    // One sentence per machine: its lines joined, the single line without its lead. Many
+    // results share a few such sentences: each is given once, with the machines it
+    // concerns (the first few by name, the rest by their count).
+    std::vector<std::string> sentences;
+    std::vector<std::vector<std::string>> names;
     for (const MergedMachine& m : merge.machines) {
         std::vector<std::pair<std::string, std::string>> programs;
         for (size_t p = 0; p < merge.programs.size(); ++p) {
             if (m.cells[p].compared) programs.push_back({ShortProgram(merge.programs[p]), ComparedDecided(m.cells[p].comparison)});
         }
         if (programs.empty()) continue;
-        decided += " " + m.name + ":";
-        // One sentence per machine: its lines joined, the single line without its lead.
+        std::string sentence;
         const std::vector<std::string> lines = DecisionLines(programs);
         if (lines.size() == 1) {
-            decided += lines[0].substr(lines[0].find(':') + 1) + ".";
+            sentence = lines[0].substr(lines[0].find(':') + 1) + ".";
         } else {
-            for (size_t i = 1; i < lines.size(); ++i) decided += lines[i].substr(1);
+            for (size_t i = 1; i < lines.size(); ++i) sentence += lines[i].substr(1);
         }
+        size_t k = 0;
+        while (k < sentences.size() && sentences[k] != sentence) ++k;
+        if (k == sentences.size() || !IsCollection(merge)) {
+            k = sentences.size();
+            sentences.push_back(sentence);
+            names.push_back({});
+        }
+        names[k].push_back(m.name);
+    }
+    const size_t kNamed = 5;
+    std::string decided;
+    for (size_t k = 0; k < sentences.size(); ++k) {
+        std::string who;
+        for (size_t i = 0; i < names[k].size() && i < kNamed; ++i)
+            who += (i == 0 ? "" : i + 1 == names[k].size() ? " and " : ", ") + names[k][i];
+        if (names[k].size() > kNamed) who += " and " + std::to_string(names[k].size() - kNamed) + " more";
+        decided += " " + who + ":" + sentences[k];
     }
     // Format writes at most 511 characters: the note goes in pieces.
     return std::string("ratio: the machine's median per iteration / the base's, on the measure that "
