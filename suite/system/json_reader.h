@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -189,11 +190,38 @@ inline std::string JsonParseString(JsonCursor& c) {
     return out;
 }
 
+#if defined(__SIZEOF_INT128__)
+// w / 10^d (w > 0, d from 1 to 27), correctly rounded: w / 5^d * 2^-d, the quotient taken to
+// 64 bits in 128-bit integers and rounded to 53, half to even, its remainder deciding a
+// tie. Where 128-bit integers exist (64-bit systems).
+__extension__ typedef unsigned __int128 JsonUint128;  // a GCC and Clang extension
+inline double JsonExactQuotient(uint64_t w, int d) {
+    uint64_t five = 1;  // 5^27 < 2^63
+    for (int i = 0; i < d; ++i) five *= 5;
+    // w * 2^s / 5^d between 2^62 and 2^64 (the numerator within 127 bits), then within
+    // 2^63 and 2^64.
+    int s = 63 + (64 - __builtin_clzll(five)) - (64 - __builtin_clzll(w));
+    JsonUint128 numerator = static_cast<JsonUint128>(w) << s;
+    if (numerator / five < (static_cast<JsonUint128>(1) << 63)) {
+        numerator <<= 1;
+        ++s;
+    }
+    const uint64_t quotient = static_cast<uint64_t>(numerator / five);
+    const bool remainder = numerator % five != 0;
+    const uint64_t low = quotient & 0x7FF;
+    uint64_t mantissa = quotient >> 11;
+    if (low > 0x400 || (low == 0x400 && (remainder || (mantissa & 1)))) ++mantissa;
+    return std::ldexp(static_cast<double>(mantissa), 11 - s - d);  // 2^53 itself is exact too
+}
+#endif
+
 // A number of the JSON grammar at `text` with at most 15 significant digits and a power of
 // ten up to 22 in magnitude: both are exact doubles, so their product or quotient is the
-// correctly rounded value, as strtod gives it. Returns the characters read, or 0 where the
-// number is not of that kind (strtod reads it then). Only where doubles are computed in
-// double precision: an x87 unit at a wider precision would round twice.
+// correctly rounded value, as strtod gives it; where 128-bit integers exist, also up to
+// 19 significant digits with up to 27 decimals (JsonExactQuotient). Returns the
+// characters read, or 0 where the number is not of that kind (strtod reads it then).
+// Only where doubles are computed in double precision: an x87 unit at a wider precision
+// would round twice.
 inline size_t JsonShortNumber(const char* text, double* value) {
 #if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
     static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -207,7 +235,7 @@ inline size_t JsonShortNumber(const char* text, double* value) {
     while (*at >= '0' && *at <= '9') {
         if (digits || *at != '0') ++count;
         digits = digits * 10 + static_cast<uint64_t>(*at++ - '0');
-        if (count > 15) return 0;
+        if (count > 19) return 0;
     }
     if (at == first) return 0;
     if (*at == '.') {
@@ -216,7 +244,7 @@ inline size_t JsonShortNumber(const char* text, double* value) {
             if (digits || *at != '0') ++count;
             digits = digits * 10 + static_cast<uint64_t>(*at++ - '0');
             --scale;
-            if (count > 15) return 0;
+            if (count > 19) return 0;
         }
         if (at == fraction) return 0;
     }
@@ -233,9 +261,18 @@ inline size_t JsonShortNumber(const char* text, double* value) {
     // What strtod would read further (hexadecimal, "inf", ...) is left to it.
     if ((*at >= '0' && *at <= '9') || (*at >= 'a' && *at <= 'z') || (*at >= 'A' && *at <= 'Z') || *at == '.')
         return 0;
-    if (scale < -22 || scale > 22) return 0;
-    const double mantissa = static_cast<double>(digits);
-    const double v = scale < 0 ? mantissa / kPowers[-scale] : mantissa * kPowers[scale];
+    double v = 0;
+    if (count <= 15 && scale >= -22 && scale <= 22) {
+        const double mantissa = static_cast<double>(digits);
+        v = scale < 0 ? mantissa / kPowers[-scale] : mantissa * kPowers[scale];
+    } else {
+#if defined(__SIZEOF_INT128__)
+        if (digits == 0 || scale >= 0 || scale < -27) return 0;
+        v = JsonExactQuotient(digits, -scale);
+#else
+        return 0;
+#endif
+    }
     *value = negative ? -v : v;
     return static_cast<size_t>(at - text);
 #else

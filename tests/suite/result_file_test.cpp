@@ -106,6 +106,46 @@ TEST(SuiteJson, NumbersReadAsStrtodReadsThem) {
                 << text << ": " << value.number << " against " << expected;
         }
     }
+    // Long decimals, as a clock's seconds are written (up to 17 significant digits, and
+    // beyond), read as strtod reads them: random digits from a fixed seed, and ties of
+    // the last bit made on purpose (an odd 54-bit integer over a power of two, written
+    // out in full).
+    uint64_t state = 2026;
+    auto next = [&state]() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state >> 33;
+    };
+    std::vector<std::string> decimals;
+    for (int i = 0; i < 20000; ++i) {
+        std::string digits;
+        const int count = 16 + static_cast<int>(next() % 5);  // 16 to 20 digits
+        for (int k = 0; k < count; ++k) digits += static_cast<char>('0' + next() % 10);
+        const size_t point = 1 + next() % (digits.size() - 1);
+        decimals.push_back(digits.substr(0, point) + "." + digits.substr(point));
+        decimals.push_back("0." + std::string(next() % 6, '0') + digits);
+    }
+    for (int k = 1; k <= 20; ++k) {
+        // (2^53 + 2j + 1) / 2^k = (2^53 + 2j + 1) * 5^k / 10^k: exactly halfway between two
+        // doubles, k decimals long, its digits made by multiplying by 5 by hand.
+        std::string digits = std::to_string((1ULL << 53) + 2 * (next() % 1000) + 1);
+        for (int i = 0; i < k; ++i) {
+            int carry = 0;
+            for (size_t at = digits.size(); at-- > 0;) {
+                const int d = (digits[at] - '0') * 5 + carry;
+                digits[at] = static_cast<char>('0' + d % 10);
+                carry = d / 10;
+            }
+            if (carry) digits.insert(digits.begin(), static_cast<char>('0' + carry));
+        }
+        decimals.push_back(digits.substr(0, digits.size() - k) + "." + digits.substr(digits.size() - k));
+    }
+    for (const std::string& n : decimals) {
+        bool ok = false;
+        const Json doc = JsonParse(n, &ok);
+        ASSERT_TRUE(ok) << n;
+        const double expected = std::strtod(n.c_str(), nullptr);
+        EXPECT_EQ(std::memcmp(&doc.number, &expected, sizeof expected), 0) << n << ": " << doc.number;
+    }
     // What is not a JSON number stays refused.
     for (const char* bad : {"01x", ".5", "1e", "1e+", "-", "1.5.2", "- 1"}) {
         bool ok = true;
