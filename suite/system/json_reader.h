@@ -58,17 +58,16 @@ struct JsonCursor {
 enum : unsigned char { kJsonSpace = 1, kJsonPlain = 2 };
 struct JsonByteClasses {
     unsigned char of[256];
-    JsonByteClasses() : of() {
+    constexpr JsonByteClasses() : of() {
         for (int b = 0x20; b < 256; ++b) of[b] = b != '"' && b != '\\' ? kJsonPlain : 0;
         of[static_cast<unsigned char>(' ')] |= kJsonSpace;
         of[static_cast<unsigned char>('\n')] = of[static_cast<unsigned char>('\t')] =
             of[static_cast<unsigned char>('\r')] = kJsonSpace;
     }
 };
-inline const unsigned char* JsonClasses() {
-    static const JsonByteClasses kClasses;
-    return kClasses.of;
-}
+// Made by the compiler: no first-use check at run time.
+inline constexpr JsonByteClasses kJsonByteClasses{};
+inline const unsigned char* JsonClasses() { return kJsonByteClasses.of; }
 
 inline void JsonSkipSpace(JsonCursor& c) {
     const unsigned char* const text = reinterpret_cast<const unsigned char*>(c.s.c_str());
