@@ -966,7 +966,7 @@ std::string FormatMergeCsv(const Merge& merge) {
                 c.compared ? t.verdict : "", c.compared ? CsvFigure(t.low) : "", c.compared ? CsvFigure(t.high) : "",
                 tested ? CsvFigure(t.p) : ""};
             for (const std::string& field : cell) {
-                line += CsvField(field);
+                AppendCsvField(field, &line);
                 line += ',';
             }
             line += interrupted;

@@ -330,13 +330,24 @@ std::string CsvField(const std::string& text) {
     return quote ? "\"" + field + "\"" : field;
 }
 
+void AppendCsvField(const std::string& text, std::string* out) {
+    if (IsPlainCsvField(text))
+        *out += text;
+    else
+        *out += CsvField(text);
+}
+
 std::string CsvLine(const std::vector<std::string>& fields) {
     std::string line;
+    size_t size = 2;
+    for (const std::string& field : fields) size += field.size() + 1;
+    line.reserve(size);
     for (size_t i = 0; i < fields.size(); ++i) {
         if (i) line += ',';
-        line += CsvField(fields[i]);
+        AppendCsvField(fields[i], &line);
     }
-    return line + "\r\n";
+    line += "\r\n";
+    return line;
 }
 
 
