@@ -203,7 +203,7 @@ MergeTable FigureTable(const Merge& merge, Measure measure) {
             row.push_back({figure, SpreadText(*q, measure)});
         }
         t.rows.push_back(ShortProgram(merge.programs[p]));
-        t.cells.push_back(row);
+        t.cells.push_back(std::move(row));
     }
     return t;
 }
@@ -242,7 +242,7 @@ MergeTable SpeedUpTable(const Merge& merge) {
             }
             if (!any) continue;
             t.rows.push_back(std::string(kRegionNames[g].short_name) + " " + pair.name);
-            t.cells.push_back(row);
+            t.cells.push_back(std::move(row));
         }
     }
     NameCommonMeasure(&t, 1, used);
@@ -273,7 +273,7 @@ MergeTable RatioTable(const Merge& merge) {
         }
         if (!any) continue;
         t.rows.push_back(ShortProgram(merge.programs[p]));
-        t.cells.push_back(row);
+        t.cells.push_back(std::move(row));
     }
     NameCommonMeasure(&t, 2, used);
     return t;
