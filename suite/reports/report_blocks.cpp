@@ -302,7 +302,7 @@ static bool IsPlainNumber(const std::string& text) {
 // Whether CsvField leaves `text` as it is: printable ASCII without a comma or a quote,
 // not starting a formula. Most fields are (numbers, names), and a merge writes millions.
 static bool IsPlainCsvField(const std::string& text) {
-    if (!text.empty() && std::strchr("=+-@", text[0])) return false;
+    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@')) return false;
     for (const char c : text) {
         if (c < 0x20 || c >= 0x7F || c == ',' || c == '"') return false;
     }

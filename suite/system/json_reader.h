@@ -336,7 +336,8 @@ inline void JsonScanString(JsonCursor& c, uint32_t* begin, uint32_t* size, bool*
         const char e = c.i < c.s.size() ? c.s[c.i++] : '\0';
         if (e == 'u') {
             if (JsonHex4(c) < 0) return;
-        } else if (!std::strchr("ntrbf\"\\/", e) || e == '\0') {
+        } else if (e != 'n' && e != 't' && e != 'r' && e != 'b' && e != 'f' && e != '"' && e != '\\' &&
+                   e != '/') {
             c.ok = false;
             return;
         }
