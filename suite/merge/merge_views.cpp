@@ -364,10 +364,10 @@ std::string SpeedUpNote(const MergeTable& t) {
            (t.mixed ? std::string(" ") + kMeasureWordsNote : "");
 }
 
-// What the ratios against the base and their verdicts mean (CompareProgram), and what each
-// machine's verdicts rested on: the measure and threshold its comparison with the base used.
 bool IsCollection(const Merge& merge);
 
+// What the ratios against the base and their verdicts mean (CompareProgram), and what each
+// machine's verdicts rested on: the measure and threshold its comparison with the base used.
 std::string RatioNote(const Merge& merge, const MergeTable& t) {
     // One sentence per machine: its lines joined, the single line without its lead. Many
     // results share a few such sentences: each is given once, with the machines it
@@ -930,6 +930,7 @@ std::string FormatMergeCsv(const Merge& merge) {
     header.insert(header.end(), more, more + sizeof more / sizeof more[0]);
     std::string out = CsvLine(header);
     size_t rows = 0;
+    bool reserved = false;
     for (const MergedMachine& m : merge.machines) {
         for (size_t p = 0; p < merge.programs.size(); ++p) rows += MergedProgramOf(m, p) != nullptr;
     }
@@ -942,54 +943,44 @@ std::string FormatMergeCsv(const Merge& merge) {
     for (size_t i = 0; i < merge.machines.size(); ++i) {
         const MergedMachine& m = merge.machines[i];
         const ShownResult r = Shown(m);
-        // The fields that are the machine's, not a program's, made into CSV text once.
-        const std::string machine = CsvLine({r.file, m.result.tsc_hz > 0 ? FormatNumber("%.1f", m.result.tsc_hz / 1e6) : "",
-                                             r.os, r.suite_version, r.kernels});
-        const std::string machine_fields = machine.substr(0, machine.size() - 2) + ",";
-        const std::string model = CsvField(ShownField(ModelOf(m.result)));
+        // The machine's own fields, made once for all its programs' lines.
+        const std::string counter = m.result.tsc_hz > 0 ? FormatNumber("%.1f", m.result.tsc_hz / 1e6) : "";
         const std::string interrupted =
-            CsvField(m.result.interrupted ? InterruptedText(m.result.rounds_done, m.result.rounds_planned) : "");
+            m.result.interrupted ? InterruptedText(m.result.rounds_done, m.result.rounds_planned) : "";
+        const std::string model = ShownField(ModelOf(m.result));
         for (size_t p = 0; p < merge.programs.size(); ++p) {
             const ProgramResult* q = MergedProgramOf(m, p);
             if (!q) continue;
             const MergeCell& c = m.cells[p];
-            std::string line = CsvLine(CsvProgramCells(m.label, m.result.processor, *q, m.result.core_hz));
-            line.resize(line.size() - 2);  // its line end: the row goes on
-            line += ",";
-            line += machine_fields;
+            std::vector<std::string> row =
+                CsvProgramCells(m.label, m.result.processor, *q, m.result.core_hz);
             const std::string apart = !m.apart.empty() ? r.apart : c.apart;
             const SampleComparison& t = c.comparison.test;
             const bool tested = c.compared && t.count > 0 && t.base_count > 0;
-            const std::vector<std::string> cell = {
-                apart.empty() ? "yes" : "no", apart, i == merge.base ? "yes" : "no",
+            const std::vector<std::string> rest = {
+                r.file, counter, r.os, r.suite_version,
+                r.kernels, apart.empty() ? "yes" : "no", apart, i == merge.base ? "yes" : "no",
                 c.compared ? CsvFigure(t.ratio) : "", c.compared ? MeasureName(c.comparison.deciding.measure) : "",
                 c.compared ? t.verdict : "", c.compared ? CsvFigure(t.low) : "", c.compared ? CsvFigure(t.high) : "",
-                tested ? CsvFigure(t.p) : ""};
-            for (const std::string& field : cell) {
-                AppendCsvField(field, &line);
-                line += ',';
-            }
-            line += interrupted;
-            line += ',';
-            line += model;
+                tested ? CsvFigure(t.p) : "", interrupted, model};
+            row.insert(row.end(), rest.begin(), rest.end());
             const bool on_cycles = by_cycles[p].rank[i] > 0;
             const Places& places = on_cycles ? by_cycles[p] : by_time[p];
             const ProgramRanking& list = on_cycles ? merge.by_cycles[p] : merge.by_time[p];
             if (places.rank[i] == 0) {
-                line += ",,,,,";
+                row.insert(row.end(), 5, "");
             } else {
-                line += ',';
-                line += MeasureName(list.measure);
-                for (const size_t n : {places.rank[i], list.order.size(), places.model_rank[i], places.in_model[i]}) {
-                    line += ',';
-                    line += std::to_string(n);
-                }
+                row.push_back(MeasureName(list.measure));
+                row.push_back(std::to_string(places.rank[i]));
+                row.push_back(std::to_string(list.order.size()));
+                row.push_back(std::to_string(places.model_rank[i]));
+                row.push_back(std::to_string(places.in_model[i]));
             }
-            line += "\r\n";
-            // Room for every row at once, from the first one's length with a margin: the
-            // text is not copied as it grows.
-            if (rows > 0) out.reserve(out.size() + line.size() * rows * 5 / 4);
-            rows = 0;
+            const std::string line = CsvLine(row);
+            // Room for every line at once, from the first one's length with a margin, so
+            // that the text is not copied as it grows.
+            if (!reserved) out.reserve(out.size() + line.size() * rows * 5 / 4);
+            reserved = true;
             out += line;
         }
     }

@@ -7,11 +7,16 @@
 #include "system.h"
 #include "unicode_text.h"
 
+static bool IsPrintableAscii(const std::string& text) {
+    for (const char c : text) {
+        if (c < 0x20 || c >= 0x7F) return false;
+    }
+    return true;
+}
+
 std::string ShownText(const std::string& text) {
     // Printable ASCII, the usual case, is shown as it is.
-    size_t plain = 0;
-    while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F) ++plain;
-    if (plain == text.size()) return text;
+    if (IsPrintableAscii(text)) return text;
     std::string out;
     out.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
@@ -33,11 +38,7 @@ std::string ShownText(const std::string& text) {
 
 std::string ShownField(const std::string& text) {
     // Printable ASCII short enough, the usual case, is shown as it is.
-    if (text.size() <= kShownFieldLimit) {
-        size_t plain = 0;
-        while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F) ++plain;
-        if (plain == text.size()) return text;
-    }
+    if (text.size() <= kShownFieldLimit && IsPrintableAscii(text)) return text;
     const std::string shown = ShownText(text);
     // Characters are counted by their first bytes (the text is valid UTF-8 now).
     const char* const mark = "...";
@@ -329,7 +330,8 @@ std::string CsvField(const std::string& text) {
     return quote ? "\"" + field + "\"" : field;
 }
 
-void AppendCsvField(const std::string& text, std::string* out) {
+// CsvField(text) appended to *out, without a copy where the field needs no quoting.
+static void AppendCsvField(const std::string& text, std::string* out) {
     if (IsPlainCsvField(text))
         *out += text;
     else

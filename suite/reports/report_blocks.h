@@ -76,8 +76,6 @@ std::string HtmlPageEnd();
 // a tab or a carriage return, and is not a plain number) gets a leading apostrophe, which
 // a spreadsheet shows as text.
 std::string CsvField(const std::string& text);
-// CsvField(text) appended to *out, without a copy where the field needs no quoting.
-void AppendCsvField(const std::string& text, std::string* out);
 std::string CsvLine(const std::vector<std::string>& fields);
 // A figure with nine significant digits, as in the JSON; "" where there is none.
 std::string CsvFigure(double value);

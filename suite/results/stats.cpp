@@ -149,6 +149,13 @@ static std::vector<double> RankSumCounts(const std::vector<int>& doubled_ranks, 
     return ways;
 }
 
+// n choose k, exact below 2^53: whole at every step (C(n, i) * (n - i) / (i + 1)).
+static double Choose(int n, int k) {
+    double ways = 1;
+    for (int i = 0; i < k; ++i) ways = ways * (n - i) / (i + 1);
+    return ways;
+}
+
 // The standard normal distribution's upper tail, P(Z > z), by W. J. Cody's rational
 // approximation of erfc as given in Numerical Recipes (erfcc, relative error below 1.2e-7);
 // msvcrt.dll, which the Windows program uses, has no erfc.
@@ -193,8 +200,7 @@ RankTest MannWhitney(const std::vector<double>& base, const std::vector<double>&
         }
         int step = 1;
         const std::vector<double> ways = RankSumCounts(ranks, chosen, observed, &step);
-        double all = 1;  // C(total, chosen), whole at every step
-        for (int i = 0; i < chosen; ++i) all = all * (total - i) / (i + 1);
+        const double all = Choose(total, chosen);
         double below = 0;
         for (double w : ways) below += w;
         const double above = all - below + ways[static_cast<size_t>(observed / step)];
@@ -223,8 +229,7 @@ int IntervalRank(int m, int n, double alpha) {
         // so the counts are made for u = 0, 1, 2, ... until it holds more than alpha / 2 of
         // all C(m + n, n) ways; each u needs those of u - b, kept as layers of
         // (n + 1) x (m + 1) counts.
-        double all = 1;
-        for (int i = 0; i < n; ++i) all = all * (total - i) / (i + 1);  // whole at every step
+        const double all = Choose(total, n);
         const size_t layer = static_cast<size_t>(n + 1) * static_cast<size_t>(m + 1);
         std::vector<double> ways;
         double cumulative = 0;

@@ -221,7 +221,7 @@ inline double JsonExactQuotient(uint64_t w, int d) {
 // characters read, or 0 where the number is not of that kind (strtod reads it then).
 // Only where doubles are computed in double precision: an x87 unit at a wider precision
 // would round twice.
-inline size_t JsonShortNumber(const char* text, double* value) {
+inline size_t JsonExactNumber(const char* text, double* value) {
 #if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
     static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -296,6 +296,7 @@ struct JsonNode {
     uint32_t end = 0;                  // the node after this value and all it holds
     uint32_t count = 0;                // members or items
     double number = 0;
+    uint64_t key_hash = 0;             // JsonKeyHash of a member's key
 };
 struct JsonTape {
     const std::string* text = nullptr;
@@ -354,8 +355,8 @@ inline std::string JsonUnescaped(const std::string& text, uint32_t begin, uint32
 }
 
 // A key's hash (its length and its first and last eight characters, escapes read), to
-// find a key given twice without comparing every pair of keys; keys of equal hashes are
-// compared in full.
+// find a key given twice without comparing the keys themselves but where the hashes are
+// equal.
 inline uint64_t JsonKeyHash(const std::string& text, const JsonNode& n) {
     const std::string unescaped = n.key_escaped ? JsonUnescaped(text, n.key, n.key_size, true) : std::string();
     const char* key = n.key_escaped ? unescaped.data() : text.data() + n.key;
@@ -397,10 +398,6 @@ inline void JsonTapeValue(JsonCursor& c, std::vector<JsonNode>* nodes, int depth
         n.type = object ? Json::kObject : Json::kArray;
         ++c.i;
         JsonSkipSpace(c);
-        // The hashes of the keys so far, for the first many members.
-        uint64_t hashes[64];
-        size_t members[64];
-        size_t hashed = 0;
         if (c.i < c.s.size() && c.s[c.i] == close) {
             ++c.i;
         } else {
@@ -424,22 +421,15 @@ inline void JsonTapeValue(JsonCursor& c, std::vector<JsonNode>* nodes, int depth
                     added.key = key.key;
                     added.key_size = key.key_size;
                     added.key_escaped = key.key_escaped;
-                    const uint64_t hash = JsonKeyHash(c.s, added);
-                    bool twice = false;
-                    for (size_t h = 0; h < hashed; ++h)
-                        twice = twice || (hashes[h] == hash && JsonSameKey(c.s, (*nodes)[members[h]], added));
-                    // Beyond the hashed members, every key is compared.
-                    if (hashed == sizeof hashes / sizeof hashes[0]) {
-                        for (size_t k = members[hashed - 1]; k < child && !twice; k = (*nodes)[k].end)
-                            twice = JsonSameKey(c.s, (*nodes)[k], added);
-                    }
-                    if (twice) {
-                        c.ok = false;  // a key given twice
-                        return;
-                    }
-                    if (hashed < sizeof hashes / sizeof hashes[0]) {
-                        hashes[hashed] = hash;
-                        members[hashed++] = child;
+                    added.key_hash = JsonKeyHash(c.s, added);
+                    // A key given twice: the earlier members' hashes first, the keys
+                    // themselves only where a hash is equal.
+                    for (size_t k = at + 1; k < child; k = (*nodes)[k].end) {
+                        const JsonNode& earlier = (*nodes)[k];
+                        if (earlier.key_hash == added.key_hash && JsonSameKey(c.s, earlier, added)) {
+                            c.ok = false;
+                            return;
+                        }
                     }
                 }
                 ++n.count;
@@ -466,7 +456,7 @@ inline void JsonTapeValue(JsonCursor& c, std::vector<JsonNode>* nodes, int depth
     } else if (ch == '-' || (ch >= '0' && ch <= '9')) {
         const char* start = c.s.c_str() + c.i;
         n.type = Json::kNumber;
-        size_t read = JsonShortNumber(start, &n.number);
+        size_t read = JsonExactNumber(start, &n.number);
         if (read == 0) {
             char* end = nullptr;
             n.number = JsonStrtod(start, &end);
@@ -478,11 +468,7 @@ inline void JsonTapeValue(JsonCursor& c, std::vector<JsonNode>* nodes, int depth
         c.ok = false;
     }
     n.end = static_cast<uint32_t>(nodes->size());
-    JsonNode& placed = (*nodes)[at];
-    n.key = placed.key;
-    n.key_size = placed.key_size;
-    n.key_escaped = placed.key_escaped;
-    placed = n;
+    (*nodes)[at] = n;  // a member's key is set by its object after this
 }
 
 // Parses a whole document onto `tape` (its nodes replaced; `text` must outlive it).
