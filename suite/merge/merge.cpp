@@ -84,26 +84,26 @@ void CheckIterationCounts(Merge* merge) {
 }
 
 // Every comparable program of every comparable machine against the same program of the
-// base, as --compare compares a run with a saved result: on the deciding measure.
-void CompareWithBase(Merge* merge) {
+// base, as --compare compares a run with a saved result: on the deciding measure. Each
+// machine on its own (ForEachIndex).
+void CompareMachineWithBase(void* context, size_t i) {
+    Merge* merge = static_cast<Merge*>(context);
     const MergedMachine& base = merge->machines[merge->base];
-    for (size_t i = 0; i < merge->machines.size(); ++i) {
-        MergedMachine& m = merge->machines[i];
-        if (i == merge->base || !m.apart.empty()) continue;
-        std::vector<ComparedProgram> compared;
-        for (size_t p = 0; p < merge->programs.size(); ++p) {
-            const ProgramResult* b = MergedProgramOf(base, p);
-            const ProgramResult* q = MergedProgramOf(m, p);
-            MergeCell& c = m.cells[p];
-            if (!b || !q || !base.cells[p].apart.empty() || !c.apart.empty()) continue;
-            c.compared = true;
-            c.comparison = CompareProgram(*b, *q, "the base");
-            c.comparison.base_index = static_cast<size_t>(base.cells[p].index);
-            c.comparison.run_index = static_cast<size_t>(c.index);
-            compared.push_back(c.comparison);
-        }
-        m.common_shift = CommonShift(compared, SameMachine(m.result, base.result));
+    MergedMachine& m = merge->machines[i];
+    if (i == merge->base || !m.apart.empty()) return;
+    std::vector<ComparedProgram> compared;
+    for (size_t p = 0; p < merge->programs.size(); ++p) {
+        const ProgramResult* b = MergedProgramOf(base, p);
+        const ProgramResult* q = MergedProgramOf(m, p);
+        MergeCell& c = m.cells[p];
+        if (!b || !q || !base.cells[p].apart.empty() || !c.apart.empty()) continue;
+        c.compared = true;
+        c.comparison = CompareProgram(*b, *q, "the base");
+        c.comparison.base_index = static_cast<size_t>(base.cells[p].index);
+        c.comparison.run_index = static_cast<size_t>(c.index);
+        compared.push_back(c.comparison);
     }
+    m.common_shift = CommonShift(compared, SameMachine(m.result, base.result));
 }
 
 // Finds the base: the first comparable result, or the one --base names by file or label.
@@ -267,6 +267,12 @@ void RankPrograms(Merge* merge) {
     }
 }
 
+// The last component of a path, after its last '/' (or '\\', as Windows writes them).
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // A 64-bit FNV-1a hash of the text: files whose fingerprints hash alike are compared whole.
 uint64_t Hash(const std::string& text) {
     uint64_t h = 14695981039346656037ull;
@@ -276,10 +282,9 @@ uint64_t Hash(const std::string& text) {
 
 // Each file that holds the result of an earlier one (the same fingerprint) is dropped and
 // listed with the earlier one; the others keep their order.
-void DropDuplicates(Merge* merge) {
+// `hash`: each machine's Hash(Fingerprint(...)).
+void DropDuplicates(const std::vector<uint64_t>& hash, Merge* merge) {
     std::vector<MergedMachine>& machines = merge->machines;
-    std::vector<uint64_t> hash;
-    for (const MergedMachine& m : machines) hash.push_back(Hash(Fingerprint(m.result)));
     std::vector<size_t> order(machines.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&hash](size_t a, size_t b) {
@@ -312,6 +317,23 @@ void DropDuplicates(Merge* merge) {
     machines = std::move(kept);
 }
 
+// The files being read, each into its own place.
+struct Loading {
+    const MergeOptions* options;
+    std::vector<MergedMachine>* machines;
+    std::vector<std::string>* errors;
+    std::vector<uint64_t>* hashes;
+};
+// Each file's result is kept without the JSON it was read from.
+void LoadOne(void* context, size_t i) {
+    const Loading* l = static_cast<const Loading*>(context);
+    MergedMachine& m = (*l->machines)[i];
+    (*l->errors)[i] = LoadResultFile(l->options->files[i], &m.result);
+    if (!(*l->errors)[i].empty()) return;
+    m.file = l->options->full_paths ? m.result.file : BaseName(m.result.file);
+    (*l->hashes)[i] = Hash(Fingerprint(m.result));
+}
+
 }  // namespace
 
 bool SameMachine(const Result& a, const Result& b) {
@@ -342,22 +364,18 @@ const ProgramResult* MergedProgramOf(const MergedMachine& m, size_t program) {
 }
 
 
-// The last component of a path, after its last '/' (or '\\', as Windows writes them).
-static std::string BaseName(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string BuildMerge(const MergeOptions& options, Merge* merge) {
-    // Each file's result is kept without the JSON it was read from.
-    for (size_t i = 0; i < options.files.size(); ++i) {
-        MergedMachine m;
-        const std::string error = LoadResultFile(options.files[i], &m.result);
+    // The files on every processor; the first one in order that cannot be read is named.
+    const size_t n = options.files.size();
+    merge->machines.resize(n);
+    std::vector<std::string> errors(n);
+    std::vector<uint64_t> hashes(n);
+    Loading loading = {&options, &merge->machines, &errors, &hashes};
+    ForEachIndex(n, LoadOne, &loading);
+    for (const std::string& error : errors) {
         if (!error.empty()) return error;
-        m.file = options.full_paths ? m.result.file : BaseName(m.result.file);
-        merge->machines.push_back(std::move(m));
     }
-    DropDuplicates(merge);
+    DropDuplicates(hashes, merge);
     // Two results under one label keep it, each with its file to tell them apart.
     std::vector<std::string> labels;
     for (const MergedMachine& m : merge->machines) labels.push_back(LabelOf(m.result));
@@ -401,7 +419,7 @@ std::string BuildMerge(const MergeOptions& options, Merge* merge) {
     std::string error = ChooseBase(wanted, merge);
     if (!error.empty()) return error;
     CheckIterationCounts(merge);
-    CompareWithBase(merge);
+    ForEachIndex(merge->machines.size(), CompareMachineWithBase, merge);
     RankPrograms(merge);
     return "";
 }

@@ -189,22 +189,26 @@ void NameCommonMeasure(MergeTable* t, size_t part, const std::vector<Measure>& u
 MergeTable FigureTable(const Merge& merge, Measure measure) {
     MergeTable t;
     t.parts = {{"", ""}, {"\u00b1", "+-"}};
-    for (size_t i = 0; i < merge.machines.size(); ++i) t.machines.push_back(i);
+    const size_t n = merge.machines.size();
+    for (size_t i = 0; i < n; ++i) t.machines.push_back(i);
     for (size_t p = 0; p < merge.programs.size(); ++p) {
-        std::vector<std::vector<std::string>> row;
-        for (const MergedMachine& m : merge.machines) {
+        t.rows.push_back(ShortProgram(merge.programs[p]));
+        t.cells.emplace_back(n);
+    }
+    // Each machine's cells on its own, on every processor.
+    ForEachIndexOf(n, [&merge, measure, &t](size_t i) {
+        const MergedMachine& m = merge.machines[i];
+        for (size_t p = 0; p < merge.programs.size(); ++p) {
             const ProgramResult* q = MergedProgramOf(m, p);
             if (!q) {
-                row.push_back({"", ""});
+                t.cells[p][i] = {"", ""};
                 continue;
             }
             std::string figure = Digits(PerIteration(*q, measure), kNoFigure);
             if (!m.apart.empty() || !m.cells[p].apart.empty()) figure = "(" + figure + ")";
-            row.push_back({figure, SpreadText(*q, measure)});
+            t.cells[p][i] = {figure, SpreadText(*q, measure)};
         }
-        t.rows.push_back(ShortProgram(merge.programs[p]));
-        t.cells.push_back(std::move(row));
-    }
+    });
     return t;
 }
 
@@ -225,25 +229,32 @@ MergeTable SpeedUpTable(const Merge& merge) {
     t.row_header = "view and kernels";
     t.parts = {{"", ""}, {"measure", ""}};
     t.machines = ComparedMachines(merge, merge.machines.size());
-    std::vector<Measure> used;
-    for (int g = 0; g < kRegionCount; ++g) {
-        for (const KernelPair& pair : kSpeedUps) {
-            std::vector<std::vector<std::string>> row;
-            bool any = false;
-            for (size_t i : t.machines) {
-                const MachineSpeedUp s = SpeedUpOf(merge, merge.machines[i], pair, g);
-                if (s.value <= 0) {
-                    row.push_back({kNoFigure, ""});
-                    continue;
-                }
-                any = true;
-                used.push_back(s.measure);
-                row.push_back({FormatNumber("%.3f", s.value), MeasureWord(s.measure)});
-            }
-            if (!any) continue;
-            t.rows.push_back(std::string(kRegionNames[g].short_name) + " " + pair.name);
-            t.cells.push_back(std::move(row));
+    // Every view and pair of kernels, each machine's cells made on its own; a row that no
+    // machine has a speed-up on is left out after.
+    const size_t pairs = sizeof kSpeedUps / sizeof kSpeedUps[0], rows = kRegionCount * pairs;
+    const size_t k = t.machines.size();
+    std::vector<std::vector<std::vector<std::string>>> cells(rows, std::vector<std::vector<std::string>>(k));
+    std::vector<std::vector<MachineSpeedUp>> speed_ups(rows, std::vector<MachineSpeedUp>(k));
+    ForEachIndexOf(k, [&](size_t j) {
+        for (size_t r = 0; r < rows; ++r) {
+            const MachineSpeedUp s =
+                SpeedUpOf(merge, merge.machines[t.machines[j]], kSpeedUps[r % pairs], static_cast<int>(r / pairs));
+            speed_ups[r][j] = s;
+            cells[r][j] = s.value <= 0 ? std::vector<std::string>{kNoFigure, ""}
+                                       : std::vector<std::string>{FormatNumber("%.3f", s.value), MeasureWord(s.measure)};
         }
+    });
+    std::vector<Measure> used;
+    for (size_t r = 0; r < rows; ++r) {
+        bool any = false;
+        for (const MachineSpeedUp& s : speed_ups[r]) {
+            if (s.value <= 0) continue;
+            any = true;
+            used.push_back(s.measure);
+        }
+        if (!any) continue;
+        t.rows.push_back(std::string(kRegionNames[r / pairs].short_name) + " " + kSpeedUps[r % pairs].name);
+        t.cells.push_back(std::move(cells[r]));
     }
     NameCommonMeasure(&t, 1, used);
     return t;
@@ -256,24 +267,30 @@ MergeTable RatioTable(const Merge& merge) {
     MergeTable t;
     t.parts = {{"", ""}, {"verdict", ""}, {"measure", ""}};
     t.machines = ComparedMachines(merge, merge.base);
+    const size_t k = t.machines.size();
+    std::vector<std::vector<std::vector<std::string>>> cells(merge.programs.size(),
+                                                             std::vector<std::vector<std::string>>(k));
+    ForEachIndexOf(k, [&](size_t j) {
+        for (size_t p = 0; p < merge.programs.size(); ++p) {
+            const MergeCell& c = merge.machines[t.machines[j]].cells[p];
+            cells[p][j] = !c.compared ? std::vector<std::string>{kNoFigure, "", ""}
+                                      : std::vector<std::string>{FigureText(c.comparison.test.ratio, "%.3f", kNoFigure),
+                                                                 ShortVerdict(c.comparison.test.verdict),
+                                                                 MeasureWord(c.comparison.deciding.measure)};
+        }
+    });
     std::vector<Measure> used;
     for (size_t p = 0; p < merge.programs.size(); ++p) {
-        std::vector<std::vector<std::string>> row;
         bool any = false;
         for (size_t i : t.machines) {
             const MergeCell& c = merge.machines[i].cells[p];
-            if (!c.compared) {
-                row.push_back({kNoFigure, "", ""});
-                continue;
-            }
+            if (!c.compared) continue;
             any = true;
             used.push_back(c.comparison.deciding.measure);
-            row.push_back({FigureText(c.comparison.test.ratio, "%.3f", kNoFigure),
-                           ShortVerdict(c.comparison.test.verdict), MeasureWord(c.comparison.deciding.measure)});
         }
         if (!any) continue;
         t.rows.push_back(ShortProgram(merge.programs[p]));
-        t.cells.push_back(std::move(row));
+        t.cells.push_back(std::move(cells[p]));
     }
     NameCommonMeasure(&t, 2, used);
     return t;
@@ -316,23 +333,26 @@ void AddConsoleTables(Document* doc, const Merge& merge, const MergeTable& t) {
 void AddFilesTable(Document* doc, const Merge& merge, const MergeTable& t) {
     DocTable table;
     table.columns = {{"", 'l', kInFiles}, {"label", 'l', kInFiles}};
+    // Which parts of each row have a column, found once.
+    std::vector<std::vector<char>> used(t.rows.size(), std::vector<char>(t.parts.size()));
     for (size_t r = 0; r < t.rows.size(); ++r) {
         for (size_t part = 0; part < t.parts.size(); ++part) {
-            if (PartUsed(t, r, part))
-                table.columns.push_back({part == 0 ? t.rows[r] : t.parts[part].header, 'r', kInFiles});
+            used[r][part] = PartUsed(t, r, part);
+            if (used[r][part]) table.columns.push_back({part == 0 ? t.rows[r] : t.parts[part].header, 'r', kInFiles});
         }
     }
-    for (size_t k = 0; k < t.machines.size(); ++k) {
+    table.rows.resize(t.machines.size());
+    ForEachIndexOf(t.machines.size(), [&](size_t k) {
         const MergedMachine& m = merge.machines[t.machines[k]];
-        std::vector<std::string> row = {m.name, ShownField(m.label)};
+        std::vector<std::string>& row = table.rows[k];
+        row = {m.name, ShownField(m.label)};
         for (size_t r = 0; r < t.rows.size(); ++r) {
             for (size_t part = 0; part < t.parts.size(); ++part) {
                 const std::string& cell = t.cells[r][k][part];
-                if (PartUsed(t, r, part)) row.push_back(cell == kNoFigure ? "\u2013" : cell);
+                if (used[r][part]) row.push_back(cell == kNoFigure ? "\u2013" : cell);
             }
         }
-        table.rows.push_back(std::move(row));
-    }
+    });
     AddTable(doc, std::move(table), kInFiles);
 }
 
@@ -458,16 +478,17 @@ DocTable MachineColumns() {
 
 DocTable MachineTable(const Merge& merge) {
     DocTable t = MachineColumns();
-    for (size_t i = 0; i < merge.machines.size(); ++i) {
+    t.rows.resize(merge.machines.size());
+    ForEachIndexOf(merge.machines.size(), [&merge, &t](size_t i) {
         const MergedMachine& m = merge.machines[i];
         const ShownResult r = Shown(m);
         std::string suite = r.suite_version.empty() ? "version not recorded" : r.suite_version;
         if (!r.kernels.empty()) suite += ", " + r.kernels + " kernels";
-        t.rows.push_back({m.name, r.label + (i == merge.base ? " (base)" : ""),
-                          r.processor + (r.cpuid.empty() || r.cpuid == r.processor ? "" : " (" + r.cpuid + ")"),
-                          MegaHertz(m.result.tsc_hz), MegaHertz(m.result.core_hz), r.os.empty() ? "not recorded" : r.os, r.file, suite,
-                          m.apart.empty() ? "yes" : "no: " + r.apart});
-    }
+        t.rows[i] = {m.name, r.label + (i == merge.base ? " (base)" : ""),
+                     r.processor + (r.cpuid.empty() || r.cpuid == r.processor ? "" : " (" + r.cpuid + ")"),
+                     MegaHertz(m.result.tsc_hz), MegaHertz(m.result.core_hz), r.os.empty() ? "not recorded" : r.os, r.file, suite,
+                     m.apart.empty() ? "yes" : "no: " + r.apart};
+    });
     return t;
 }
 
@@ -919,6 +940,63 @@ Places PlacesOn(const ProgramRanking& r, size_t machines) {
     return places;
 }
 
+// What the lines of a CSV are made from, and where each part of them goes.
+struct CsvWork {
+    const Merge* merge;
+    std::vector<Places> by_cycles, by_time;  // per program, the places on its two lists
+    size_t machines_per_part;
+    std::vector<std::string> parts;          // the lines of consecutive machines
+};
+
+// The lines of one machine, one per program it timed.
+void AppendMachineCsv(const CsvWork& w, size_t i, std::string* out) {
+    const Merge& merge = *w.merge;
+    const MergedMachine& m = merge.machines[i];
+    const ShownResult r = Shown(m);
+    // The machine's own fields, made once for all its programs' lines.
+    const std::string counter = m.result.tsc_hz > 0 ? FormatNumber("%.1f", m.result.tsc_hz / 1e6) : "";
+    const std::string interrupted =
+        m.result.interrupted ? InterruptedText(m.result.rounds_done, m.result.rounds_planned) : "";
+    const std::string model = ShownField(ModelOf(m.result));
+    for (size_t p = 0; p < merge.programs.size(); ++p) {
+        const ProgramResult* q = MergedProgramOf(m, p);
+        if (!q) continue;
+        const MergeCell& c = m.cells[p];
+        std::vector<std::string> row = CsvProgramCells(m.label, m.result.processor, *q, m.result.core_hz);
+        const std::string apart = !m.apart.empty() ? r.apart : c.apart;
+        const SampleComparison& t = c.comparison.test;
+        const bool tested = c.compared && t.count > 0 && t.base_count > 0;
+        const std::vector<std::string> rest = {
+            r.file, counter, r.os, r.suite_version,
+            r.kernels, apart.empty() ? "yes" : "no", apart, i == merge.base ? "yes" : "no",
+            c.compared ? CsvFigure(t.ratio) : "", c.compared ? MeasureName(c.comparison.deciding.measure) : "",
+            c.compared ? t.verdict : "", c.compared ? CsvFigure(t.low) : "", c.compared ? CsvFigure(t.high) : "",
+            tested ? CsvFigure(t.p) : "", interrupted, model};
+        row.insert(row.end(), rest.begin(), rest.end());
+        const bool on_cycles = w.by_cycles[p].rank[i] > 0;
+        const Places& places = on_cycles ? w.by_cycles[p] : w.by_time[p];
+        const ProgramRanking& list = on_cycles ? merge.by_cycles[p] : merge.by_time[p];
+        if (places.rank[i] == 0) {
+            row.insert(row.end(), 5, "");
+        } else {
+            row.push_back(MeasureName(list.measure));
+            row.push_back(std::to_string(places.rank[i]));
+            row.push_back(std::to_string(list.order.size()));
+            row.push_back(std::to_string(places.model_rank[i]));
+            row.push_back(std::to_string(places.in_model[i]));
+        }
+        *out += CsvLine(row);
+    }
+}
+
+// One part of the lines: its machines' lines, on any processor (ForEachIndex).
+void CsvPart(void* context, size_t part) {
+    CsvWork* w = static_cast<CsvWork*>(context);
+    const size_t first = part * w->machines_per_part;
+    const size_t end = std::min(first + w->machines_per_part, w->merge->machines.size());
+    for (size_t i = first; i < end; ++i) AppendMachineCsv(*w, i, &w->parts[part]);
+}
+
 std::string FormatMergeCsv(const Merge& merge) {
     // A run's columns of a program first, the same in both files.
     std::vector<std::string> header = CsvProgramHeader();
@@ -928,61 +1006,23 @@ std::string FormatMergeCsv(const Merge& merge) {
                                 "interval_high", "p_value", "interrupted", "processor_model",
                                 "ranked_on", "rank", "ranked", "model_rank", "rank_in_model"};
     header.insert(header.end(), more, more + sizeof more / sizeof more[0]);
-    std::string out = CsvLine(header);
-    size_t rows = 0;
-    bool reserved = false;
-    for (const MergedMachine& m : merge.machines) {
-        for (size_t p = 0; p < merge.programs.size(); ++p) rows += MergedProgramOf(m, p) != nullptr;
-    }
-    // Per program, the places on its list of core cycles and on its list without them.
-    std::vector<Places> by_cycles, by_time;
+    CsvWork w;
+    w.merge = &merge;
     for (size_t p = 0; p < merge.programs.size(); ++p) {
-        by_cycles.push_back(PlacesOn(merge.by_cycles[p], merge.machines.size()));
-        by_time.push_back(PlacesOn(merge.by_time[p], merge.machines.size()));
+        w.by_cycles.push_back(PlacesOn(merge.by_cycles[p], merge.machines.size()));
+        w.by_time.push_back(PlacesOn(merge.by_time[p], merge.machines.size()));
     }
-    for (size_t i = 0; i < merge.machines.size(); ++i) {
-        const MergedMachine& m = merge.machines[i];
-        const ShownResult r = Shown(m);
-        // The machine's own fields, made once for all its programs' lines.
-        const std::string counter = m.result.tsc_hz > 0 ? FormatNumber("%.1f", m.result.tsc_hz / 1e6) : "";
-        const std::string interrupted =
-            m.result.interrupted ? InterruptedText(m.result.rounds_done, m.result.rounds_planned) : "";
-        const std::string model = ShownField(ModelOf(m.result));
-        for (size_t p = 0; p < merge.programs.size(); ++p) {
-            const ProgramResult* q = MergedProgramOf(m, p);
-            if (!q) continue;
-            const MergeCell& c = m.cells[p];
-            std::vector<std::string> row =
-                CsvProgramCells(m.label, m.result.processor, *q, m.result.core_hz);
-            const std::string apart = !m.apart.empty() ? r.apart : c.apart;
-            const SampleComparison& t = c.comparison.test;
-            const bool tested = c.compared && t.count > 0 && t.base_count > 0;
-            const std::vector<std::string> rest = {
-                r.file, counter, r.os, r.suite_version,
-                r.kernels, apart.empty() ? "yes" : "no", apart, i == merge.base ? "yes" : "no",
-                c.compared ? CsvFigure(t.ratio) : "", c.compared ? MeasureName(c.comparison.deciding.measure) : "",
-                c.compared ? t.verdict : "", c.compared ? CsvFigure(t.low) : "", c.compared ? CsvFigure(t.high) : "",
-                tested ? CsvFigure(t.p) : "", interrupted, model};
-            row.insert(row.end(), rest.begin(), rest.end());
-            const bool on_cycles = by_cycles[p].rank[i] > 0;
-            const Places& places = on_cycles ? by_cycles[p] : by_time[p];
-            const ProgramRanking& list = on_cycles ? merge.by_cycles[p] : merge.by_time[p];
-            if (places.rank[i] == 0) {
-                row.insert(row.end(), 5, "");
-            } else {
-                row.push_back(MeasureName(list.measure));
-                row.push_back(std::to_string(places.rank[i]));
-                row.push_back(std::to_string(list.order.size()));
-                row.push_back(std::to_string(places.model_rank[i]));
-                row.push_back(std::to_string(places.in_model[i]));
-            }
-            const std::string line = CsvLine(row);
-            // Room for every line at once, from the first one's length with a margin, so
-            // that the text is not copied as it grows.
-            if (!reserved) out.reserve(out.size() + line.size() * rows * 5 / 4);
-            reserved = true;
-            out += line;
-        }
+    // Parts of about a hundred machines, made on every processor and joined in order.
+    w.machines_per_part = 100;
+    w.parts.resize((merge.machines.size() + w.machines_per_part - 1) / w.machines_per_part);
+    ForEachIndex(w.parts.size(), CsvPart, &w);
+    std::string out = CsvLine(header);
+    size_t size = out.size();
+    for (const std::string& part : w.parts) size += part.size();
+    out.reserve(size);
+    for (std::string& part : w.parts) {
+        out += part;
+        std::string().swap(part);
     }
     return out;
 }

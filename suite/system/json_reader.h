@@ -355,12 +355,9 @@ inline std::string JsonUnescaped(const std::string& text, uint32_t begin, uint32
 }
 
 // A key's hash (its length and its first and last eight characters, escapes read), to
-// find a key given twice without comparing the keys themselves but where the hashes are
-// equal.
-inline uint64_t JsonKeyHash(const std::string& text, const JsonNode& n) {
-    const std::string unescaped = n.key_escaped ? JsonUnescaped(text, n.key, n.key_size, true) : std::string();
-    const char* key = n.key_escaped ? unescaped.data() : text.data() + n.key;
-    const size_t size = n.key_escaped ? unescaped.size() : n.key_size;
+// find a key given twice, or the member a reader asks for, without comparing the keys
+// themselves but where the hashes are equal.
+inline uint64_t JsonKeyHash(const char* key, size_t size) {
     uint64_t first = 0, last = 0;
     if (size >= 8) {
         std::memcpy(&first, key, 8);
@@ -369,6 +366,11 @@ inline uint64_t JsonKeyHash(const std::string& text, const JsonNode& n) {
         for (size_t i = 0; i < size; ++i) first = first << 8 | static_cast<unsigned char>(key[i]);
     }
     return first ^ (last * 0x9E3779B97F4A7C15ULL) ^ (static_cast<uint64_t>(size) << 56);
+}
+inline uint64_t JsonKeyHash(const std::string& text, const JsonNode& n) {
+    if (!n.key_escaped) return JsonKeyHash(text.data() + n.key, n.key_size);
+    const std::string unescaped = JsonUnescaped(text, n.key, n.key_size, true);
+    return JsonKeyHash(unescaped.data(), unescaped.size());
 }
 
 inline bool JsonSameKey(const std::string& text, const JsonNode& a, const JsonNode& b) {
@@ -477,6 +479,9 @@ inline void JsonTapeValue(JsonCursor& c, std::vector<JsonNode>* nodes, int depth
 inline bool JsonParseTape(const std::string& text, JsonTape* tape, size_t* where = nullptr) {
     tape->text = &text;
     tape->nodes.clear();
+    // Room for a node every 16 bytes, about what a result file needs, so that the list is
+    // seldom moved as it grows.
+    tape->nodes.reserve(text.size() / 16 + 1);
     JsonCursor c{text, 0, true};
     if (text.size() >= UINT32_MAX) c.ok = false;
     if (c.ok) JsonTapeValue(c, &tape->nodes, 0);
@@ -513,12 +518,13 @@ struct JsonValue {
     JsonValue operator[](const char* key) const {
         if (type() != Json::kObject) return JsonValue();
         const size_t size = std::strlen(key);
+        const uint64_t hash = JsonKeyHash(key, size);
         const std::string& text = *tape->text;
         const JsonNode* const nodes = tape->nodes.data();
         for (size_t k = at + 1; k < nodes[at].end; k = nodes[k].end) {
             const JsonNode& n = nodes[k];
-            if (!n.key_escaped ? n.key_size == size && text[n.key] == key[0] &&
-                                     std::memcmp(&text[n.key], key, size) == 0
+            if (n.key_hash != hash) continue;
+            if (!n.key_escaped ? n.key_size == size && std::memcmp(&text[n.key], key, size) == 0
                                : JsonUnescaped(text, n.key, n.key_size, true) == key)
                 return JsonValue{tape, k};
         }

@@ -1,6 +1,7 @@
 // The suite on Linux and other POSIX systems: the C library's formatter and streams,
 // steady_clock, the file system through POSIX calls, and /proc/cpuinfo.
 #include <fcntl.h>
+#include <pthread.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -10,6 +11,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -39,6 +41,46 @@ void WriteError(const std::string& text) { std::fputs(text.c_str(), stderr); }
 void ReleaseFreeMemory() {
 #if defined(__GLIBC__)
     malloc_trim(0);
+#endif
+}
+
+namespace {
+// The indices still to take, shared by the threads of one ForEachIndex.
+struct IndexWork {
+    size_t count;
+    void (*work)(void* context, size_t index);
+    void* context;
+    std::atomic<size_t> next;
+};
+void* TakeIndices(void* argument) {
+    IndexWork* w = static_cast<IndexWork*>(argument);
+    for (size_t i = w->next.fetch_add(1); i < w->count; i = w->next.fetch_add(1)) w->work(w->context, i);
+    return nullptr;
+}
+}  // namespace
+
+void ForEachIndex(size_t count, void (*work)(void* context, size_t index), void* context) {
+    IndexWork w;
+    w.count = count;
+    w.work = work;
+    w.context = context;
+    w.next = 0;
+#if defined(__cpp_threadsafe_static_init)
+    // One thread per processor the process may run on, this one included; a thread that
+    // cannot be started leaves its share to the others.
+    constexpr size_t kMostThreads = 8;
+    cpu_set_t allowed;
+    size_t processors = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+    if (processors > kMostThreads) processors = kMostThreads;
+    pthread_t helpers[kMostThreads];
+    size_t started = 0;
+    for (size_t t = 1; t < processors && t < count; ++t) {
+        if (pthread_create(&helpers[started], nullptr, TakeIndices, &w) == 0) ++started;
+    }
+    TakeIndices(&w);
+    for (size_t t = 0; t < started; ++t) pthread_join(helpers[t], nullptr);
+#else
+    TakeIndices(&w);
 #endif
 }
 

@@ -133,6 +133,12 @@ void WriteError(const std::string& text) { WriteHandle(STD_ERROR_HANDLE, text); 
 // Nothing on Windows: the heap is left as msvcrt.dll keeps it.
 void ReleaseFreeMemory() {}
 
+// One call after another: the program is built without guards on function-local statics,
+// and Windows 98 machines have one processor.
+void ForEachIndex(size_t count, void (*work)(void* context, size_t index), void* context) {
+    for (size_t i = 0; i < count; ++i) work(context, i);
+}
+
 const char* const kClockName = "QueryPerformanceCounter";
 
 double ClockSeconds() {

@@ -21,6 +21,19 @@ void WriteError(const std::string& text);
 // (glibc: malloc_trim), so that one large output after another does not add up in the
 // process's size; elsewhere nothing.
 void ReleaseFreeMemory();
+// Calls work(context, i) once for every i below `count`, spread over the processors this
+// process may use, and returns when every call has returned. Each call must write only
+// what belongs to its own i, so that the outcome does not depend on the order. Threads
+// are used where the compiler guards function-local statics for them (Linux); elsewhere
+// (the Windows program and the static Pentium build, which leave that out) the calls are
+// made one after another.
+void ForEachIndex(size_t count, void (*work)(void* context, size_t index), void* context);
+// The same with a function object: each(i) for every i below `count`.
+template <typename Each>
+void ForEachIndexOf(size_t count, const Each& each) {
+    ForEachIndex(count, [](void* context, size_t i) { (*static_cast<const Each*>(context))(i); },
+                 const_cast<void*>(static_cast<const void*>(&each)));
+}
 // Text from the command line as UTF-8. POSIX systems pass the arguments' bytes as they
 // are (the suite then requires UTF-8); on Windows they come in the system's code page and
 // are converted.
