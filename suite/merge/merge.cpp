@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "catalogue.h"
 #include "system.h"
@@ -238,8 +239,8 @@ ProgramRanking RankProgram(const Merge& merge, Measure measure, const std::vecto
 // others on wall time in a list of their own.
 void RankPrograms(Merge* merge) {
     // Each machine's model as an index into the sorted names of the models.
-    std::vector<std::string> names, models;
-    for (const MergedMachine& m : merge->machines) names.push_back(ModelOf(m.result));
+    std::vector<std::string> names(merge->machines.size()), models;
+    ForEachIndexOf(names.size(), [merge, &names](size_t i) { names[i] = ModelOf(merge->machines[i].result); });
     models = names;
     std::sort(models.begin(), models.end());
     models.erase(std::unique(models.begin(), models.end()), models.end());
@@ -254,7 +255,10 @@ void RankPrograms(Merge* merge) {
             ++merge->models;
         }
     }
-    for (size_t p = 0; p < merge->programs.size(); ++p) {
+    // Each program's two lists on their own.
+    merge->by_cycles.resize(merge->programs.size());
+    merge->by_time.resize(merge->programs.size());
+    ForEachIndexOf(merge->programs.size(), [merge, n, &model_of, &models](size_t p) {
         std::vector<double> cycles(n, 0), time(n, 0);
         for (size_t i = 0; i < n; ++i) {
             const ProgramResult* q = RankedProgram(merge->machines[i], p);
@@ -262,9 +266,9 @@ void RankPrograms(Merge* merge) {
             if (!q->samples[kCoreCycles].empty()) cycles[i] = PerIteration(*q, kCoreCycles);
             else time[i] = PerIteration(*q, kWallTime);
         }
-        merge->by_cycles.push_back(RankProgram(*merge, kCoreCycles, cycles, model_of, models));
-        merge->by_time.push_back(RankProgram(*merge, kWallTime, time, model_of, models));
-    }
+        merge->by_cycles[p] = RankProgram(*merge, kCoreCycles, cycles, model_of, models);
+        merge->by_time[p] = RankProgram(*merge, kWallTime, time, model_of, models);
+    });
 }
 
 // The last component of a path, after its last '/' (or '\\', as Windows writes them).
@@ -273,10 +277,18 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A 64-bit FNV-1a hash of the text: files whose fingerprints hash alike are compared whole.
+// A 64-bit hash of the text, FNV-1a taken over eight bytes at a time: files whose
+// fingerprints hash alike are compared whole.
 uint64_t Hash(const std::string& text) {
     uint64_t h = 14695981039346656037ull;
-    for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        h = (h ^ word) * 1099511628211ull;
+        h ^= h >> 29;
+    }
+    for (; i < text.size(); ++i) h = (h ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
     return h;
 }
 

@@ -392,21 +392,28 @@ std::string RatioNote(const Merge& merge, const MergeTable& t) {
     // One sentence per machine: its lines joined, the single line without its lead. Many
     // results share a few such sentences: each is given once, with the machines it
     // concerns (the first few by name, the rest by their count).
-    std::vector<std::string> sentences;
-    std::vector<std::vector<std::string>> names;
-    for (const MergedMachine& m : merge.machines) {
+    // Each machine's sentence on its own ("" for a machine without a comparison).
+    std::vector<std::string> sentence_of(merge.machines.size());
+    ForEachIndexOf(merge.machines.size(), [&merge, &sentence_of](size_t i) {
+        const MergedMachine& m = merge.machines[i];
         std::vector<std::pair<std::string, std::string>> programs;
         for (size_t p = 0; p < merge.programs.size(); ++p) {
             if (m.cells[p].compared) programs.push_back({ShortProgram(merge.programs[p]), ComparedDecided(m.cells[p].comparison)});
         }
-        if (programs.empty()) continue;
-        std::string sentence;
+        if (programs.empty()) return;
         const std::vector<std::string> lines = DecisionLines(programs);
         if (lines.size() == 1) {
-            sentence = lines[0].substr(lines[0].find(':') + 1) + ".";
+            sentence_of[i] = lines[0].substr(lines[0].find(':') + 1) + ".";
         } else {
-            for (size_t i = 1; i < lines.size(); ++i) sentence += lines[i].substr(1);
+            for (size_t l = 1; l < lines.size(); ++l) sentence_of[i] += lines[l].substr(1);
         }
+    });
+    std::vector<std::string> sentences;
+    std::vector<std::vector<std::string>> names;
+    for (size_t i = 0; i < merge.machines.size(); ++i) {
+        const MergedMachine& m = merge.machines[i];
+        std::string& sentence = sentence_of[i];
+        if (sentence.empty()) continue;
         size_t k = 0;
         while (k < sentences.size() && sentences[k] != sentence) ++k;
         if (k == sentences.size() || !IsCollection(merge)) {
@@ -948,6 +955,13 @@ struct CsvWork {
     std::vector<std::string> parts;          // the lines of consecutive machines
 };
 
+// Fields joined as in a CSV line, without its line end.
+std::string CsvFields(const std::vector<std::string>& fields) {
+    std::string line = CsvLine(fields);
+    line.resize(line.size() - 2);
+    return line;
+}
+
 // The lines of one machine, one per program it timed.
 void AppendMachineCsv(const CsvWork& w, size_t i, std::string* out) {
     const Merge& merge = *w.merge;
@@ -957,35 +971,35 @@ void AppendMachineCsv(const CsvWork& w, size_t i, std::string* out) {
     const std::string counter = m.result.tsc_hz > 0 ? FormatNumber("%.1f", m.result.tsc_hz / 1e6) : "";
     const std::string interrupted =
         m.result.interrupted ? InterruptedText(m.result.rounds_done, m.result.rounds_planned) : "";
-    const std::string model = ShownField(ModelOf(m.result));
+    const std::string machine = CsvFields({r.file, counter, r.os, r.suite_version, r.kernels});
+    const std::string model = CsvFields({interrupted, ShownField(ModelOf(m.result))});
     for (size_t p = 0; p < merge.programs.size(); ++p) {
         const ProgramResult* q = MergedProgramOf(m, p);
         if (!q) continue;
         const MergeCell& c = m.cells[p];
-        std::vector<std::string> row = CsvProgramCells(m.label, m.result.processor, *q, m.result.core_hz);
         const std::string apart = !m.apart.empty() ? r.apart : c.apart;
         const SampleComparison& t = c.comparison.test;
         const bool tested = c.compared && t.count > 0 && t.base_count > 0;
-        const std::vector<std::string> rest = {
-            r.file, counter, r.os, r.suite_version,
-            r.kernels, apart.empty() ? "yes" : "no", apart, i == merge.base ? "yes" : "no",
-            c.compared ? CsvFigure(t.ratio) : "", c.compared ? MeasureName(c.comparison.deciding.measure) : "",
-            c.compared ? t.verdict : "", c.compared ? CsvFigure(t.low) : "", c.compared ? CsvFigure(t.high) : "",
-            tested ? CsvFigure(t.p) : "", interrupted, model};
-        row.insert(row.end(), rest.begin(), rest.end());
+        *out += CsvFields(CsvProgramCells(m.label, m.result.processor, *q, m.result.core_hz));
+        *out += ',';
+        *out += machine;
+        *out += ',';
+        *out += CsvFields({apart.empty() ? "yes" : "no", apart, i == merge.base ? "yes" : "no",
+                           c.compared ? CsvFigure(t.ratio) : "", c.compared ? MeasureName(c.comparison.deciding.measure) : "",
+                           c.compared ? t.verdict : "", c.compared ? CsvFigure(t.low) : "", c.compared ? CsvFigure(t.high) : "",
+                           tested ? CsvFigure(t.p) : ""});
+        *out += ',';
+        *out += model;
         const bool on_cycles = w.by_cycles[p].rank[i] > 0;
         const Places& places = on_cycles ? w.by_cycles[p] : w.by_time[p];
         const ProgramRanking& list = on_cycles ? merge.by_cycles[p] : merge.by_time[p];
         if (places.rank[i] == 0) {
-            row.insert(row.end(), 5, "");
+            *out += ",,,,,\r\n";
         } else {
-            row.push_back(MeasureName(list.measure));
-            row.push_back(std::to_string(places.rank[i]));
-            row.push_back(std::to_string(list.order.size()));
-            row.push_back(std::to_string(places.model_rank[i]));
-            row.push_back(std::to_string(places.in_model[i]));
+            *out += ',' + CsvLine({MeasureName(list.measure), std::to_string(places.rank[i]),
+                                   std::to_string(list.order.size()), std::to_string(places.model_rank[i]),
+                                   std::to_string(places.in_model[i])});
         }
-        *out += CsvLine(row);
     }
 }
 

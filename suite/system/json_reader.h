@@ -397,6 +397,8 @@ inline void JsonTapeValue(JsonCursor& c, std::vector<JsonNode>* nodes, int depth
     if (ch == '{' || ch == '[') {
         const bool object = ch == '{';
         const char close = object ? '}' : ']';
+        constexpr uint32_t kHashesKept = 32;
+        uint64_t hashes[kHashesKept];
         n.type = object ? Json::kObject : Json::kArray;
         ++c.i;
         JsonSkipSpace(c);
@@ -425,8 +427,17 @@ inline void JsonTapeValue(JsonCursor& c, std::vector<JsonNode>* nodes, int depth
                     added.key_escaped = key.key_escaped;
                     added.key_hash = JsonKeyHash(c.s, added);
                     // A key given twice: the earlier members' hashes first, the keys
-                    // themselves only where a hash is equal.
-                    for (size_t k = at + 1; k < child; k = (*nodes)[k].end) {
+                    // themselves only where a hash is equal. The first kHashesKept
+                    // hashes are also kept side by side here, to be compared without
+                    // walking the list; later members walk it.
+                    bool twice = false;
+                    if (n.count < kHashesKept) {
+                        for (uint32_t k = 0; k < n.count; ++k) twice = twice || hashes[k] == added.key_hash;
+                        hashes[n.count] = added.key_hash;
+                    } else {
+                        twice = true;
+                    }
+                    for (size_t k = at + 1; twice && k < child; k = (*nodes)[k].end) {
                         const JsonNode& earlier = (*nodes)[k];
                         if (earlier.key_hash == added.key_hash && JsonSameKey(c.s, earlier, added)) {
                             c.ok = false;
