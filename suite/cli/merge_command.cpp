@@ -77,18 +77,26 @@ int RunMerge(int argc, char** argv) {
         WriteError(ConsoleLines("bench-suite merge: " + error + "\n"));
         return 2;
     }
-    // The console first, then each output formatted, written and let go before the next,
-    // so that a merge of many results holds one output at a time.
+    // The console first, then each output formatted while the one before it is written
+    // (ForEachIndex: at once where there are threads), and let go once written, so that a
+    // merge of many results holds at most two outputs at a time.
     // An output on standard output keeps it to itself: the console's text goes to standard
     // error.
     (OnStandardOutput(options.outputs) ? WriteError : WriteOutput)(FormatMergeTable(merge));
     std::vector<std::string> errors;
-    for (const Output& o : options.outputs) {
-        if (o.path.empty()) continue;
-        std::vector<Output> one = {o};
-        one[0].contents = FormatMergeOutput(o.option, merge);
-        for (const std::string& e : WriteOutputs(one)) errors.push_back(e);
-        one.clear();
+    std::vector<Output> written;  // the output formatted last, to be written
+    for (size_t k = 0; k <= options.outputs.size(); ++k) {
+        std::vector<Output> next;
+        if (k < options.outputs.size() && !options.outputs[k].path.empty()) next = {options.outputs[k]};
+        if (written.empty() && next.empty()) continue;
+        ForEachIndexOf(2, [&](size_t part) {
+            if (part == 0) {
+                for (const std::string& e : WriteOutputs(written)) errors.push_back(e);
+            } else if (!next.empty()) {
+                next[0].contents = FormatMergeOutput(next[0].option, merge);
+            }
+        });
+        written = std::move(next);
         ReleaseFreeMemory();
     }
     for (const std::string& e : errors) WriteError(ConsoleLines("bench-suite merge: " + e + "\n"));

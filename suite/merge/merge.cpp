@@ -392,7 +392,7 @@ std::string BuildMerge(const MergeOptions& options, Merge* merge) {
     std::vector<std::string> labels;
     for (const MergedMachine& m : merge->machines) labels.push_back(LabelOf(m.result));
     std::sort(labels.begin(), labels.end());
-    for (size_t i = 0; i < merge->machines.size(); ++i) {
+    ForEachIndexOf(merge->machines.size(), [merge, &labels](size_t i) {
         MergedMachine& m = merge->machines[i];
         m.name = "M" + std::to_string(i + 1);
         m.label = LabelOf(m.result);
@@ -405,7 +405,7 @@ std::string BuildMerge(const MergeOptions& options, Merge* merge) {
         programs.shrink_to_fit();
         const auto run = std::equal_range(labels.begin(), labels.end(), m.label);
         if (run.second - run.first > 1) m.label += " (" + m.file + ")";
-    }
+    });
     std::string reasons;
     int comparable = 0;
     for (const MergedMachine& m : merge->machines) {
@@ -416,13 +416,14 @@ std::string BuildMerge(const MergeOptions& options, Merge* merge) {
         return Format("%d comparable result%s, two are needed", comparable, comparable == 1 ? "" : "s") +
                reasons;
     CollectPrograms(merge);
-    for (MergedMachine& m : merge->machines) {
+    ForEachIndexOf(merge->machines.size(), [merge](size_t k) {
+        MergedMachine& m = merge->machines[k];
         m.cells.assign(merge->programs.size(), MergeCell());
         for (size_t i = 0; i < m.result.programs.size(); ++i) {
             const ProgramResult& p = m.result.programs[i];
             if (p.available) m.cells[static_cast<size_t>(ProgramIndex(*merge, p.program))].index = static_cast<int>(i);
         }
-    }
+    });
     // A --base that names a file merged as an earlier one's names that one.
     std::string wanted = options.base;
     for (const Duplicate& d : merge->duplicates) {

@@ -121,10 +121,12 @@ struct MachineSpeedUp {
 // one named second (`base`), on the measure that decides between the two programs (DecidingMeasure): the
 // medians of whole pictures, as a run compares its kernels, since two kernels may need a
 // few iterations more or fewer for the same picture.
-MachineSpeedUp SpeedUpOf(const Merge& merge, const MergedMachine& m, const KernelPair& pair, int region) {
+// `base_program` and `other_program` are the two kernels' programs on the view (indices
+// into Merge::programs, -1 where no result has one).
+MachineSpeedUp SpeedUpOf(const MergedMachine& m, int base_program, int other_program) {
     MachineSpeedUp s;
-    const ProgramResult* base = ComparableProgram(m, ProgramIndex(merge, ProgramName(pair.base, region)));
-    const ProgramResult* other = ComparableProgram(m, ProgramIndex(merge, ProgramName(pair.other, region)));
+    const ProgramResult* base = ComparableProgram(m, base_program);
+    const ProgramResult* other = ComparableProgram(m, other_program);
     if (!base || !other) return s;
     s.measure = DecidingMeasure(*base, *other).measure;
     s.value = SpeedUp(*base, *other, s.measure);
@@ -235,10 +237,15 @@ MergeTable SpeedUpTable(const Merge& merge) {
     const size_t k = t.machines.size();
     std::vector<std::vector<std::vector<std::string>>> cells(rows, std::vector<std::vector<std::string>>(k));
     std::vector<std::vector<MachineSpeedUp>> speed_ups(rows, std::vector<MachineSpeedUp>(k));
+    std::vector<int> base_program(rows), other_program(rows);
+    for (size_t r = 0; r < rows; ++r) {
+        const int region = static_cast<int>(r / pairs);
+        base_program[r] = ProgramIndex(merge, ProgramName(kSpeedUps[r % pairs].base, region));
+        other_program[r] = ProgramIndex(merge, ProgramName(kSpeedUps[r % pairs].other, region));
+    }
     ForEachIndexOf(k, [&](size_t j) {
         for (size_t r = 0; r < rows; ++r) {
-            const MachineSpeedUp s =
-                SpeedUpOf(merge, merge.machines[t.machines[j]], kSpeedUps[r % pairs], static_cast<int>(r / pairs));
+            const MachineSpeedUp s = SpeedUpOf(merge.machines[t.machines[j]], base_program[r], other_program[r]);
             speed_ups[r][j] = s;
             cells[r][j] = s.value <= 0 ? std::vector<std::string>{kNoFigure, ""}
                                        : std::vector<std::string>{FormatNumber("%.3f", s.value), MeasureWord(s.measure)};

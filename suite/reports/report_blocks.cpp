@@ -204,6 +204,30 @@ std::string MarkdownCell(const std::string& text) {
     return out;
 }
 
+// The rows of a table made by `row` (each appending rows[i]'s text), appended to *out: a
+// table of many rows (a merge's, one per result) in parts of consecutive rows, made on
+// every processor (ForEachIndex) and joined in order.
+constexpr size_t kRowsPerPart = 500;
+template <typename MakeRow>
+static void AppendRows(const Rows& rows, const MakeRow& row, std::string* out) {
+    if (rows.size() <= kRowsPerPart) {
+        for (size_t i = 0; i < rows.size(); ++i) row(i, out);
+        return;
+    }
+    std::vector<std::string> parts((rows.size() + kRowsPerPart - 1) / kRowsPerPart);
+    ForEachIndexOf(parts.size(), [&rows, &row, &parts](size_t part) {
+        const size_t end = std::min(rows.size(), (part + 1) * kRowsPerPart);
+        for (size_t i = part * kRowsPerPart; i < end; ++i) row(i, &parts[part]);
+    });
+    size_t size = out->size();
+    for (const std::string& part : parts) size += part.size();
+    out->reserve(size);
+    for (std::string& part : parts) {
+        *out += part;
+        std::string().swap(part);
+    }
+}
+
 void AppendMarkdownTable(const std::vector<std::string>& header, const Rows& rows, const std::string& align,
                          std::string* out) {
     *out += "|";
@@ -212,15 +236,15 @@ void AppendMarkdownTable(const std::vector<std::string>& header, const Rows& row
     for (size_t i = 0; i < header.size(); ++i)
         *out += i < align.size() && align[i] == 'l' ? "---|" : "---:|";
     *out += "\n";
-    for (const auto& row : rows) {
-        *out += "|";
-        for (const std::string& cell : row) {
-            *out += ' ';
-            AppendMarkdownCell(cell, out);
-            *out += " |";
+    AppendRows(rows, [&rows](size_t i, std::string* text) {
+        *text += "|";
+        for (const std::string& cell : rows[i]) {
+            *text += ' ';
+            AppendMarkdownCell(cell, text);
+            *text += " |";
         }
-        *out += "\n";
-    }
+        *text += "\n";
+    }, out);
 }
 
 std::string MarkdownTable(const std::vector<std::string>& header, const Rows& rows,
@@ -249,8 +273,9 @@ std::string HtmlTable(const std::vector<std::string>& header, const Rows& rows, 
     std::string out = table_class.empty() ? "<table>\n<tr>" : "<table class=\"" + table_class + "\">\n<tr>";
     for (const std::string& h : header) out += "<th>" + Escaped(h) + "</th>";
     out += "</tr>\n";
-    for (const auto& row : rows) {
-        out += "<tr>";
+    AppendRows(rows, [&header, &rows, &align](size_t r, std::string* text) {
+        const std::vector<std::string>& row = rows[r];
+        *text += "<tr>";
         // An unavailable program's reason spans the figures.
         const size_t span = header.size() - std::min(header.size(), row.size()) + 1;
         for (size_t i = 0; i < row.size(); ++i) {
@@ -258,13 +283,13 @@ std::string HtmlTable(const std::vector<std::string>& header, const Rows& rows, 
             const bool right = i >= align.size() || align[i] == 'r';
             const bool figure = right && !row[i].empty() &&
                                 ((row[i][0] >= '0' && row[i][0] <= '9') || row[i][0] == '(');
-            out += span > 1 && i + 1 == row.size()
-                       ? Format("<td colspan=\"%d\">", static_cast<int>(span))
-                       : std::string(figure ? "<td class=\"n\">" : "<td>");
-            out += Escaped(row[i]) + "</td>";
+            *text += span > 1 && i + 1 == row.size()
+                         ? Format("<td colspan=\"%d\">", static_cast<int>(span))
+                         : std::string(figure ? "<td class=\"n\">" : "<td>");
+            *text += Escaped(row[i]) + "</td>";
         }
-        out += "</tr>\n";
-    }
+        *text += "</tr>\n";
+    }, &out);
     return out + "</table>\n";
 }
 

@@ -398,7 +398,7 @@ inline void JsonTapeValue(JsonCursor& c, std::vector<JsonNode>* nodes, int depth
         const bool object = ch == '{';
         const char close = object ? '}' : ']';
         constexpr uint32_t kHashesKept = 32;
-        uint64_t hashes[kHashesKept];
+        uint64_t hashes[kHashesKept], hash_bits = 0;
         n.type = object ? Json::kObject : Json::kArray;
         ++c.i;
         JsonSkipSpace(c);
@@ -427,16 +427,19 @@ inline void JsonTapeValue(JsonCursor& c, std::vector<JsonNode>* nodes, int depth
                     added.key_escaped = key.key_escaped;
                     added.key_hash = JsonKeyHash(c.s, added);
                     // A key given twice: the earlier members' hashes first, the keys
-                    // themselves only where a hash is equal. The first kHashesKept
-                    // hashes are also kept side by side here, to be compared without
-                    // walking the list; later members walk it.
+                    // themselves only where a hash is equal. One bit of 64 per hash (six
+                    // bits of it, mixed) rules most keys out at once; the first
+                    // kHashesKept hashes are kept side by side here, to be compared
+                    // without walking the list; later members walk it.
+                    const uint64_t bit = uint64_t{1} << ((added.key_hash * 0x9E3779B97F4A7C15ULL) >> 58);
                     bool twice = false;
-                    if (n.count < kHashesKept) {
-                        for (uint32_t k = 0; k < n.count; ++k) twice = twice || hashes[k] == added.key_hash;
-                        hashes[n.count] = added.key_hash;
-                    } else {
+                    if (n.count >= kHashesKept) {
                         twice = true;
+                    } else if (hash_bits & bit) {
+                        for (uint32_t k = 0; k < n.count; ++k) twice = twice || hashes[k] == added.key_hash;
                     }
+                    hash_bits |= bit;
+                    if (n.count < kHashesKept) hashes[n.count] = added.key_hash;
                     for (size_t k = at + 1; twice && k < child; k = (*nodes)[k].end) {
                         const JsonNode& earlier = (*nodes)[k];
                         if (earlier.key_hash == added.key_hash && JsonSameKey(c.s, earlier, added)) {
