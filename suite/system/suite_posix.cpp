@@ -45,16 +45,21 @@ void ReleaseFreeMemory() {
 }
 
 namespace {
-// The indices still to take, shared by the threads of one ForEachIndex.
+// The indices still to take, shared by the threads of one ForEachIndex. They are taken a
+// block of consecutive ones at a time: what neighbouring indices write (the elements of
+// one list) then seldom shares a cache line between two processors.
 struct IndexWork {
-    size_t count;
+    size_t count, block;
     void (*work)(void* context, size_t index);
     void* context;
     std::atomic<size_t> next;
 };
 void* TakeIndices(void* argument) {
     IndexWork* w = static_cast<IndexWork*>(argument);
-    for (size_t i = w->next.fetch_add(1); i < w->count; i = w->next.fetch_add(1)) w->work(w->context, i);
+    for (size_t first = w->next.fetch_add(w->block); first < w->count; first = w->next.fetch_add(w->block)) {
+        const size_t end = first + w->block < w->count ? first + w->block : w->count;
+        for (size_t i = first; i < end; ++i) w->work(w->context, i);
+    }
     return nullptr;
 }
 }  // namespace
@@ -62,6 +67,7 @@ void* TakeIndices(void* argument) {
 void ForEachIndex(size_t count, void (*work)(void* context, size_t index), void* context) {
     IndexWork w;
     w.count = count;
+    w.block = 1;
     w.work = work;
     w.context = context;
     w.next = 0;
@@ -72,6 +78,9 @@ void ForEachIndex(size_t count, void (*work)(void* context, size_t index), void*
     cpu_set_t allowed;
     size_t processors = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
     if (processors > kMostThreads) processors = kMostThreads;
+    // About eight blocks per thread, so that one that is slowed down leaves its share to
+    // the others.
+    w.block = count / (processors * 8) + 1;
     pthread_t helpers[kMostThreads];
     size_t started = 0;
     for (size_t t = 1; t < processors && t < count; ++t) {
