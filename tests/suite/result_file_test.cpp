@@ -45,7 +45,7 @@ TEST(SuiteJson, DamagedDocumentsAreRejected) {
     // A key given twice is found however it is spelt and however many keys lie between.
     JsonParse("{\"a\": 1, \"\\u0061\": 2}", &ok);
     EXPECT_FALSE(ok) << "a key and its escaped spelling";
-    for (int before : {3, 63, 64, 65, 100}) {
+    for (int before : {3, 31, 32, 33, 63, 64, 65, 100}) {
         std::string many = "{\"k\": 0";
         for (int i = 0; i < before; ++i) many += ", \"k" + std::to_string(i) + "\": " + std::to_string(i);
         JsonParse(many + "}", &ok);
@@ -59,6 +59,30 @@ TEST(SuiteJson, DamagedDocumentsAreRejected) {
     deep += std::string(40, ']');
     JsonParse(deep, &ok);
     EXPECT_FALSE(ok) << "nesting beyond the limit";
+}
+
+// A reader finds every member whatever order it asks in, with nested objects asked between
+// and a member asked twice; a missing one reads as null.
+TEST(SuiteJson, MembersFoundInAnyOrder) {
+    std::string text = "{";
+    for (int i = 0; i < 40; ++i) text += "\"k" + std::to_string(i) + "\": {\"v\": " + std::to_string(i) + "}, ";
+    text += "\"\\u006Bx\": 99}";  // "kx", escaped
+    JsonTape tape;
+    ASSERT_TRUE(JsonParseTape(text, &tape));
+    const JsonValue doc{&tape, 0};
+    const std::vector<int> orders[] = {{0, 1, 2, 39}, {39, 38, 0, 20, 20, 19, 21}, {7, 3, 7, 33, 1}};
+    for (const std::vector<int>& order : orders) {
+        for (int i : order) {
+            const JsonValue member = doc[("k" + std::to_string(i)).c_str()];
+            ASSERT_EQ(member.type(), Json::kObject) << "k" << i;
+            EXPECT_EQ(member["v"].number(), i);
+            EXPECT_EQ(member["w"].type(), Json::kNull);
+            EXPECT_EQ(doc["v"].type(), Json::kNull) << "a member of k" << i << " asked of the document";
+        }
+    }
+    EXPECT_EQ(doc["kx"].number(), 99);
+    EXPECT_EQ(doc["k40"].type(), Json::kNull);
+    EXPECT_EQ(doc["k5"]["v"].number(), 5);
 }
 
 // A \u escape reads as its character in UTF-8: a label written by another program keeps its
