@@ -159,18 +159,25 @@ struct MergeTable {
     std::vector<TablePart> parts;
     std::vector<size_t> machines;        // the machines shown, indices into Merge::machines
     std::vector<std::string> rows;       // each row's name: "x87a-detail", "whole x87b/x87a"
-    std::vector<std::vector<std::vector<std::string>>> cells;  // [row][machine shown][part]
+    // [row][machine shown * parts + part]: one list per row, not one per cell (a
+    // collection's tables have tens of thousands of cells).
+    std::vector<std::vector<std::string>> cells;
     // The measure of every comparing figure where they agree ("core cycles"), for the
     // heading; "" where there is none. `mixed`: they differ, and a part names each one.
     std::string measure;
     bool mixed = false;
 };
 
+// The cell of row `row`, machine shown `k` and part `part`.
+const std::string& Cell(const MergeTable& t, size_t row, size_t k, size_t part) {
+    return t.cells[row][k * t.parts.size() + part];
+}
+
 // Whether a part of a row has a cell on any machine; the figure itself always shows.
 bool PartUsed(const MergeTable& t, size_t row, size_t part) {
     if (part == 0) return true;
-    for (const std::vector<std::string>& cell : t.cells[row]) {
-        if (!cell[part].empty()) return true;
+    for (size_t k = 0; k < t.machines.size(); ++k) {
+        if (!Cell(t, row, k, part).empty()) return true;
     }
     return false;
 }
@@ -182,7 +189,7 @@ void NameCommonMeasure(MergeTable* t, size_t part, const std::vector<Measure>& u
     if (t->mixed) return;
     if (!used.empty()) t->measure = MeasureName(used.front());
     for (auto& row : t->cells) {
-        for (auto& cell : row) cell[part].clear();
+        for (size_t k = 0; k < t->machines.size(); ++k) row[k * t->parts.size() + part].clear();
     }
 }
 
@@ -195,20 +202,18 @@ MergeTable FigureTable(const Merge& merge, Measure measure) {
     for (size_t i = 0; i < n; ++i) t.machines.push_back(i);
     for (size_t p = 0; p < merge.programs.size(); ++p) {
         t.rows.push_back(ShortProgram(merge.programs[p]));
-        t.cells.emplace_back(n);
+        t.cells.emplace_back(n * t.parts.size());
     }
     // Each machine's cells on its own, on every processor.
     ForEachIndexOf(n, [&merge, measure, &t](size_t i) {
         const MergedMachine& m = merge.machines[i];
         for (size_t p = 0; p < merge.programs.size(); ++p) {
             const ProgramResult* q = MergedProgramOf(m, p);
-            if (!q) {
-                t.cells[p][i] = {"", ""};
-                continue;
-            }
+            if (!q) continue;
             std::string figure = Digits(PerIteration(*q, measure), kNoFigure);
             if (!m.apart.empty() || !m.cells[p].apart.empty()) figure = "(" + figure + ")";
-            t.cells[p][i] = {figure, SpreadText(*q, measure)};
+            t.cells[p][2 * i] = std::move(figure);
+            t.cells[p][2 * i + 1] = SpreadText(*q, measure);
         }
     });
     return t;
@@ -235,7 +240,7 @@ MergeTable SpeedUpTable(const Merge& merge) {
     // machine has a speed-up on is left out after.
     const size_t pairs = sizeof kSpeedUps / sizeof kSpeedUps[0], rows = kRegionCount * pairs;
     const size_t k = t.machines.size();
-    std::vector<std::vector<std::vector<std::string>>> cells(rows, std::vector<std::vector<std::string>>(k));
+    std::vector<std::vector<std::string>> cells(rows, std::vector<std::string>(2 * k));
     std::vector<std::vector<MachineSpeedUp>> speed_ups(rows, std::vector<MachineSpeedUp>(k));
     std::vector<int> base_program(rows), other_program(rows);
     for (size_t r = 0; r < rows; ++r) {
@@ -247,8 +252,8 @@ MergeTable SpeedUpTable(const Merge& merge) {
         for (size_t r = 0; r < rows; ++r) {
             const MachineSpeedUp s = SpeedUpOf(merge.machines[t.machines[j]], base_program[r], other_program[r]);
             speed_ups[r][j] = s;
-            cells[r][j] = s.value <= 0 ? std::vector<std::string>{kNoFigure, ""}
-                                       : std::vector<std::string>{FormatNumber("%.3f", s.value), MeasureWord(s.measure)};
+            cells[r][2 * j] = s.value <= 0 ? kNoFigure : FormatNumber("%.3f", s.value);
+            if (s.value > 0) cells[r][2 * j + 1] = MeasureWord(s.measure);
         }
     });
     std::vector<Measure> used;
@@ -275,15 +280,17 @@ MergeTable RatioTable(const Merge& merge) {
     t.parts = {{"", ""}, {"verdict", ""}, {"measure", ""}};
     t.machines = ComparedMachines(merge, merge.base);
     const size_t k = t.machines.size();
-    std::vector<std::vector<std::vector<std::string>>> cells(merge.programs.size(),
-                                                             std::vector<std::vector<std::string>>(k));
+    std::vector<std::vector<std::string>> cells(merge.programs.size(), std::vector<std::string>(3 * k));
     ForEachIndexOf(k, [&](size_t j) {
         for (size_t p = 0; p < merge.programs.size(); ++p) {
             const MergeCell& c = merge.machines[t.machines[j]].cells[p];
-            cells[p][j] = !c.compared ? std::vector<std::string>{kNoFigure, "", ""}
-                                      : std::vector<std::string>{FigureText(c.comparison.test.ratio, "%.3f", kNoFigure),
-                                                                 ShortVerdict(c.comparison.test.verdict),
-                                                                 MeasureWord(c.comparison.deciding.measure)};
+            if (!c.compared) {
+                cells[p][3 * j] = kNoFigure;
+                continue;
+            }
+            cells[p][3 * j] = FigureText(c.comparison.test.ratio, "%.3f", kNoFigure);
+            cells[p][3 * j + 1] = ShortVerdict(c.comparison.test.verdict);
+            cells[p][3 * j + 2] = MeasureWord(c.comparison.deciding.measure);
         }
     });
     std::vector<Measure> used;
@@ -325,7 +332,7 @@ void AddConsoleTables(Document* doc, const Merge& merge, const MergeTable& t) {
                 if (!PartUsed(t, r, part)) continue;
                 std::vector<std::string> row = {part == 0 ? t.rows[r] : ""};
                 for (size_t k = first; k < end; ++k) {
-                    const std::string& cell = t.cells[r][k][part];
+                    const std::string& cell = Cell(t, r, k, part);
                     row.push_back(cell.empty() ? cell : t.parts[part].console_lead + cell);
                 }
                 table.rows.push_back(std::move(row));
@@ -355,7 +362,7 @@ void AddFilesTable(Document* doc, const Merge& merge, const MergeTable& t) {
         row = {m.name, ShownField(m.label)};
         for (size_t r = 0; r < t.rows.size(); ++r) {
             for (size_t part = 0; part < t.parts.size(); ++part) {
-                const std::string& cell = t.cells[r][k][part];
+                const std::string& cell = Cell(t, r, k, part);
                 if (used[r][part]) row.push_back(cell == kNoFigure ? "\u2013" : cell);
             }
         }

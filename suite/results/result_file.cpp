@@ -73,44 +73,48 @@ static std::string CheckSummary(JsonValue runs, const char* name, const std::str
 // One entry of "results": "" when it is usable, else what is wrong with it.
 static std::string ReadProgram(JsonValue r, ProgramResult* p) {
     if (r.type() != Json::kObject) return "an entry of " + Named(key::kResults) + " is not an object";
-    if (r[key::kProgram].type() != Json::kString || r[key::kProgram].text().empty())
+    // Each member looked for once (a merge reads tens of thousands of entries).
+    const JsonValue program = r[key::kProgram];
+    if (program.type() == Json::kString) p->program = program.text();
+    if (p->program.empty())
         return "an entry of " + Named(key::kResults) + " has no " + Named(key::kProgram) + " name";
-    p->program = r[key::kProgram].text();
     ProgramParts(p->program, &p->kernel, &p->region);
     const std::string where = " of " + p->program;
-    if (r[key::kAvailable].type() != Json::kBool)
-        return Named(key::kAvailable) + where + " is not true or false";
-    p->available = r[key::kAvailable].boolean();
+    const JsonValue available = r[key::kAvailable];
+    if (available.type() != Json::kBool) return Named(key::kAvailable) + where + " is not true or false";
+    p->available = available.boolean();
     if (!p->available) {
         p->reason = TextOr(r[key::kReason], "");
         return "";
     }
-    JsonValue s = r[key::kSeconds];
+    const JsonValue s = r[key::kSeconds], iterations = r[key::kIterations];
+    const JsonValue median = s[key::kMedian], min = s[key::kMin], max = s[key::kMax];
     // Counts beyond 2^53 are not whole in a double and do not fit the 64-bit count.
-    if (!IsPositiveNumber(r[key::kIterations]) || r[key::kIterations].number() > 9007199254740992.0)
+    if (!IsPositiveNumber(iterations) || iterations.number() > 9007199254740992.0)
         return Named(key::kIterations) + where + " is not a positive number below 2^53";
-    if (s.type() != Json::kObject || !IsPositiveNumber(s[key::kMedian]) || !IsPositiveNumber(s[key::kMin]) ||
-        !IsPositiveNumber(s[key::kMax]) || s[key::kMin].number() > s[key::kMedian].number() ||
-        s[key::kMedian].number() > s[key::kMax].number())
+    if (s.type() != Json::kObject || !IsPositiveNumber(median) || !IsPositiveNumber(min) || !IsPositiveNumber(max) ||
+        min.number() > median.number() || median.number() > max.number())
         return Named(key::kSeconds) + where + " has no positive median, min and max in order";
-    p->iterations = static_cast<int64_t>(r[key::kIterations].number());
+    p->iterations = static_cast<int64_t>(iterations.number());
     // Every timed run of each measure; older files have none, or only some.
+    JsonValue runs[kMeasureCount];
     for (int m = 0; m < kMeasureCount; ++m) {
-        const std::string error = ReadMeasure(r[kMeasureKeys[m]], kMeasureKeys[m], where, &p->samples[m]);
+        runs[m] = m == kWallTime ? s : r[kMeasureKeys[m]];
+        const std::string error = ReadMeasure(runs[m], kMeasureKeys[m], where, &p->samples[m]);
         if (!error.empty()) return error;
         // Each measure was taken of the same runs: a list of another length is not them.
         if (m != kWallTime && !p->samples[m].empty() && p->samples[m].size() != p->samples[kWallTime].size())
             return Named(kMeasureKeys[m]) + where + " holds another number of runs than " + Named(key::kSeconds);
     }
     for (int m = 0; m < kMeasureCount; ++m) {
-        const std::string error = CheckSummary(r[kMeasureKeys[m]], kMeasureKeys[m], where, p->samples[m]);
+        const std::string error = CheckSummary(runs[m], kMeasureKeys[m], where, p->samples[m]);
         if (!error.empty()) return error;
     }
     if (p->samples[kWallTime].empty()) {
         // A file of an early version: what it states of its runs stands in for them.
-        p->stated_wall.median = s[key::kMedian].number();
-        p->stated_wall.min = s[key::kMin].number();
-        p->stated_wall.max = s[key::kMax].number();
+        p->stated_wall.median = median.number();
+        p->stated_wall.min = min.number();
+        p->stated_wall.max = max.number();
     }
     JsonValue ticks = r[key::kTscTicksPerIteration];
     if (ticks.type() != Json::kNull && !IsPositiveNumber(ticks))

@@ -301,9 +301,6 @@ struct JsonNode {
 struct JsonTape {
     const std::string* text = nullptr;
     std::vector<JsonNode> nodes;
-    // The member a reader found last, and its object: the next one asked of that object is
-    // looked for from there on (JsonValue::operator[]).
-    mutable size_t last_object = 0, last_member = 0;
 };
 
 // Steps over a string at the cursor, checking its escapes; *escaped when it holds one.
@@ -496,7 +493,6 @@ inline void JsonTapeValue(JsonCursor& c, std::vector<JsonNode>* nodes, int depth
 inline bool JsonParseTape(const std::string& text, JsonTape* tape, size_t* where = nullptr) {
     tape->text = &text;
     tape->nodes.clear();
-    tape->last_object = tape->last_member = 0;
     // Room for a node every 16 bytes, about what a result file needs, so that the list is
     // seldom moved as it grows.
     tape->nodes.reserve(text.size() / 16 + 1);
@@ -539,23 +535,12 @@ struct JsonValue {
         const uint64_t hash = JsonKeyHash(key, size);
         const std::string& text = *tape->text;
         const JsonNode* const nodes = tape->nodes.data();
-        // From the member found last in this object to the end, then from the first member:
-        // a reader mostly asks for the members in the order they were written, or for the
-        // same one again.
-        const size_t first = at + 1, end = nodes[at].end;
-        const size_t from = tape->last_object == at && tape->last_member > at ? tape->last_member : first;
-        for (int pass = 0; pass < 2; ++pass) {
-            const size_t stop = pass == 0 ? end : from;
-            for (size_t k = pass == 0 ? from : first; k < stop; k = nodes[k].end) {
-                const JsonNode& n = nodes[k];
-                if (n.key_hash != hash) continue;
-                if (!n.key_escaped ? n.key_size == size && std::memcmp(&text[n.key], key, size) == 0
-                                   : JsonUnescaped(text, n.key, n.key_size, true) == key) {
-                    tape->last_object = at;
-                    tape->last_member = k;
-                    return JsonValue{tape, k};
-                }
-            }
+        for (size_t k = at + 1; k < nodes[at].end; k = nodes[k].end) {
+            const JsonNode& n = nodes[k];
+            if (n.key_hash != hash) continue;
+            if (!n.key_escaped ? n.key_size == size && std::memcmp(&text[n.key], key, size) == 0
+                               : JsonUnescaped(text, n.key, n.key_size, true) == key)
+                return JsonValue{tape, k};
         }
         return JsonValue();
     }
