@@ -29,10 +29,28 @@ bool RoundedSafely(double scaled, uint64_t* whole) {
     return true;
 }
 
+// "00", "01", ... "99": two digits per division.
+struct TwoDigits {
+    char of[200];
+    constexpr TwoDigits() : of() {
+        for (int i = 0; i < 100; ++i) {
+            of[2 * i] = static_cast<char>('0' + i / 10);
+            of[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr TwoDigits kTwoDigits{};
+
 // The decimal digits of `whole`, at least `count` of them (zeros in front), written
 // backwards from `end`; returns where they begin.
 char* Digits(uint64_t whole, int count, char* end) {
     char* at = end;
+    while (whole >= 100) {
+        at -= 2;
+        std::memcpy(at, kTwoDigits.of + 2 * (whole % 100), 2);
+        whole /= 100;
+        count -= 2;
+    }
     do {
         *--at = static_cast<char>('0' + whole % 10);
         whole /= 10;
@@ -61,7 +79,7 @@ bool Fixed(double value, int decimals, std::string* out) {
         point[-1] = '.';
     }
     if (std::signbit(value)) *--first = '-';
-    out->assign(first, end);
+    out->append(first, end);
     return true;
 }
 
@@ -112,20 +130,21 @@ bool Significant(double value, int precision, std::string* out) {
         for (int i = 0; i < -exponent - 1; ++i) text[n++] = '0';
         for (int i = 0; i < used; ++i) text[n++] = digits[i];
     }
-    out->assign(text, static_cast<size_t>(n));
+    out->append(text, static_cast<size_t>(n));
     return true;
 }
 
 }  // namespace
 
 std::string FormatNumber(const char* format, double value) {
-    // Only "%.Nf" and "%.Ng" with one digit N are taken here.
-    if (std::strlen(format) == 4 && format[0] == '%' && format[1] == '.' && format[2] >= '0' &&
-        format[2] <= '9') {
-        const int digits = format[2] - '0';
-        std::string out;
-        if (format[3] == 'f' && Fixed(value, digits, &out)) return out;
-        if (format[3] == 'g' && Significant(value, digits, &out)) return out;
-    }
-    return Format(format, value);
+    // Only "%.Nf" and "%.Ng" with one digit N are taken here. One text is returned on every
+    // path, so that it is made in place and not copied.
+    std::string out;
+    const bool taken = format[0] == '%' && format[1] == '.' && format[2] >= '0' && format[2] <= '9' &&
+                       (format[3] == 'f' || format[3] == 'g') && format[4] == '\0';
+    const int digits = taken ? format[2] - '0' : 0;
+    if (!(taken && format[3] == 'f' && Fixed(value, digits, &out)) &&
+        !(taken && format[3] == 'g' && Significant(value, digits, &out)))
+        out = Format(format, value);
+    return out;
 }
