@@ -69,6 +69,19 @@ struct JsonByteClasses {
 inline constexpr JsonByteClasses kJsonByteClasses{};
 inline const unsigned char* JsonClasses() { return kJsonByteClasses.of; }
 
+// Eight bytes of the text from `at`, the first in the lowest byte, where the machine
+// stores them so (JSON_FAST_LITTLE_ENDIAN); the fast paths below need that order.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define JSON_FAST_LITTLE_ENDIAN 1
+#else
+#define JSON_FAST_LITTLE_ENDIAN 0
+#endif
+inline uint64_t JsonEightBytes(const unsigned char* at) {
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+}
+
 inline void JsonSkipSpace(JsonCursor& c) {
     const unsigned char* const text = reinterpret_cast<const unsigned char*>(c.s.c_str());
     const unsigned char* const classes = JsonClasses();
@@ -214,14 +227,43 @@ inline double JsonExactQuotient(uint64_t w, int d) {
 }
 #endif
 
-// A number of the JSON grammar at `text` with at most 15 significant digits and a power of
+// Eight digits at once, after a significant digit (JsonExactNumber asks only then) and
+// where the count stays within 19 (the value below 2^64): the next eight characters,
+// when all are digits, taken into *digits and *count, *at moved past them. Their value
+// in three multiplications, two digits, then four, then eight at a time (the first
+// character in the lowest byte). Where bytes lie otherwise, nothing is taken.
+inline bool JsonEightMoreDigits(const char** at, const char* end, uint64_t* digits, int* count) {
+#if JSON_FAST_LITTLE_ENDIAN
+    if (*count > 11 || end - *at < 8) return false;
+    uint64_t word = JsonEightBytes(reinterpret_cast<const unsigned char*>(*at));
+    // Every byte from '0' to '9': its high half 3, and still 3 with 6 added.
+    if ((word & 0xF0F0F0F0F0F0F0F0ULL) != 0x3030303030303030ULL ||
+        ((word + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) != 0x3030303030303030ULL)
+        return false;
+    word = (word & 0x0F0F0F0F0F0F0F0FULL) * 2561 >> 8;
+    word = (word & 0x00FF00FF00FF00FFULL) * 6553601 >> 16;
+    word = (word & 0x0000FFFF0000FFFFULL) * 42949672960001ULL >> 32;
+    *digits = *digits * 100000000 + (word & 0xFFFFFFFFULL);
+    *count += 8;
+    *at += 8;
+    return true;
+#else
+    (void)at;
+    (void)end;
+    (void)digits;
+    (void)count;
+    return false;
+#endif
+}
+
+// A number of the JSON grammar at `text` (the text ending at `end`) with at most 15 significant digits and a power of
 // ten up to 22 in magnitude: both are exact doubles, so their product or quotient is the
 // correctly rounded value, as strtod gives it; where 128-bit integers exist, also up to
 // 19 significant digits with up to 27 decimals (JsonExactQuotient). Returns the
 // characters read, or 0 where the number is not of that kind (strtod reads it then).
 // Only where doubles are computed in double precision: an x87 unit at a wider precision
 // would round twice.
-inline size_t JsonExactNumber(const char* text, double* value) {
+inline size_t JsonExactNumber(const char* text, const char* end, double* value) {
 #if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
     static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -231,7 +273,13 @@ inline size_t JsonExactNumber(const char* text, double* value) {
     uint64_t digits = 0;
     int count = 0, scale = 0;
     const char* first = at;
+    // Eight digits at once until that fails once: fewer than eight are left then.
+    bool eight = true;
     while (*at >= '0' && *at <= '9') {
+        if (eight && digits != 0) {
+            if (JsonEightMoreDigits(&at, end, &digits, &count)) continue;
+            eight = false;
+        }
         if (digits || *at != '0') ++count;
         digits = digits * 10 + static_cast<uint64_t>(*at++ - '0');
         if (count > 19) return 0;
@@ -239,7 +287,15 @@ inline size_t JsonExactNumber(const char* text, double* value) {
     if (at == first) return 0;
     if (*at == '.') {
         const char* fraction = ++at;
+        eight = true;
         while (*at >= '0' && *at <= '9') {
+            if (eight && digits != 0) {
+                if (JsonEightMoreDigits(&at, end, &digits, &count)) {
+                    scale -= 8;
+                    continue;
+                }
+                eight = false;
+            }
             if (digits || *at != '0') ++count;
             digits = digits * 10 + static_cast<uint64_t>(*at++ - '0');
             --scale;
@@ -412,10 +468,11 @@ inline void JsonTapeValue(JsonCursor& c, std::vector<JsonNode>* nodes, int depth
                     JsonScanString(c, &key.key, &key.key_size, &key.key_escaped);
                     if (!c.ok) return;
                     JsonSkipSpace(c);
-                    if (!JsonTake(c, ":")) {
+                    if (c.i >= c.s.size() || c.s[c.i] != ':') {
                         c.ok = false;
                         return;
                     }
+                    ++c.i;
                 }
                 const size_t child = nodes->size();
                 JsonTapeValue(c, nodes, depth + 1);
@@ -450,7 +507,10 @@ inline void JsonTapeValue(JsonCursor& c, std::vector<JsonNode>* nodes, int depth
                 }
                 ++n.count;
                 JsonSkipSpace(c);
-                if (JsonTake(c, ",")) continue;
+                if (c.i < c.s.size() && c.s[c.i] == ',') {
+                    ++c.i;
+                    continue;
+                }
                 if (c.i < c.s.size() && c.s[c.i] == close) {
                     ++c.i;
                     break;
@@ -472,7 +532,7 @@ inline void JsonTapeValue(JsonCursor& c, std::vector<JsonNode>* nodes, int depth
     } else if (ch == '-' || (ch >= '0' && ch <= '9')) {
         const char* start = c.s.c_str() + c.i;
         n.type = Json::kNumber;
-        size_t read = JsonExactNumber(start, &n.number);
+        size_t read = JsonExactNumber(start, c.s.c_str() + c.s.size(), &n.number);
         if (read == 0) {
             char* end = nullptr;
             n.number = JsonStrtod(start, &end);
