@@ -971,8 +971,8 @@ struct CsvWork {
 
 // Fields joined as in a CSV line, without its line end.
 std::string CsvFields(const std::vector<std::string>& fields) {
-    std::string line = CsvLine(fields);
-    line.resize(line.size() - 2);
+    std::string line;
+    AppendCsvFields(fields, &line);
     return line;
 }
 
@@ -994,14 +994,15 @@ void AppendMachineCsv(const CsvWork& w, size_t i, std::string* out) {
         const std::string apart = !m.apart.empty() ? r.apart : c.apart;
         const SampleComparison& t = c.comparison.test;
         const bool tested = c.compared && t.count > 0 && t.base_count > 0;
-        *out += CsvFields(CsvProgramCells(m.label, m.result.processor, *q, m.result.core_hz));
+        AppendCsvFields(CsvProgramCells(m.label, m.result.processor, *q, m.result.core_hz), out);
         *out += ',';
         *out += machine;
         *out += ',';
-        *out += CsvFields({apart.empty() ? "yes" : "no", apart, i == merge.base ? "yes" : "no",
-                           c.compared ? CsvFigure(t.ratio) : "", c.compared ? MeasureName(c.comparison.deciding.measure) : "",
-                           c.compared ? t.verdict : "", c.compared ? CsvFigure(t.low) : "", c.compared ? CsvFigure(t.high) : "",
-                           tested ? CsvFigure(t.p) : ""});
+        AppendCsvFields({apart.empty() ? "yes" : "no", apart, i == merge.base ? "yes" : "no",
+                         c.compared ? CsvFigure(t.ratio) : "", c.compared ? MeasureName(c.comparison.deciding.measure) : "",
+                         c.compared ? t.verdict : "", c.compared ? CsvFigure(t.low) : "", c.compared ? CsvFigure(t.high) : "",
+                         tested ? CsvFigure(t.p) : ""},
+                        out);
         *out += ',';
         *out += model;
         const bool on_cycles = w.by_cycles[p].rank[i] > 0;
@@ -1010,9 +1011,11 @@ void AppendMachineCsv(const CsvWork& w, size_t i, std::string* out) {
         if (places.rank[i] == 0) {
             *out += ",,,,,\r\n";
         } else {
-            *out += ',' + CsvLine({MeasureName(list.measure), std::to_string(places.rank[i]),
-                                   std::to_string(list.order.size()), std::to_string(places.model_rank[i]),
-                                   std::to_string(places.in_model[i])});
+            *out += ',';
+            AppendCsvFields({MeasureName(list.measure), std::to_string(places.rank[i]), std::to_string(list.order.size()),
+                             std::to_string(places.model_rank[i]), std::to_string(places.in_model[i])},
+                            out);
+            *out += "\r\n";
         }
     }
 }

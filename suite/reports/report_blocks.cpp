@@ -363,15 +363,19 @@ static void AppendCsvField(const std::string& text, std::string* out) {
         *out += CsvField(text);
 }
 
+void AppendCsvFields(const std::vector<std::string>& fields, std::string* out) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) *out += ',';
+        AppendCsvField(fields[i], out);
+    }
+}
+
 std::string CsvLine(const std::vector<std::string>& fields) {
     std::string line;
     size_t size = 2;
     for (const std::string& field : fields) size += field.size() + 1;
     line.reserve(size);
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (i) line += ',';
-        AppendCsvField(fields[i], &line);
-    }
+    AppendCsvFields(fields, &line);
     line += "\r\n";
     return line;
 }

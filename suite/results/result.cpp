@@ -2,6 +2,8 @@
 // output walks.
 #include "result.h"
 
+#include <algorithm>
+
 #include "catalogue.h"
 #include "system.h"
 
@@ -77,9 +79,20 @@ double SpeedUp(const ProgramResult& base, const ProgramResult& other, Measure me
 double CyclesPerIteration(const ProgramResult& p) { return PerIteration(p, kCoreCycles); }
 double NsPerIteration(const ProgramResult& p) { return PerIteration(p, kWallTime); }
 double RelativeMadPercent(const ProgramResult& p) { return 100 * MeasureSummary(p, kWallTime).relative_mad; }
-double MedianSeconds(const ProgramResult& p) { return MeasureSummary(p, kWallTime).median; }
-double MinSeconds(const ProgramResult& p) { return MeasureSummary(p, kWallTime).min; }
-double MaxSeconds(const ProgramResult& p) { return MeasureSummary(p, kWallTime).max; }
+// The median, fastest and slowest run of wall time: of its samples where it has them
+// (without the spread, which MeasureSummary would work out too), else as its file states.
+double MedianSeconds(const ProgramResult& p) {
+    const std::vector<double>& s = p.samples[kWallTime];
+    return s.empty() ? p.stated_wall.median : Median(s);
+}
+double MinSeconds(const ProgramResult& p) {
+    const std::vector<double>& s = p.samples[kWallTime];
+    return s.empty() ? p.stated_wall.min : *std::min_element(s.begin(), s.end());
+}
+double MaxSeconds(const ProgramResult& p) {
+    const std::vector<double>& s = p.samples[kWallTime];
+    return s.empty() ? p.stated_wall.max : *std::max_element(s.begin(), s.end());
+}
 double Iterations(const ProgramResult& p) { return static_cast<double>(p.iterations); }
 double TicksPerIteration(const ProgramResult& p) { return PerIteration(p, kCounterTicks); }
 
