@@ -79,7 +79,8 @@ int RunMerge(int argc, char** argv) {
     }
     // The console first, then each output formatted while the one before it is written
     // (ForEachIndex: at once where there are threads), and let go once written, so that a
-    // merge of many results holds at most two outputs at a time.
+    // merge of many results holds at most two outputs at a time. The last one is written
+    // while the merged results are let go.
     // An output on standard output keeps it to itself: the console's text goes to standard
     // error.
     (OnStandardOutput(options.outputs) ? WriteError : WriteOutput)(FormatMergeTable(merge));
@@ -89,15 +90,18 @@ int RunMerge(int argc, char** argv) {
         std::vector<Output> next;
         if (k < options.outputs.size() && !options.outputs[k].path.empty()) next = {options.outputs[k]};
         if (written.empty() && next.empty()) continue;
+        const bool last = k == options.outputs.size();
         ForEachIndexOf(2, [&](size_t part) {
             if (part == 0) {
                 for (const std::string& e : WriteOutputs(written)) errors.push_back(e);
             } else if (!next.empty()) {
                 next[0].contents = FormatMergeOutput(next[0].option, merge);
+            } else if (last) {
+                merge = Merge();
             }
         });
         written = std::move(next);
-        ReleaseFreeMemory();
+        if (!last) ReleaseFreeMemory();
     }
     for (const std::string& e : errors) WriteError(ConsoleLines("bench-suite merge: " + e + "\n"));
     return errors.empty() ? 0 : 1;
