@@ -332,6 +332,7 @@ inline size_t JsonExactNumber(const char* text, const char* end, double* value) 
     return static_cast<size_t>(at - text);
 #else
     (void)text;
+    (void)end;
     (void)value;
     return 0;
 #endif

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -511,6 +512,66 @@ TEST(SuiteComparison, ScaledTimesWithTheSameCyclesCompareOnCycles) {
     EXPECT_EQ(compared.find("\"measure\": \"wall time\""), std::string::npos);
     EXPECT_EQ(compared.find("\"verdict\": \"faster\""), std::string::npos);
     EXPECT_NE(compared.find("\"measure\": \"core cycles\", \"ratio_of_medians\": 1,"), std::string::npos);
+
+    // merge of the two, written as runs write them: every output's ratio against the base
+    // and every speed-up on core cycles.
+    const fs::path folder = MakeTempFolder();
+    Report base_run = ReportFromResult(base);
+    base_run.machine.assembly = run.machine.assembly = true;  // comparable results
+    run.options.label = "busier";  // no comma: the lines below are split at every one
+    MergeOptions options;
+    for (const Report* r : {&base_run, &run}) {
+        options.files.push_back((folder / (std::to_string(options.files.size()) + ".json")).string());
+        std::ofstream(options.files.back(), std::ios::binary) << FormatJson(*r);
+    }
+    Merge merge;
+    ASSERT_EQ(BuildMerge(options, &merge), "");
+    const std::string console = FormatMergeTable(merge), markdown = FormatMergeOutput("--markdown", merge),
+                      html = FormatMergeOutput("--html", merge);
+    for (const std::string& text : {console, markdown, html}) {
+        std::string flat;  // the console wraps its headings
+        for (char ch : text) {
+            if (ch == '\n') ch = ' ';
+            if (!(ch == ' ' && !flat.empty() && flat.back() == ' ')) flat += ch;
+        }
+        EXPECT_NE(flat.find("speed-ups on each machine, on core cycles"), std::string::npos) << text;
+        const size_t against = flat.find("against the base M1: core cycles per iteration");
+        ASSERT_NE(against, std::string::npos) << text;
+        // The ratio table: each program's ratio 1.000 and its verdict, never the times' 1.300.
+        const std::string ratios = flat.substr(against, flat.find("ratio: the machine's median", against) - against);
+        for (const char* program : {"x87a-detail", "x87a-whole", "x87b-detail", "x87b-whole"})
+            EXPECT_NE(ratios.find(program), std::string::npos) << ratios;
+        size_t ones = 0, noises = 0;
+        for (size_t at = ratios.find("1.000"); at != std::string::npos; at = ratios.find("1.000", at + 1)) ++ones;
+        for (size_t at = ratios.find("noise"); at != std::string::npos; at = ratios.find("noise", at + 1)) ++noises;
+        EXPECT_EQ(ones, 4u) << ratios;
+        EXPECT_EQ(noises, 4u) << ratios;
+        EXPECT_EQ(ratios.find("1.300"), std::string::npos) << ratios;
+    }
+    // The CSV: the busier machine's lines compared on core cycles, ratio 1, within noise.
+    const std::string csv = FormatMergeOutput("--csv", merge);
+    std::vector<std::vector<std::string>> rows;
+    for (size_t at = 0; at < csv.size();) {
+        const size_t end = csv.find("\r\n", at);
+        rows.emplace_back();
+        std::stringstream line(csv.substr(at, end - at));
+        for (std::string field; std::getline(line, field, ',');) rows.back().push_back(field);
+        at = end + 2;
+    }
+    const std::vector<std::string>& header = rows.front();
+    auto column = [&header](const char* name) {
+        return static_cast<size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+    };
+    size_t compared_lines = 0;
+    for (size_t r = 1; r < rows.size(); ++r) {
+        if (rows[r][column("base")] == "yes") continue;
+        ++compared_lines;
+        EXPECT_EQ(rows[r][column("ratio_to_base")], "1");
+        EXPECT_EQ(rows[r][column("ratio_measure")], "core cycles");
+        EXPECT_EQ(rows[r][column("verdict")], "within noise");
+    }
+    EXPECT_EQ(compared_lines, 4u);
+    fs::remove_all(folder);
 }
 
 }  // namespace
