@@ -29,6 +29,16 @@ namespace fs = std::filesystem;
 
 const fs::path kInputs = fs::path(BENCH_GOLDEN_DIR) / "inputs";
 
+// A merge of `runs`, each written into `folder` as a run writes its result file.
+MergeOptions WrittenAsRuns(const fs::path& folder, const std::vector<const Report*>& runs) {
+    MergeOptions options;
+    for (const Report* r : runs) {
+        options.files.push_back((folder / (std::to_string(options.files.size()) + ".json")).string());
+        std::ofstream(options.files.back(), std::ios::binary) << FormatJson(*r);
+    }
+    return options;
+}
+
 // Five runs with this minimum, median and maximum.
 std::vector<double> FiveRuns(double min, double median, double max) {
     return {max, min, median, (median + max) / 2, (min + median) / 2};
@@ -435,11 +445,7 @@ TEST(SuiteComparison, NoteNamesTheMeasureAndThresholdThatDecided) {
         // merge of the same two results, written as a run writes them.
         Report base_run = ReportFromResult(base), later_run = ReportFromResult(run);
         base_run.machine.assembly = later_run.machine.assembly = true;  // comparable results
-        MergeOptions options;
-        for (const Report* r : {&base_run, &later_run}) {
-            options.files.push_back((folder / (std::to_string(options.files.size()) + ".json")).string());
-            std::ofstream(options.files.back(), std::ios::binary) << FormatJson(*r);
-        }
+        const MergeOptions options = WrittenAsRuns(folder, {&base_run, &later_run});
         Merge merge;
         ASSERT_EQ(BuildMerge(options, &merge), "");
         for (const std::string& output : {FormatMergeTable(merge), FormatMergeOutput("--markdown", merge),
@@ -519,21 +525,13 @@ TEST(SuiteComparison, ScaledTimesWithTheSameCyclesCompareOnCycles) {
     Report base_run = ReportFromResult(base);
     base_run.machine.assembly = run.machine.assembly = true;  // comparable results
     run.options.label = "busier";  // no comma: the lines below are split at every one
-    MergeOptions options;
-    for (const Report* r : {&base_run, &run}) {
-        options.files.push_back((folder / (std::to_string(options.files.size()) + ".json")).string());
-        std::ofstream(options.files.back(), std::ios::binary) << FormatJson(*r);
-    }
+    const MergeOptions options = WrittenAsRuns(folder, {&base_run, &run});
     Merge merge;
     ASSERT_EQ(BuildMerge(options, &merge), "");
     const std::string console = FormatMergeTable(merge), markdown = FormatMergeOutput("--markdown", merge),
                       html = FormatMergeOutput("--html", merge);
     for (const std::string& text : {console, markdown, html}) {
-        std::string flat;  // the console wraps its headings
-        for (char ch : text) {
-            if (ch == '\n') ch = ' ';
-            if (!(ch == ' ' && !flat.empty() && flat.back() == ' ')) flat += ch;
-        }
+        const std::string flat = Unwrapped(text);  // the console wraps its headings
         EXPECT_NE(flat.find("speed-ups on each machine, on core cycles"), std::string::npos) << text;
         const size_t against = flat.find("against the base M1: core cycles per iteration");
         ASSERT_NE(against, std::string::npos) << text;
