@@ -19,8 +19,6 @@ static std::string ReadBounded(const std::string& path, size_t limit, std::strin
     if (KindOfPath(path) == kPathFolder) return "cannot read '" + path + "': it is a folder";
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return "cannot read '" + path + "': " + std::strerror(errno);
-    // Read straight into the buffer below: the C library's own buffer would only add a copy.
-    std::setvbuf(f, nullptr, _IONBF, 0);
     std::string message;
     char buffer[65536];
     for (;;) {
