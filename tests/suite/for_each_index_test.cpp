@@ -30,11 +30,12 @@ TEST(SuiteForEachIndex, SpreadOverTheProcessors) {
     cpu_set_t allowed;
     ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
     if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "one processor: the calls are made one after another";
-    // Calls that wait: another thread takes indices while this one sleeps.
-    std::vector<pthread_t> thread(40);
+    // Calls that wait, a third of a second in all: another thread takes indices while this
+    // one sleeps, even on a machine busy with other tests.
+    std::vector<pthread_t> thread(64);
     ForEachIndexOf(thread.size(), [&thread](size_t i) {
         thread[i] = pthread_self();
-        usleep(2000);
+        usleep(5000);
     });
     size_t others = 0;
     for (pthread_t t : thread) others += !pthread_equal(t, thread.front());
