@@ -86,9 +86,8 @@ void CheckIterationCounts(Merge* merge) {
 
 // Every comparable program of every comparable machine against the same program of the
 // base, as --compare compares a run with a saved result: on the deciding measure. Each
-// machine on its own (ForEachIndex).
-void CompareMachineWithBase(void* context, size_t i) {
-    Merge* merge = static_cast<Merge*>(context);
+// machine on its own, on any processor (ForEachIndex).
+void CompareWithBase(Merge* merge, size_t i) {
     const MergedMachine& base = merge->machines[merge->base];
     MergedMachine& m = merge->machines[i];
     if (i == merge->base || !m.apart.empty()) return;
@@ -277,8 +276,9 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A 64-bit hash of the text, FNV-1a taken over eight bytes at a time: files whose
-// fingerprints hash alike are compared whole.
+// A 64-bit hash of the text: FNV-1a's step taken over eight bytes at a time, each followed
+// by a shift that mixes the high bits down. Files whose fingerprints hash alike are
+// compared whole.
 uint64_t Hash(const std::string& text) {
     uint64_t h = 14695981039346656037ull;
     size_t i = 0;
@@ -329,23 +329,6 @@ void DropDuplicates(const std::vector<uint64_t>& hash, Merge* merge) {
     machines = std::move(kept);
 }
 
-// The files being read, each into its own place.
-struct Loading {
-    const MergeOptions* options;
-    std::vector<MergedMachine>* machines;
-    std::vector<std::string>* errors;
-    std::vector<uint64_t>* hashes;
-};
-// Each file's result is kept without the JSON it was read from.
-void LoadOne(void* context, size_t i) {
-    const Loading* l = static_cast<const Loading*>(context);
-    MergedMachine& m = (*l->machines)[i];
-    (*l->errors)[i] = LoadResultFile(l->options->files[i], &m.result);
-    if (!(*l->errors)[i].empty()) return;
-    m.file = l->options->full_paths ? m.result.file : BaseName(m.result.file);
-    (*l->hashes)[i] = Hash(Fingerprint(m.result));
-}
-
 }  // namespace
 
 bool SameMachine(const Result& a, const Result& b) {
@@ -382,8 +365,14 @@ std::string BuildMerge(const MergeOptions& options, Merge* merge) {
     merge->machines.resize(n);
     std::vector<std::string> errors(n);
     std::vector<uint64_t> hashes(n);
-    Loading loading = {&options, &merge->machines, &errors, &hashes};
-    ForEachIndex(n, LoadOne, &loading);
+    // Each file's result is kept without the JSON it was read from.
+    ForEachIndexOf(n, [&options, merge, &errors, &hashes](size_t i) {
+        MergedMachine& m = merge->machines[i];
+        errors[i] = LoadResultFile(options.files[i], &m.result);
+        if (!errors[i].empty()) return;
+        m.file = options.full_paths ? m.result.file : BaseName(m.result.file);
+        hashes[i] = Hash(Fingerprint(m.result));
+    });
     for (const std::string& error : errors) {
         if (!error.empty()) return error;
     }
@@ -432,7 +421,7 @@ std::string BuildMerge(const MergeOptions& options, Merge* merge) {
     std::string error = ChooseBase(wanted, merge);
     if (!error.empty()) return error;
     CheckIterationCounts(merge);
-    ForEachIndex(merge->machines.size(), CompareMachineWithBase, merge);
+    ForEachIndexOf(merge->machines.size(), [merge](size_t i) { CompareWithBase(merge, i); });
     RankPrograms(merge);
     return "";
 }

@@ -961,13 +961,12 @@ Places PlacesOn(const ProgramRanking& r, size_t machines) {
     return places;
 }
 
-// What the lines of a CSV are made from, and where each part of them goes.
-struct CsvWork {
-    const Merge* merge;
-    std::vector<Places> by_cycles, by_time;  // per program, the places on its two lists
-    size_t machines_per_part;
-    std::vector<std::string> parts;          // the lines of consecutive machines
+// Per program, each machine's places on its list of core cycles and on its list without
+// them.
+struct CsvPlaces {
+    std::vector<Places> by_cycles, by_time;
 };
+constexpr size_t kCsvMachinesPerPart = 100;
 
 // Fields joined as in a CSV line, without its line end.
 std::string CsvFields(const std::vector<std::string>& fields) {
@@ -977,8 +976,7 @@ std::string CsvFields(const std::vector<std::string>& fields) {
 }
 
 // The lines of one machine, one per program it timed.
-void AppendMachineCsv(const CsvWork& w, size_t i, std::string* out) {
-    const Merge& merge = *w.merge;
+void AppendMachineCsv(const Merge& merge, const CsvPlaces& lists, size_t i, std::string* out) {
     const MergedMachine& m = merge.machines[i];
     const ShownResult r = Shown(m);
     // The machine's own fields, made once for all its programs' lines.
@@ -1005,8 +1003,8 @@ void AppendMachineCsv(const CsvWork& w, size_t i, std::string* out) {
                         out);
         *out += ',';
         *out += model;
-        const bool on_cycles = w.by_cycles[p].rank[i] > 0;
-        const Places& places = on_cycles ? w.by_cycles[p] : w.by_time[p];
+        const bool on_cycles = lists.by_cycles[p].rank[i] > 0;
+        const Places& places = on_cycles ? lists.by_cycles[p] : lists.by_time[p];
         const ProgramRanking& list = on_cycles ? merge.by_cycles[p] : merge.by_time[p];
         if (places.rank[i] == 0) {
             *out += ",,,,,\r\n";
@@ -1020,14 +1018,6 @@ void AppendMachineCsv(const CsvWork& w, size_t i, std::string* out) {
     }
 }
 
-// One part of the lines: its machines' lines, on any processor (ForEachIndex).
-void CsvPart(void* context, size_t part) {
-    CsvWork* w = static_cast<CsvWork*>(context);
-    const size_t first = part * w->machines_per_part;
-    const size_t end = std::min(first + w->machines_per_part, w->merge->machines.size());
-    for (size_t i = first; i < end; ++i) AppendMachineCsv(*w, i, &w->parts[part]);
-}
-
 std::string FormatMergeCsv(const Merge& merge) {
     // A run's columns of a program first, the same in both files.
     std::vector<std::string> header = CsvProgramHeader();
@@ -1037,21 +1027,24 @@ std::string FormatMergeCsv(const Merge& merge) {
                                 "interval_high", "p_value", "interrupted", "processor_model",
                                 "ranked_on", "rank", "ranked", "model_rank", "rank_in_model"};
     header.insert(header.end(), more, more + sizeof more / sizeof more[0]);
-    CsvWork w;
-    w.merge = &merge;
+    CsvPlaces lists;
     for (size_t p = 0; p < merge.programs.size(); ++p) {
-        w.by_cycles.push_back(PlacesOn(merge.by_cycles[p], merge.machines.size()));
-        w.by_time.push_back(PlacesOn(merge.by_time[p], merge.machines.size()));
+        lists.by_cycles.push_back(PlacesOn(merge.by_cycles[p], merge.machines.size()));
+        lists.by_time.push_back(PlacesOn(merge.by_time[p], merge.machines.size()));
     }
-    // Parts of about a hundred machines, made on every processor and joined in order.
-    w.machines_per_part = 100;
-    w.parts.resize((merge.machines.size() + w.machines_per_part - 1) / w.machines_per_part);
-    ForEachIndex(w.parts.size(), CsvPart, &w);
+    // The lines of kCsvMachinesPerPart machines to a part, the parts made on every
+    // processor and joined in order.
+    const size_t machines = merge.machines.size();
+    std::vector<std::string> parts((machines + kCsvMachinesPerPart - 1) / kCsvMachinesPerPart);
+    ForEachIndexOf(parts.size(), [&merge, &lists, &parts, machines](size_t part) {
+        const size_t end = std::min(machines, (part + 1) * kCsvMachinesPerPart);
+        for (size_t i = part * kCsvMachinesPerPart; i < end; ++i) AppendMachineCsv(merge, lists, i, &parts[part]);
+    });
     std::string out = CsvLine(header);
     size_t size = out.size();
-    for (const std::string& part : w.parts) size += part.size();
+    for (const std::string& part : parts) size += part.size();
     out.reserve(size);
-    for (std::string& part : w.parts) {
+    for (std::string& part : parts) {
         out += part;
         std::string().swap(part);
     }

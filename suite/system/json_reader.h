@@ -69,18 +69,13 @@ struct JsonByteClasses {
 inline constexpr JsonByteClasses kJsonByteClasses{};
 inline const unsigned char* JsonClasses() { return kJsonByteClasses.of; }
 
-// Eight bytes of the text from `at`, the first in the lowest byte, where the machine
-// stores them so (JSON_FAST_LITTLE_ENDIAN); the fast paths below need that order.
+// The digit fast path below reads eight bytes as one number, the first in the lowest
+// byte: only where the machine stores them so.
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define JSON_FAST_LITTLE_ENDIAN 1
 #else
 #define JSON_FAST_LITTLE_ENDIAN 0
 #endif
-inline uint64_t JsonEightBytes(const unsigned char* at) {
-    uint64_t word;
-    std::memcpy(&word, at, 8);
-    return word;
-}
 
 inline void JsonSkipSpace(JsonCursor& c) {
     const unsigned char* const text = reinterpret_cast<const unsigned char*>(c.s.c_str());
@@ -235,7 +230,8 @@ inline double JsonExactQuotient(uint64_t w, int d) {
 inline bool JsonEightMoreDigits(const char** at, const char* end, uint64_t* digits, int* count) {
 #if JSON_FAST_LITTLE_ENDIAN
     if (*count > 11 || end - *at < 8) return false;
-    uint64_t word = JsonEightBytes(reinterpret_cast<const unsigned char*>(*at));
+    uint64_t word;
+    std::memcpy(&word, *at, 8);
     // Every byte from '0' to '9': its high half 3, and still 3 with 6 added.
     if ((word & 0xF0F0F0F0F0F0F0F0ULL) != 0x3030303030303030ULL ||
         ((word + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) != 0x3030303030303030ULL)
@@ -256,8 +252,27 @@ inline bool JsonEightMoreDigits(const char** at, const char* end, uint64_t* digi
 #endif
 }
 
-// A number of the JSON grammar at `text` (the text ending at `end`) with at most 15 significant digits and a power of
-// ten up to 22 in magnitude: both are exact doubles, so their product or quotient is the
+// The run of digits at *at, taken into *digits (at most 19 significant ones, counted in
+// *count; zeros in front are not), *at moved past them. Eight digits at once after the
+// first significant one, until that fails once: fewer than eight are left then. Returns
+// how many digits were read, or -1 past 19 significant ones.
+inline int JsonDigitRun(const char** at, const char* end, uint64_t* digits, int* count) {
+    const char* const first = *at;
+    bool eight = true;
+    while (**at >= '0' && **at <= '9') {
+        if (eight && *digits != 0) {
+            if (JsonEightMoreDigits(at, end, digits, count)) continue;
+            eight = false;
+        }
+        if (*digits || **at != '0') ++*count;
+        *digits = *digits * 10 + static_cast<uint64_t>(*(*at)++ - '0');
+        if (*count > 19) return -1;
+    }
+    return static_cast<int>(*at - first);
+}
+
+// A number of the JSON grammar at `text` (the text ending at `end`) with at most 15
+// significant digits and a power of ten up to 22 in magnitude: both are exact doubles, so their product or quotient is the
 // correctly rounded value, as strtod gives it; where 128-bit integers exist, also up to
 // 19 significant digits with up to 27 decimals (JsonExactQuotient). Returns the
 // characters read, or 0 where the number is not of that kind (strtod reads it then).
@@ -272,36 +287,12 @@ inline size_t JsonExactNumber(const char* text, const char* end, double* value) 
     if (negative) ++at;
     uint64_t digits = 0;
     int count = 0, scale = 0;
-    const char* first = at;
-    // Eight digits at once until that fails once: fewer than eight are left then.
-    bool eight = true;
-    while (*at >= '0' && *at <= '9') {
-        if (eight && digits != 0) {
-            if (JsonEightMoreDigits(&at, end, &digits, &count)) continue;
-            eight = false;
-        }
-        if (digits || *at != '0') ++count;
-        digits = digits * 10 + static_cast<uint64_t>(*at++ - '0');
-        if (count > 19) return 0;
-    }
-    if (at == first) return 0;
+    if (JsonDigitRun(&at, end, &digits, &count) <= 0) return 0;
     if (*at == '.') {
-        const char* fraction = ++at;
-        eight = true;
-        while (*at >= '0' && *at <= '9') {
-            if (eight && digits != 0) {
-                if (JsonEightMoreDigits(&at, end, &digits, &count)) {
-                    scale -= 8;
-                    continue;
-                }
-                eight = false;
-            }
-            if (digits || *at != '0') ++count;
-            digits = digits * 10 + static_cast<uint64_t>(*at++ - '0');
-            --scale;
-            if (count > 19) return 0;
-        }
-        if (at == fraction) return 0;
+        ++at;
+        const int decimals = JsonDigitRun(&at, end, &digits, &count);
+        if (decimals <= 0) return 0;
+        scale = -decimals;
     }
     if (*at == 'e' || *at == 'E') {
         ++at;
