@@ -43,8 +43,18 @@ std::string Digits(double value, const char* none) {
 // the file holds no runs of that measure, only their median (the ticks of earlier
 // versions); an early file's wall time has the min and max it states.
 std::string SpreadText(const ProgramResult& p, Measure measure) {
-    if (p.samples[measure].empty() && measure != kWallTime) return "";
-    const Summary s = MeasureSummary(p, measure);
+    const std::vector<double>& samples = p.samples[measure];
+    if (samples.empty() && measure != kWallTime) return "";
+    // The median, min and max alone (MeasureSummary would also find the MAD): every cell of
+    // a merge's tables has one.
+    Summary s;
+    if (samples.empty()) {
+        s = MeasureSummary(p, measure);
+    } else {
+        s.median = Median(samples);
+        s.min = *std::min_element(samples.begin(), samples.end());
+        s.max = *std::max_element(samples.begin(), samples.end());
+    }
     return s.median > 0 ? FormatNumber("%.1f", 50.0 * (s.max - s.min) / s.median) + "%" : std::string();
 }
 
@@ -992,7 +1002,7 @@ void AppendMachineCsv(const Merge& merge, const CsvPlaces& lists, size_t i, std:
         const std::string apart = !m.apart.empty() ? r.apart : c.apart;
         const SampleComparison& t = c.comparison.test;
         const bool tested = c.compared && t.count > 0 && t.base_count > 0;
-        AppendCsvFields(CsvProgramCells(m.label, m.result.processor, *q, m.result.core_hz), out);
+        AppendCsvProgramFields(m.label, m.result.processor, *q, m.result.core_hz, out);
         *out += ',';
         *out += machine;
         *out += ',';

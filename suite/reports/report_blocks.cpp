@@ -355,8 +355,8 @@ std::string CsvField(const std::string& text) {
     return quote ? "\"" + field + "\"" : field;
 }
 
-// CsvField(text) appended to *out, without a copy where the field needs no quoting.
-static void AppendCsvField(const std::string& text, std::string* out) {
+// Without a copy where the field needs no quoting.
+void AppendCsvField(const std::string& text, std::string* out) {
     if (IsPlainCsvField(text))
         *out += text;
     else

@@ -79,6 +79,8 @@ std::string CsvField(const std::string& text);
 std::string CsvLine(const std::vector<std::string>& fields);
 // The fields of a CSV line, as CsvLine joins them, appended to *out without the line end.
 void AppendCsvFields(const std::vector<std::string>& fields, std::string* out);
+// One field, CsvField(text), appended to *out.
+void AppendCsvField(const std::string& text, std::string* out);
 // A figure with nine significant digits, as in the JSON; "" where there is none.
 std::string CsvFigure(double value);
 

@@ -11,11 +11,11 @@ std::string FormatCsv(const Report& r) {
         r.record.interrupted ? InterruptedText(r.record.rounds_done, r.record.rounds_planned) : "";
     std::string out = CsvLine(header);
     for (const ProgramResult& p : r.result.programs) {
-        std::vector<std::string> row =
-            CsvProgramCells(r.options.label.empty() ? r.machine.processor : r.options.label,
-                            r.machine.processor, p, r.machine.core_clock.hz);
-        row.push_back(interrupted);
-        out += CsvLine(row);
+        AppendCsvProgramFields(r.options.label.empty() ? r.machine.processor : r.options.label,
+                               r.machine.processor, p, r.machine.core_clock.hz, &out);
+        out += ',';
+        AppendCsvField(interrupted, &out);
+        out += "\r\n";
     }
     return out;
 }

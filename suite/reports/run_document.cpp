@@ -139,19 +139,23 @@ std::vector<std::string> CsvProgramHeader() {
     return header;
 }
 
-std::vector<std::string> CsvProgramCells(const std::string& label, const std::string& processor,
-                                         const ProgramResult& p, double core_hz) {
-    std::vector<std::string> row = {ShownField(label), ShownField(processor), ShownField(p.program),
-                                    p.kernel >= 0 ? kKernelNames[p.kernel].short_name : "",
-                                    p.region >= 0 ? kRegionNames[p.region].short_name : "",
-                                    p.available ? "yes" : "no"};
+void AppendCsvProgramFields(const std::string& label, const std::string& processor, const ProgramResult& p,
+                            double core_hz, std::string* out) {
+    AppendCsvFields({ShownField(label), ShownField(processor), ShownField(p.program),
+                     p.kernel >= 0 ? kKernelNames[p.kernel].short_name : "",
+                     p.region >= 0 ? kRegionNames[p.region].short_name : "", p.available ? "yes" : "no"},
+                    out);
     for (size_t f = 0; f < kFigureCount; ++f) {
-        if (f == kFiguresOnConsole)
-            row.push_back(!p.available || p.picture_matches < 0 ? "" : p.picture_matches ? "yes" : "no");
-        if (kFigures[f].csv) row.push_back(p.available ? FigureDigits(kFigures[f], p) : "");
+        if (f == kFiguresOnConsole) {
+            *out += ',';
+            *out += !p.available || p.picture_matches < 0 ? "" : p.picture_matches ? "yes" : "no";
+        }
+        if (!kFigures[f].csv) continue;
+        *out += ',';
+        if (p.available) AppendCsvField(FigureDigits(kFigures[f], p), out);
     }
-    row.push_back(p.available ? CsvFigure(core_hz / 1e6) : "");
-    return row;
+    *out += ',';
+    if (p.available) AppendCsvField(CsvFigure(core_hz / 1e6), out);
 }
 
 // The measure the speed column rests on, per view: "core cycles", or "detail: core

@@ -2,6 +2,7 @@
 // merge.
 #include "result_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -57,9 +58,11 @@ static std::string ReadMeasure(JsonValue runs, const char* name, const std::stri
 static std::string CheckSummary(JsonValue runs, const char* name, const std::string& where,
                                 const std::vector<double>& samples) {
     if (samples.empty()) return "";
-    const Summary s = Summarize(samples);
-    const std::pair<const char*, double> stated[] = {{key::kMedian, s.median}, {key::kMin, s.min},
-                                                     {key::kMax, s.max}};
+    // The median, min and max alone (Summarize would also find the MAD): a merge checks
+    // tens of thousands of lists.
+    const auto range = std::minmax_element(samples.begin(), samples.end());
+    const std::pair<const char*, double> stated[] = {{key::kMedian, Median(samples)}, {key::kMin, *range.first},
+                                                     {key::kMax, *range.second}};
     for (const auto& f : stated) {
         JsonValue v = runs[f.first];
         if (v.type() != Json::kNumber) return Named(name) + "'s " + Named(f.first) + where + " is not a number";

@@ -149,6 +149,46 @@ static std::vector<double> RankSumCounts(const std::vector<int>& doubled_ranks, 
     return ways;
 }
 
+// Without ties, U takes the value u in as many ways as u is a sum of at most a parts of at
+// most b each (a partition of u in an a by b box): P(u, a, b) = P(u, a - 1, b) +
+// P(u - a, a, b - 1). The same for every pair of untied samples of these sizes, so the
+// counts of samples of up to kTabledSide runs each are made once, by the compiler: the
+// exact test and the interval then add up table entries instead of counting afresh for
+// each comparison (a merge makes tens of thousands). Counts up to 20 choose 10, 184,756.
+constexpr int kTabledSide = 10;
+struct UntiedCounts {
+    // The counts of sides a and b, for u from 0 to a * b, begin at at[a][b].
+    int at[kTabledSide + 1][kTabledSide + 1];
+    unsigned ways[(kTabledSide * (kTabledSide + 1) / 2) * (kTabledSide * (kTabledSide + 1) / 2) +
+                  (kTabledSide + 1) * (kTabledSide + 1)];
+    constexpr UntiedCounts() : at(), ways() {
+        int next = 0;
+        for (int a = 0; a <= kTabledSide; ++a) {
+            for (int b = 0; b <= kTabledSide; ++b) {
+                at[a][b] = next;
+                next += a * b + 1;
+            }
+        }
+        for (int a = 0; a <= kTabledSide; ++a) {
+            for (int b = 0; b <= kTabledSide; ++b) {
+                for (int u = 0; u <= a * b; ++u) {
+                    unsigned count = u == 0 ? 1 : 0;
+                    if (u > 0 && a > 0 && b > 0) {
+                        if (u <= (a - 1) * b) count = ways[at[a - 1][b] + u];
+                        if (u >= a) count += ways[at[a][b - 1] + u - a];
+                    }
+                    ways[at[a][b] + u] = count;
+                }
+            }
+        }
+    }
+};
+constexpr UntiedCounts kUntiedCounts{};
+
+// The counts of U for untied samples of sizes a and b (both up to kTabledSide), u = 0 to
+// a * b.
+static const unsigned* UntiedWays(int a, int b) { return kUntiedCounts.ways + kUntiedCounts.at[a][b]; }
+
 // n choose k, exact below 2^53: whole at every step (C(n, i) * (n - i) / (i + 1)).
 static double Choose(int n, int k) {
     double ways = 1;
@@ -198,12 +238,21 @@ RankTest MannWhitney(const std::vector<double>& base, const std::vector<double>&
             chosen = m;
             observed = ranks_total - doubled_sum;
         }
-        int step = 1;
-        const std::vector<double> ways = RankSumCounts(ranks, chosen, observed, &step);
         const double all = Choose(total, chosen);
-        double below = 0;
-        for (double w : ways) below += w;
-        const double above = all - below + ways[static_cast<size_t>(observed / step)];
+        double below = 0, at = 0;
+        if (tie_term == 0 && m <= kTabledSide && n <= kTabledSide) {
+            // Untied: the doubled rank sum of the chosen side is chosen * (chosen + 1) + 2 U.
+            const int u = (observed - chosen * (chosen + 1)) / 2;
+            const unsigned* ways = UntiedWays(chosen, total - chosen);
+            for (int k = 0; k <= u; ++k) below += ways[k];
+            at = ways[u];
+        } else {
+            int step = 1;
+            const std::vector<double> ways = RankSumCounts(ranks, chosen, observed, &step);
+            for (double w : ways) below += w;
+            at = ways[static_cast<size_t>(observed / step)];
+        }
+        const double above = all - below + at;
         test.p = std::min(1.0, 2 * std::min(below, above) / all);
         return test;
     }
@@ -222,6 +271,18 @@ RankTest MannWhitney(const std::vector<double>& base, const std::vector<double>&
 
 int IntervalRank(int m, int n, double alpha) {
     const int total = m + n;
+    if (m <= kTabledSide && n <= kTabledSide) {
+        const double all = Choose(total, n);
+        const unsigned* ways = UntiedWays(n, m);
+        double cumulative = 0;
+        int k = 0;
+        for (int u = 0; u <= m * n; ++u) {
+            cumulative += ways[u];
+            if (cumulative / all > alpha / 2) break;
+            k = u + 1;
+        }
+        return k;
+    }
     if (total <= kExactRankTestLimit) {
         // Without ties, U = u in as many ways as u is a sum of at most n parts of at most m
         // each (a partition of u in an n by m box): P(u, b, c) = P(u, b - 1, c) +
@@ -296,14 +357,16 @@ void CompareSamples(const std::vector<double>& base, const std::vector<double>& 
     r.low = ratios[static_cast<size_t>(k - 1)];
     r.high = ratios[ratios.size() - static_cast<size_t>(k)];
     if (r.p >= kTestLevel) {
-        r.reason = Format("the rank test does not reject at the %g %% level", 100 * kTestLevel);
+        // The same words for every comparison: made once (a merge makes tens of thousands).
+        static const std::string kNotRejected =
+            Format("the rank test does not reject at the %g %% level", 100 * kTestLevel);
+        r.reason = kNotRejected;
     } else if (r.high < 1 - threshold) {
         r.verdict = "faster";
     } else if (r.low > 1 + threshold) {
         r.verdict = "slower";
     } else {
-        r.reason = Format("the interval reaches within %.1f %% of no difference",
-                          100 * threshold);
+        r.reason = "the interval reaches within " + FormatNumber("%.1f", 100 * threshold) + " % of no difference";
     }
 }
 

@@ -15,10 +15,16 @@ static std::string SizeText(size_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-static std::string ReadBounded(const std::string& path, size_t limit, std::string* contents) {
+// A folder is looked for only where opening or reading fails: Windows refuses to open
+// one, Linux opens it and fails the first read.
+static std::string CannotRead(const std::string& path, int error) {
     if (KindOfPath(path) == kPathFolder) return "cannot read '" + path + "': it is a folder";
+    return "cannot read '" + path + "': " + std::strerror(error);
+}
+
+static std::string ReadBounded(const std::string& path, size_t limit, std::string* contents) {
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return "cannot read '" + path + "': " + std::strerror(errno);
+    if (!f) return CannotRead(path, errno);
     std::string message;
     char buffer[65536];
     for (;;) {
@@ -33,7 +39,7 @@ static std::string ReadBounded(const std::string& path, size_t limit, std::strin
             break;
         }
         if (got < want) {
-            if (std::ferror(f)) message = "cannot read '" + path + "': " + std::strerror(errno);
+            if (std::ferror(f)) message = CannotRead(path, errno);
             break;
         }
     }

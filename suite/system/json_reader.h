@@ -351,6 +351,21 @@ struct JsonTape {
     std::vector<JsonNode> nodes;
 };
 
+// How many of the eight bytes at `at`, from the first, are plain (not a quote, a
+// backslash or a control byte below 0x20): a byte equal to q leaves a zero in the word
+// XORed with q in every byte, and a zero or a byte below 0x20 borrows when 1 or 0x20 is
+// taken from it, setting its high bit; the lowest such byte always shows (the bytes above
+// it may show without reason, but are not looked at).
+inline size_t JsonPlainOfEight(const unsigned char* at) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    const uint64_t quote = word ^ (kOnes * '"'), backslash = word ^ (kOnes * '\\');
+    const uint64_t special = (((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+                              ((word - kOnes * 0x20) & ~word)) & kHigh;
+    return special ? static_cast<size_t>(__builtin_ctzll(special)) / 8 : 8;
+}
+
 // Steps over a string at the cursor, checking its escapes; *escaped when it holds one.
 inline void JsonScanString(JsonCursor& c, uint32_t* begin, uint32_t* size, bool* escaped) {
     if (c.i >= c.s.size() || c.s[c.i] != '"') {
@@ -363,8 +378,12 @@ inline void JsonScanString(JsonCursor& c, uint32_t* begin, uint32_t* size, bool*
     const size_t length = c.s.size();
     const unsigned char* const classes = JsonClasses();
     while (c.i < length) {
-        // A run of plain characters at once.
+        // A run of plain characters at once: eight at a time to the first that is not,
+        // the last few one by one.
         size_t i = c.i;
+#if JSON_FAST_LITTLE_ENDIAN && defined(__GNUC__)
+        for (size_t plain = 8; plain == 8 && i + 8 <= length; i += plain) plain = JsonPlainOfEight(text + i);
+#endif
         while (classes[text[i]] & kJsonPlain) ++i;
         c.i = i;
         if (i >= length) break;
@@ -402,7 +421,7 @@ inline std::string JsonUnescaped(const std::string& text, uint32_t begin, uint32
     return JsonParseString(c);
 }
 
-// A key's hash (its length and its first and last eight characters, escapes read), to
+// A key's hash (its length and its first and last eight or four characters, escapes read), to
 // find a key given twice, or the member a reader asks for, without comparing the keys
 // themselves but where the hashes are equal.
 inline uint64_t JsonKeyHash(const char* key, size_t size) {
@@ -410,6 +429,11 @@ inline uint64_t JsonKeyHash(const char* key, size_t size) {
     if (size >= 8) {
         std::memcpy(&first, key, 8);
         std::memcpy(&last, key + size - 8, 8);
+    } else if (size >= 4) {
+        uint32_t front, back;
+        std::memcpy(&front, key, 4);
+        std::memcpy(&back, key + size - 4, 4);
+        first = static_cast<uint64_t>(front) << 32 | back;
     } else {
         for (size_t i = 0; i < size; ++i) first = first << 8 | static_cast<unsigned char>(key[i]);
     }

@@ -133,7 +133,7 @@ TEST(SuiteStats, MannWhitneyMatchesThePublishedTables) {
     EXPECT_NEAR(approximate.p, 0.0686117, 1e-5);
 }
 
-// The exact p-value with ties and unequal sides, against a count of every way the pooled
+// The exact p-value with and without ties and with unequal sides, against a count of every way the pooled
 // runs can be split in two (the samples' midranks summed for each split): the count of
 // splits whose sum lies at or beyond the observed one, on the nearer side, twice, of all.
 TEST(SuiteStats, ExactPValueCountsEverySplit) {
@@ -145,6 +145,11 @@ TEST(SuiteStats, ExactPValueCountsEverySplit) {
         {{5, 6, 7, 8, 9, 10}, {1, 2, 2, 3}},     // the samples below: the other tail
         {{1, 2, 3, 4, 5, 6, 7}, {4, 4, 4}},      // in the middle
         {{3, 1, 4, 1, 5, 9, 2, 6}, {5, 3, 5, 8, 9, 7, 9, 3}},
+        // Untied, sides of up to ten, and one beyond them.
+        {{1.5, 4, 6.5, 9, 10.5, 13}, {2, 3, 5, 7, 8, 11, 12}},
+        {{2, 4, 6}, {1, 3, 5, 7, 8, 9, 10, 11, 12, 13}},
+        {{9, 1, 8, 2}, {3, 7, 4, 6, 5}},
+        {{0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5, 10.5}, {3, 7}},
     };
     for (const auto& c : cases) {
         std::vector<double> pooled = c.samples;
