@@ -84,13 +84,22 @@ int RunMerge(int argc, char** argv) {
     // An output on standard output keeps it to itself: the console's text goes to standard
     // error.
     (OnStandardOutput(options.outputs) ? WriteError : WriteOutput)(FormatMergeTable(merge));
+    // The CSV last: the largest file (a line per machine and program), its writing hides
+    // the letting go of the merged results.
+    std::vector<const Output*> order;
+    for (const Output& o : options.outputs) {
+        if (!o.path.empty() && o.option != "--csv") order.push_back(&o);
+    }
+    for (const Output& o : options.outputs) {
+        if (!o.path.empty() && o.option == "--csv") order.push_back(&o);
+    }
     std::vector<std::string> errors;
     std::vector<Output> written;  // the output formatted last, to be written
-    for (size_t k = 0; k <= options.outputs.size(); ++k) {
+    for (size_t k = 0; k <= order.size(); ++k) {
         std::vector<Output> next;
-        if (k < options.outputs.size() && !options.outputs[k].path.empty()) next = {options.outputs[k]};
+        if (k < order.size()) next = {*order[k]};
         if (written.empty() && next.empty()) continue;
-        const bool last = k == options.outputs.size();
+        const bool last = k == order.size();
         ForEachIndexOf(2, [&](size_t part) {
             if (part == 0) {
                 for (const std::string& e : WriteOutputs(written)) errors.push_back(e);

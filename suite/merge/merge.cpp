@@ -17,24 +17,22 @@ namespace {
 // The programs in the suite's order, then any this version does not know, in file order.
 // Only programs a result timed count: one it could not run has no figure to set beside.
 void CollectPrograms(Merge* merge) {
-    auto timed = [](const MergedMachine& m, const std::string& name) {
+    // Every program timed, once, in file order: most results time the same few.
+    std::vector<std::string> timed;
+    for (const MergedMachine& m : merge->machines) {
         for (const ProgramResult& p : m.result.programs) {
-            if (p.available && p.program == name) return true;
+            if (p.available && std::find(timed.begin(), timed.end(), p.program) == timed.end())
+                timed.push_back(p.program);
         }
-        return false;
-    };
+    }
     for (int k = 0; k < kKernelCount; ++k) {
         for (int g = 0; g < kRegionCount; ++g) {
             const std::string name = ProgramName(k, g);
-            for (const MergedMachine& m : merge->machines) {
-                if (timed(m, name) && ProgramIndex(*merge, name) < 0) merge->programs.push_back(name);
-            }
+            if (std::find(timed.begin(), timed.end(), name) != timed.end()) merge->programs.push_back(name);
         }
     }
-    for (const MergedMachine& m : merge->machines) {
-        for (const ProgramResult& p : m.result.programs) {
-            if (p.available && ProgramIndex(*merge, p.program) < 0) merge->programs.push_back(p.program);
-        }
+    for (const std::string& name : timed) {
+        if (ProgramIndex(*merge, name) < 0) merge->programs.push_back(name);
     }
 }
 

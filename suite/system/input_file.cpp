@@ -2,7 +2,6 @@
 // bytes, so that an endless or huge file (/dev/zero, a disk image given by mistake) ends
 // with a message instead of exhausting the memory. Pipes and FIFOs are read like files.
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #if defined(__cpp_exceptions)
 #include <new>
@@ -15,36 +14,16 @@ static std::string SizeText(size_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-// A folder is looked for only where opening or reading fails: Windows refuses to open
-// one, Linux opens it and fails the first read.
-static std::string CannotRead(const std::string& path, int error) {
-    if (KindOfPath(path) == kPathFolder) return "cannot read '" + path + "': it is a folder";
-    return "cannot read '" + path + "': " + std::strerror(error);
-}
-
 static std::string ReadBounded(const std::string& path, size_t limit, std::string* contents) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return CannotRead(path, errno);
-    std::string message;
-    char buffer[65536];
-    for (;;) {
-        // One byte more than the limit tells a file of exactly `limit` bytes from a larger one.
-        const size_t room = limit + 1 - contents->size();
-        const size_t want = room < sizeof buffer ? room : sizeof buffer;
-        const size_t got = std::fread(buffer, 1, want, f);
-        contents->append(buffer, got);
-        if (contents->size() > limit) {
-            message = "cannot read '" + path + "': it holds more than " + SizeText(limit) +
-                      ", far more than any result file";
-            break;
-        }
-        if (got < want) {
-            if (std::ferror(f)) message = CannotRead(path, errno);
-            break;
-        }
-    }
-    std::fclose(f);
-    return message;
+    const int error = ReadFileBytes(path, limit + 1, contents);
+    // A folder is looked for only where reading fails: Windows refuses to open one.
+    if (error != 0 && (error == EISDIR || KindOfPath(path) == kPathFolder))
+        return "cannot read '" + path + "': it is a folder";
+    if (error != 0) return "cannot read '" + path + "': " + std::strerror(error);
+    // One byte more than the limit tells a file of exactly `limit` bytes from a larger one.
+    if (contents->size() > limit)
+        return "cannot read '" + path + "': it holds more than " + SizeText(limit) + ", far more than any result file";
+    return "";
 }
 
 std::string ReadInputFile(const std::string& path, size_t limit, std::string* contents) {

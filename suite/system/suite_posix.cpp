@@ -404,6 +404,36 @@ static std::string Replace(const std::string& path, const std::string& file,
     return error ? CannotWrite(path, error) : "";
 }
 
+int ReadFileBytes(const std::string& path, size_t most, std::string* contents) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st;
+    const int error_of_stat = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (error_of_stat != 0) {
+        close(fd);
+        return error_of_stat;
+    }
+    // A regular file in one read of its size and a byte more (which shows one that grew),
+    // read straight into the text; a pipe or a device in steps until it ends.
+    const bool regular = S_ISREG(st.st_mode);
+    size_t step = regular ? static_cast<size_t>(st.st_size) + 1 : 65536;
+    int error = 0;
+    while (contents->size() < most) {
+        const size_t have = contents->size();
+        const size_t want = step < most - have ? step : most - have;
+        contents->resize(have + want);
+        const ssize_t got = read(fd, &(*contents)[have], want);
+        contents->resize(have + (got > 0 ? static_cast<size_t>(got) : 0));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error = errno;
+        // A regular file reads short only at its end.
+        if (got <= 0 || (regular && static_cast<size_t>(got) < want)) break;
+        step = 65536;
+    }
+    close(fd);
+    return error;
+}
+
 std::string WriteFileAtomically(const std::string& path, const std::string& contents) {
     OutputTarget target;
     const std::string error = ResolveOutput(path, &target);

@@ -5,6 +5,7 @@
 // in, and console output to the console's code page.
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -463,6 +464,26 @@ static std::string ReplaceWhole(const std::string& path, const std::string& cont
     }
     Remember(g_temporary_file, "");
     return error.empty() ? "" : "cannot write '" + path + "': " + error;
+}
+
+// Through the C library (msvcrt.dll's fopen and fread); opening a folder fails.
+int ReadFileBytes(const std::string& path, size_t most, std::string* contents) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return errno;
+    int error = 0;
+    char buffer[65536];
+    while (contents->size() < most) {
+        const size_t room = most - contents->size();
+        const size_t want = room < sizeof buffer ? room : sizeof buffer;
+        const size_t got = std::fread(buffer, 1, want, f);
+        contents->append(buffer, got);
+        if (got < want) {
+            if (std::ferror(f)) error = errno ? errno : EIO;
+            break;
+        }
+    }
+    std::fclose(f);
+    return error;
 }
 
 std::string WriteFileAtomically(const std::string& path, const std::string& contents) {

@@ -124,6 +124,9 @@ std::string CanWriteInto(const std::string& file);
 // file and the system's reason.
 std::string WriteFileAtomically(const std::string& path, const std::string& contents);
 
+// The bytes of the file at `path`, at most `most` of them, appended to *contents. Returns
+// 0 or the system's error number (a folder: EISDIR, or whatever error opening it gives).
+int ReadFileBytes(const std::string& path, size_t most, std::string* contents);
 // Reads a file the user names, whole, when it holds at most `limit` bytes: a regular file,
 // a pipe or a FIFO. A folder, an unreadable file or one larger than the limit (an endless
 // one such as /dev/zero included) gets a message naming the file and the problem, and
