@@ -140,9 +140,13 @@ const std::string& LabelOf(const Result& r) { return r.label.empty() ? r.process
 // Everything that makes a result itself, in bytes: the machine and every program's samples
 // and stated figures. Two files with the same bytes hold the same result.
 std::string Fingerprint(const Result& r) {
-    std::string f = r.label + '\0' + r.processor + '\0' + r.cpuid + '\0' + r.os + '\0' +
-                    r.cpu.vendor + '\0' + r.cpu.brand + '\0' +
-                    r.suite_version + '\0' + r.kernels + '\0' + r.emulation_evidence + '\0';
+    std::string f;
+    f.reserve(2048);
+    for (const std::string* text : {&r.label, &r.processor, &r.cpuid, &r.os, &r.cpu.vendor, &r.cpu.brand,
+                                    &r.suite_version, &r.kernels, &r.emulation_evidence}) {
+        f += *text;
+        f += '\0';
+    }
     // Numbers as their bytes: the same value, the same bytes.
     const double numbers[] = {static_cast<double>(r.cpu.family), static_cast<double>(r.cpu.model),
                               static_cast<double>(r.cpu.stepping), static_cast<double>(r.emulated),
@@ -150,7 +154,11 @@ std::string Fingerprint(const Result& r) {
                               static_cast<double>(r.rounds_planned), r.tsc_hz, r.core_hz};
     f.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
     for (const ProgramResult& p : r.programs) {
-        f += p.program + '\0' + std::to_string(p.iterations) + (p.available ? "+" : "-");
+        f += p.program;
+        f += '\0';
+        const double iterations = static_cast<double>(p.iterations);
+        f.append(reinterpret_cast<const char*>(&iterations), sizeof iterations);
+        f += p.available ? '+' : '-';
         for (const std::vector<double>& samples : p.samples) {
             const double count = static_cast<double>(samples.size());
             f.append(reinterpret_cast<const char*>(&count), sizeof count);
@@ -237,7 +245,9 @@ ProgramRanking RankProgram(const Merge& merge, Measure measure, const std::vecto
 void RankPrograms(Merge* merge) {
     // Each machine's model as an index into the sorted names of the models.
     std::vector<std::string> names(merge->machines.size()), models;
-    ForEachIndexOf(names.size(), [merge, &names](size_t i) { names[i] = ModelOf(merge->machines[i].result); });
+    ForEachIndexOf(names.size(), [merge, &names](size_t i) {
+        names[i] = merge->machines[i].model = ModelOf(merge->machines[i].result);
+    });
     models = names;
     std::sort(models.begin(), models.end());
     models.erase(std::unique(models.begin(), models.end()), models.end());

@@ -37,6 +37,7 @@ struct MergedMachine {
     std::string file;
     std::string label;  // the label, or the processor; made unique among the machines
     std::string apart;  // why the whole result is set apart, "" when comparable
+    std::string model;  // ModelOf(result)
     std::vector<MergeCell> cells;  // one per program of the merge
     // Every compared program moved alike against the base (CommonShift), or "".
     std::string common_shift;

@@ -354,7 +354,9 @@ void AddConsoleTables(Document* doc, const Merge& merge, const MergeTable& t) {
 
 // The files: one machine to a row, by its name and label; a column per row of the table
 // and part of it, headed by the row's name for the figure and by the part's for the rest.
-void AddFilesTable(Document* doc, const Merge& merge, const MergeTable& t) {
+// The cells are moved into the document's table (tens of thousands in a collection).
+void AddFilesTable(Document* doc, const Merge& merge, MergeTable* table_cells) {
+    MergeTable& t = *table_cells;
     DocTable table;
     table.columns = {{"", 'l', kInFiles}, {"label", 'l', kInFiles}};
     // Which parts of each row have a column, found once.
@@ -366,24 +368,27 @@ void AddFilesTable(Document* doc, const Merge& merge, const MergeTable& t) {
         }
     }
     table.rows.resize(t.machines.size());
+    const size_t columns = table.columns.size();
     ForEachIndexOf(t.machines.size(), [&](size_t k) {
         const MergedMachine& m = merge.machines[t.machines[k]];
         std::vector<std::string>& row = table.rows[k];
-        row = {m.name, ShownField(m.label)};
+        row.reserve(columns);
+        row.push_back(m.name);
+        row.push_back(ShownField(m.label));
         for (size_t r = 0; r < t.rows.size(); ++r) {
             for (size_t part = 0; part < t.parts.size(); ++part) {
-                const std::string& cell = Cell(t, r, k, part);
-                if (used[r][part]) row.push_back(cell == kNoFigure ? "\u2013" : cell);
+                std::string& cell = t.cells[r][k * t.parts.size() + part];
+                if (used[r][part]) row.push_back(cell == kNoFigure ? std::string("\u2013") : std::move(cell));
             }
         }
     });
     AddTable(doc, std::move(table), kInFiles);
 }
 
-// Both layouts of one table, in the document's order.
-void AddMergeTable(Document* doc, const Merge& merge, const MergeTable& t) {
+// Both layouts of one table, in the document's order; its cells are moved into the files'.
+void AddMergeTable(Document* doc, const Merge& merge, MergeTable* t) {
     // Many results are not set side by side on the console (CollectionConsole).
-    if (merge.machines.size() <= kMachinesPerConsoleTable) AddConsoleTables(doc, merge, t);
+    if (merge.machines.size() <= kMachinesPerConsoleTable) AddConsoleTables(doc, merge, *t);
     AddFilesTable(doc, merge, t);
 }
 
@@ -892,25 +897,26 @@ Document MergeDocument(const Merge& merge, const std::string& chart, bool every_
                        kOnConsole);
             AddHeading(&doc, std::string(f.name) + " per iteration (median; \u00b1 half the range over the median)",
                        kInFiles);
-            AddMergeTable(&doc, merge, FigureTable(merge, f.measure));
+            MergeTable table = FigureTable(merge, f.measure);
+            AddMergeTable(&doc, merge, &table);
         }
         AddLines(&doc, {kFigureNote});
         AddHtml(&doc, "<p>Set-apart results are not charted.</p>\n");
 
-        const MergeTable speed_ups = SpeedUpTable(merge);
+        MergeTable speed_ups = SpeedUpTable(merge);
         AddHeading(&doc, "speed-ups on each machine" +
                              (speed_ups.mixed ? std::string(", on the measure under each")
                                               : speed_ups.measure.empty() ? std::string() : ", on " + speed_ups.measure));
-        AddMergeTable(&doc, merge, speed_ups);
+        AddMergeTable(&doc, merge, &speed_ups);
         AddLines(&doc, {SpeedUpNote(speed_ups)});
 
-        const MergeTable ratios = RatioTable(merge);
+        MergeTable ratios = RatioTable(merge);
         const std::string per = ratios.mixed ? std::string("per iteration on the measure under each verdict")
                                 : ratios.measure.empty() ? std::string("per iteration")
                                                          : ratios.measure + " per iteration";
         AddHeading(&doc, "against the base " + merge.machines[merge.base].name + ": " + per +
                              ", machine / base, and the verdict");
-        AddMergeTable(&doc, merge, ratios);
+        AddMergeTable(&doc, merge, &ratios);
         AddLines(&doc, {RatioNote(merge, ratios)});
     } else {
         AddLines(&doc, {"Every result's figures, speed-ups and verdict against the base are in the "
@@ -994,7 +1000,7 @@ void AppendMachineCsv(const Merge& merge, const CsvPlaces& lists, size_t i, std:
     const std::string interrupted =
         m.result.interrupted ? InterruptedText(m.result.rounds_done, m.result.rounds_planned) : "";
     const std::string machine = CsvFields({r.file, counter, r.os, r.suite_version, r.kernels});
-    const std::string model = CsvFields({interrupted, ShownField(ModelOf(m.result))});
+    const std::string model = CsvFields({interrupted, ShownField(m.model)});
     for (size_t p = 0; p < merge.programs.size(); ++p) {
         const ProgramResult* q = MergedProgramOf(m, p);
         if (!q) continue;
