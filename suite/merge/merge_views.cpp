@@ -999,24 +999,35 @@ void AppendMachineCsv(const Merge& merge, const CsvPlaces& lists, size_t i, std:
     const std::string counter = m.result.tsc_hz > 0 ? FormatNumber("%.1f", m.result.tsc_hz / 1e6) : "";
     const std::string interrupted =
         m.result.interrupted ? InterruptedText(m.result.rounds_done, m.result.rounds_planned) : "";
+    const std::string who = CsvWhoFields(m.label, m.result.processor);
     const std::string machine = CsvFields({r.file, counter, r.os, r.suite_version, r.kernels});
     const std::string model = CsvFields({interrupted, ShownField(m.model)});
+    // A field after the first: its comma, then the field as a CSV holds it.
+    auto field = [out](const std::string& text) {
+        *out += ',';
+        AppendCsvField(text, out);
+    };
     for (size_t p = 0; p < merge.programs.size(); ++p) {
         const ProgramResult* q = MergedProgramOf(m, p);
         if (!q) continue;
         const MergeCell& c = m.cells[p];
-        const std::string apart = !m.apart.empty() ? r.apart : c.apart;
+        const std::string& apart = !m.apart.empty() ? r.apart : c.apart;
         const SampleComparison& t = c.comparison.test;
         const bool tested = c.compared && t.count > 0 && t.base_count > 0;
-        AppendCsvProgramFields(m.label, m.result.processor, *q, m.result.core_hz, out);
+        *out += who;
+        *out += ',';
+        AppendCsvProgramFields(*q, m.result.core_hz, out);
         *out += ',';
         *out += machine;
-        *out += ',';
-        AppendCsvFields({apart.empty() ? "yes" : "no", apart, i == merge.base ? "yes" : "no",
-                         c.compared ? CsvFigure(t.ratio) : "", c.compared ? MeasureName(c.comparison.deciding.measure) : "",
-                         c.compared ? t.verdict : "", c.compared ? CsvFigure(t.low) : "", c.compared ? CsvFigure(t.high) : "",
-                         tested ? CsvFigure(t.p) : ""},
-                        out);
+        field(apart.empty() ? "yes" : "no");
+        field(apart);
+        field(i == merge.base ? "yes" : "no");
+        field(c.compared ? CsvFigure(t.ratio) : "");
+        field(c.compared ? MeasureName(c.comparison.deciding.measure) : "");
+        field(c.compared ? t.verdict : "");
+        field(c.compared ? CsvFigure(t.low) : "");
+        field(c.compared ? CsvFigure(t.high) : "");
+        field(tested ? CsvFigure(t.p) : "");
         *out += ',';
         *out += model;
         const bool on_cycles = lists.by_cycles[p].rank[i] > 0;
@@ -1025,10 +1036,11 @@ void AppendMachineCsv(const Merge& merge, const CsvPlaces& lists, size_t i, std:
         if (places.rank[i] == 0) {
             *out += ",,,,,\r\n";
         } else {
-            *out += ',';
-            AppendCsvFields({MeasureName(list.measure), std::to_string(places.rank[i]), std::to_string(list.order.size()),
-                             std::to_string(places.model_rank[i]), std::to_string(places.in_model[i])},
-                            out);
+            field(MeasureName(list.measure));
+            field(std::to_string(places.rank[i]));
+            field(std::to_string(list.order.size()));
+            field(std::to_string(places.model_rank[i]));
+            field(std::to_string(places.in_model[i]));
             *out += "\r\n";
         }
     }

@@ -166,21 +166,34 @@ std::string Wrapped(const std::string& text, size_t width, size_t indent, const 
     return out + line + "\n";
 }
 
+// Which bytes a Markdown cell and an HTML text hold as they are: printable ASCII, but for
+// those each escapes.
+enum : unsigned char { kPlainInMarkdown = 1, kPlainInHtml = 2 };
+struct PlainBytes {
+    unsigned char of[256];
+    constexpr PlainBytes() : of() {
+        for (int b = 0x20; b < 0x7F; ++b) {
+            const bool markdown = b != '&' && b != '<' && b != '>' && b != '\\' && b != '|' && b != '`' &&
+                                  b != '[' && b != ']';
+            const bool html = b != '&' && b != '<' && b != '>' && b != '"';
+            of[b] = static_cast<unsigned char>((markdown ? kPlainInMarkdown : 0) | (html ? kPlainInHtml : 0));
+        }
+    }
+};
+constexpr PlainBytes kPlainBytes{};
+
+// Whether every byte of `text` is plain in the sense of `kind`.
+static bool AllPlain(const std::string& text, unsigned char kind) {
+    for (const char c : text) {
+        if (!(kPlainBytes.of[static_cast<unsigned char>(c)] & kind)) return false;
+    }
+    return true;
+}
+
 // Appends `text` to `out` as a Markdown cell (MarkdownCell). Text with nothing to escape,
 // the usual case, is appended as it is.
 static void AppendMarkdownCell(const std::string& text, std::string* out) {
-    bool plain = true;
-    for (const char c : text) {
-        switch (c) {
-            case '&': case '<': case '>': case '\\': case '|': case '`': case '[': case ']':
-                plain = false;
-                break;
-            default:
-                plain = c >= 0x20 && c < 0x7F;
-        }
-        if (!plain) break;
-    }
-    if (plain) {
+    if (AllPlain(text, kPlainInMarkdown)) {
         *out += text;
         return;
     }
@@ -255,6 +268,8 @@ std::string MarkdownTable(const std::vector<std::string>& header, const Rows& ro
 }
 
 std::string Escaped(const std::string& text) {
+    // Text with nothing to escape, the usual case, as it is.
+    if (AllPlain(text, kPlainInHtml)) return text;
     std::string out;
     for (char ch : ShownText(text)) {
         switch (ch) {

@@ -10,9 +10,12 @@ std::string FormatCsv(const Report& r) {
     const std::string interrupted =
         r.record.interrupted ? InterruptedText(r.record.rounds_done, r.record.rounds_planned) : "";
     std::string out = CsvLine(header);
+    const std::string who =
+        CsvWhoFields(r.options.label.empty() ? r.machine.processor : r.options.label, r.machine.processor);
     for (const ProgramResult& p : r.result.programs) {
-        AppendCsvProgramFields(r.options.label.empty() ? r.machine.processor : r.options.label,
-                               r.machine.processor, p, r.machine.core_clock.hz, &out);
+        out += who;
+        out += ',';
+        AppendCsvProgramFields(p, r.machine.core_clock.hz, &out);
         out += ',';
         AppendCsvField(interrupted, &out);
         out += "\r\n";

@@ -139,10 +139,14 @@ std::vector<std::string> CsvProgramHeader() {
     return header;
 }
 
-void AppendCsvProgramFields(const std::string& label, const std::string& processor, const ProgramResult& p,
-                            double core_hz, std::string* out) {
-    AppendCsvFields({ShownField(label), ShownField(processor), ShownField(p.program),
-                     p.kernel >= 0 ? kKernelNames[p.kernel].short_name : "",
+std::string CsvWhoFields(const std::string& label, const std::string& processor) {
+    std::string fields;
+    AppendCsvFields({ShownField(label), ShownField(processor)}, &fields);
+    return fields;
+}
+
+void AppendCsvProgramFields(const ProgramResult& p, double core_hz, std::string* out) {
+    AppendCsvFields({ShownField(p.program), p.kernel >= 0 ? kKernelNames[p.kernel].short_name : "",
                      p.region >= 0 ? kRegionNames[p.region].short_name : "", p.available ? "yes" : "no"},
                     out);
     for (size_t f = 0; f < kFigureCount; ++f) {

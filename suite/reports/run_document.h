@@ -18,11 +18,13 @@ DocTable ResultTable(const Report& r, const char* none);
 // The CSV's columns of a program, which a run's CSV and merge's begin with: who and what,
 // then the figures of the programs' table that have a CSV name, then the core clock.
 std::vector<std::string> CsvProgramHeader();
-// Those fields of one program, named as its result holds it (a program this version does
-// not know has no kernel or view), the figures empty where it is unavailable: appended to
-// *out as a CSV line's fields, without the line end (a merge writes tens of thousands).
-void AppendCsvProgramFields(const std::string& label, const std::string& processor, const ProgramResult& p,
-                            double core_hz, std::string* out);
+// Those fields of one program after its label and processor (CsvWhoFields), named as its
+// result holds it (a program this version does not know has no kernel or view), the
+// figures empty where it is unavailable: appended to *out as a CSV line's fields, without
+// the line end (a merge writes tens of thousands).
+void AppendCsvProgramFields(const ProgramResult& p, double core_hz, std::string* out);
+// The first two of those fields, the label and the processor, joined as in a CSV line.
+std::string CsvWhoFields(const std::string& label, const std::string& processor);
 // What the console's columns mean, in a few lines that point to the rest.
 std::vector<std::string> LegendLines(const Report& r);
 // What every column means, and the empty-kernel sweep the outside share comes from.

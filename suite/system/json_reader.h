@@ -453,7 +453,38 @@ inline bool JsonSameKey(const std::string& text, const JsonNode& a, const JsonNo
            JsonUnescaped(text, b.key, b.key_size, b.key_escaped);
 }
 
+// A string, true, false, null or a number at the cursor (its first character `ch`) into
+// `n`.
+inline void JsonTapeScalar(JsonCursor& c, char ch, JsonNode* n) {
+    if (ch == '"') {
+        n->type = Json::kString;
+        JsonScanString(c, &n->text, &n->text_size, &n->text_escaped);
+    } else if (ch == 't' || ch == 'f') {
+        n->type = Json::kBool;
+        n->boolean = ch == 't';
+        if (!JsonTake(c, n->boolean ? "true" : "false")) c.ok = false;
+    } else if (ch == 'n') {
+        n->type = Json::kNull;
+        if (!JsonTake(c, "null")) c.ok = false;
+    } else if (ch == '-' || (ch >= '0' && ch <= '9')) {
+        const char* start = c.s.c_str() + c.i;
+        n->type = Json::kNumber;
+        size_t read = JsonExactNumber(start, c.s.c_str() + c.s.size(), &n->number);
+        if (read == 0) {
+            char* end = nullptr;
+            n->number = JsonStrtod(start, &end);
+            read = static_cast<size_t>(end - start);
+        }
+        if (read == 0) c.ok = false;
+        c.i += read;
+    } else {
+        c.ok = false;
+    }
+}
+
 // Reads one value at the cursor onto the tape. Stops at the first fault, the cursor on it.
+// The values an object or array holds are read in its loop, only those that hold others
+// by a call of their own.
 inline void JsonTapeValue(JsonCursor& c, std::vector<JsonNode>* nodes, int depth) {
     JsonSkipSpace(c);
     if (depth > 32 || c.i >= c.s.size()) {
@@ -463,104 +494,94 @@ inline void JsonTapeValue(JsonCursor& c, std::vector<JsonNode>* nodes, int depth
     // Counts and offsets are 32-bit: a document is far smaller (a result file at most a
     // few MiB).
     const size_t at = nodes->size();
-    nodes->push_back(JsonNode());
-    JsonNode n;
+    nodes->emplace_back();
     const char ch = c.s[c.i];
-    if (ch == '{' || ch == '[') {
-        const bool object = ch == '{';
-        const char close = object ? '}' : ']';
-        constexpr uint32_t kHashesKept = 32;
-        uint64_t hashes[kHashesKept], hash_bits = 0;
-        n.type = object ? Json::kObject : Json::kArray;
+    if (ch != '{' && ch != '[') {
+        JsonTapeScalar(c, ch, &nodes->back());
+        nodes->back().end = static_cast<uint32_t>(at + 1);
+        return;
+    }
+    const bool object = ch == '{';
+    const char close = object ? '}' : ']';
+    constexpr uint32_t kHashesKept = 32;
+    uint64_t hashes[kHashesKept], hash_bits = 0;
+    uint32_t count = 0;
+    ++c.i;
+    JsonSkipSpace(c);
+    if (c.i < c.s.size() && c.s[c.i] == close) {
         ++c.i;
-        JsonSkipSpace(c);
-        if (c.i < c.s.size() && c.s[c.i] == close) {
-            ++c.i;
-        } else {
-            for (;;) {
-                JsonNode key;
-                if (object) {
-                    JsonSkipSpace(c);
-                    JsonScanString(c, &key.key, &key.key_size, &key.key_escaped);
-                    if (!c.ok) return;
-                    JsonSkipSpace(c);
-                    if (c.i >= c.s.size() || c.s[c.i] != ':') {
+    } else {
+        for (;;) {
+            uint32_t key = 0, key_size = 0;
+            bool key_escaped = false;
+            if (object) {
+                JsonSkipSpace(c);
+                JsonScanString(c, &key, &key_size, &key_escaped);
+                if (!c.ok) return;
+                JsonSkipSpace(c);
+                if (c.i >= c.s.size() || c.s[c.i] != ':') {
+                    c.ok = false;
+                    return;
+                }
+                ++c.i;
+            }
+            const size_t child = nodes->size();
+            JsonSkipSpace(c);
+            const char next = c.i < c.s.size() ? c.s[c.i] : '\0';
+            if (next == '{' || next == '[' || next == '\0' || depth + 1 > 32) {
+                JsonTapeValue(c, nodes, depth + 1);
+            } else {
+                nodes->emplace_back();
+                JsonTapeScalar(c, next, &nodes->back());
+                nodes->back().end = static_cast<uint32_t>(child + 1);
+            }
+            if (!c.ok) return;
+            if (object) {
+                JsonNode& added = (*nodes)[child];
+                added.key = key;
+                added.key_size = key_size;
+                added.key_escaped = key_escaped;
+                added.key_hash = JsonKeyHash(c.s, added);
+                // A key given twice: the earlier members' hashes first, the keys
+                // themselves only where a hash is equal. One bit of 64 per hash (six
+                // bits of it, mixed) rules most keys out at once; the first
+                // kHashesKept hashes are kept side by side here, to be compared
+                // without walking the list; later members walk it.
+                const uint64_t bit = uint64_t{1} << ((added.key_hash * 0x9E3779B97F4A7C15ULL) >> 58);
+                bool twice = false;
+                if (count >= kHashesKept) {
+                    twice = true;
+                } else if (hash_bits & bit) {
+                    for (uint32_t k = 0; k < count; ++k) twice = twice || hashes[k] == added.key_hash;
+                }
+                hash_bits |= bit;
+                if (count < kHashesKept) hashes[count] = added.key_hash;
+                for (size_t k = at + 1; twice && k < child; k = (*nodes)[k].end) {
+                    const JsonNode& earlier = (*nodes)[k];
+                    if (earlier.key_hash == added.key_hash && JsonSameKey(c.s, earlier, (*nodes)[child])) {
                         c.ok = false;
                         return;
                     }
-                    ++c.i;
                 }
-                const size_t child = nodes->size();
-                JsonTapeValue(c, nodes, depth + 1);
-                if (!c.ok) return;
-                if (object) {
-                    JsonNode& added = (*nodes)[child];
-                    added.key = key.key;
-                    added.key_size = key.key_size;
-                    added.key_escaped = key.key_escaped;
-                    added.key_hash = JsonKeyHash(c.s, added);
-                    // A key given twice: the earlier members' hashes first, the keys
-                    // themselves only where a hash is equal. One bit of 64 per hash (six
-                    // bits of it, mixed) rules most keys out at once; the first
-                    // kHashesKept hashes are kept side by side here, to be compared
-                    // without walking the list; later members walk it.
-                    const uint64_t bit = uint64_t{1} << ((added.key_hash * 0x9E3779B97F4A7C15ULL) >> 58);
-                    bool twice = false;
-                    if (n.count >= kHashesKept) {
-                        twice = true;
-                    } else if (hash_bits & bit) {
-                        for (uint32_t k = 0; k < n.count; ++k) twice = twice || hashes[k] == added.key_hash;
-                    }
-                    hash_bits |= bit;
-                    if (n.count < kHashesKept) hashes[n.count] = added.key_hash;
-                    for (size_t k = at + 1; twice && k < child; k = (*nodes)[k].end) {
-                        const JsonNode& earlier = (*nodes)[k];
-                        if (earlier.key_hash == added.key_hash && JsonSameKey(c.s, earlier, added)) {
-                            c.ok = false;
-                            return;
-                        }
-                    }
-                }
-                ++n.count;
-                JsonSkipSpace(c);
-                if (c.i < c.s.size() && c.s[c.i] == ',') {
-                    ++c.i;
-                    continue;
-                }
-                if (c.i < c.s.size() && c.s[c.i] == close) {
-                    ++c.i;
-                    break;
-                }
-                c.ok = false;
-                return;
             }
+            ++count;
+            JsonSkipSpace(c);
+            if (c.i < c.s.size() && c.s[c.i] == ',') {
+                ++c.i;
+                continue;
+            }
+            if (c.i < c.s.size() && c.s[c.i] == close) {
+                ++c.i;
+                break;
+            }
+            c.ok = false;
+            return;
         }
-    } else if (ch == '"') {
-        n.type = Json::kString;
-        JsonScanString(c, &n.text, &n.text_size, &n.text_escaped);
-    } else if (ch == 't' || ch == 'f') {
-        n.type = Json::kBool;
-        n.boolean = ch == 't';
-        if (!JsonTake(c, n.boolean ? "true" : "false")) c.ok = false;
-    } else if (ch == 'n') {
-        n.type = Json::kNull;
-        if (!JsonTake(c, "null")) c.ok = false;
-    } else if (ch == '-' || (ch >= '0' && ch <= '9')) {
-        const char* start = c.s.c_str() + c.i;
-        n.type = Json::kNumber;
-        size_t read = JsonExactNumber(start, c.s.c_str() + c.s.size(), &n.number);
-        if (read == 0) {
-            char* end = nullptr;
-            n.number = JsonStrtod(start, &end);
-            read = static_cast<size_t>(end - start);
-        }
-        if (read == 0) c.ok = false;
-        c.i += read;
-    } else {
-        c.ok = false;
     }
+    JsonNode& n = (*nodes)[at];
+    n.type = object ? Json::kObject : Json::kArray;
+    n.count = count;
     n.end = static_cast<uint32_t>(nodes->size());
-    (*nodes)[at] = n;  // a member's key is set by its object after this
 }
 
 // Parses a whole document onto `tape` (its nodes replaced; `text` must outlive it).
