@@ -5,6 +5,8 @@
 #include "dot_plot.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "report_blocks.h"
 #include "system.h"
@@ -38,6 +40,20 @@ std::string Digits(double value) {
     return Format(value >= 1000 ? "%.0f" : value >= 100 ? "%.1f" : value >= 10 ? "%.2f" : "%.3f", value);
 }
 
+// A dot: an empty block in the row at `left` pixels (a list of thousands of results has as
+// many, each written without the C library's formatter).
+void AppendDot(const char* tag, int left, const char* attributes, std::string* out) {
+    *out += '<';
+    *out += tag;
+    *out += " style=\"left:";
+    *out += std::to_string(left);
+    *out += "px\"";
+    *out += attributes;
+    *out += "></";
+    *out += tag;
+    *out += '>';
+}
+
 int Pixel(double value, double lower, double upper) {
     if (upper <= lower) return kPlotWidth / 2;
     const double x = (value - lower) / (upper - lower) * kPlotWidth;
@@ -53,11 +69,10 @@ std::string ListPlot(const Merge& merge, const ProgramRanking& r) {
         const ModelGroup& group = r.groups[g];
         out += Format("<tr><td>%d</td><td>", static_cast<int>(g + 1)) + Escaped(ShownField(group.model)) +
                Format("</td><td><div class=\"p g%d\">", static_cast<int>(g % kColours));
-        for (size_t i : group.machines) out += Format("<i style=\"left:%dpx\"></i>", Pixel(r.figure[i], lower, upper));
-        out += Format("<b style=\"left:%dpx\"></b>", Pixel(group.median, lower, upper) + 1);
+        for (size_t i : group.machines) AppendDot("i", Pixel(r.figure[i], lower, upper), "", &out);
+        AppendDot("b", Pixel(group.median, lower, upper) + 1, "", &out);
         for (size_t i : group.machines) {
-            if (i == merge.base)
-                out += Format("<u style=\"left:%dpx\" title=\"the base\"></u>", Pixel(r.figure[i], lower, upper) - 3);
+            if (i == merge.base) AppendDot("u", Pixel(r.figure[i], lower, upper) - 3, " title=\"the base\"", &out);
         }
         out += Format("</div></td><td>%d &times; %s</td></tr>\n", static_cast<int>(group.machines.size()),
                       Digits(group.median).c_str());
@@ -73,21 +88,22 @@ std::string ListPlot(const Merge& merge, const ProgramRanking& r) {
 }  // namespace
 
 std::string CollectionPlots(const Merge& merge) {
-    std::string out;
     const std::string& base = merge.machines[merge.base].name;
-    for (size_t p = 0; p < merge.programs.size(); ++p) {
-        const ProgramRanking* lists[] = {&merge.by_cycles[p], &merge.by_time[p]};
-        for (const ProgramRanking* r : lists) {
-            if (r->order.empty()) continue;
-            const std::string program = merge.programs[p].compare(0, 6, "bench-") == 0
-                                            ? merge.programs[p].substr(6) : merge.programs[p];
-            out += "<h3>" + Escaped(ShownField(program)) +
+    // Each program's two lists, each plot made on its own (on every processor).
+    std::vector<std::string> plots(2 * merge.programs.size());
+    ForEachIndexOf(plots.size(), [&merge, &plots](size_t k) {
+        const size_t p = k / 2;
+        const ProgramRanking* r = k % 2 == 0 ? &merge.by_cycles[p] : &merge.by_time[p];
+        if (r->order.empty()) return;
+        const std::string program = merge.programs[p].compare(0, 6, "bench-") == 0
+                                        ? merge.programs[p].substr(6) : merge.programs[p];
+        plots[k] = "<h3>" + Escaped(ShownField(program)) +
                    (r->measure == kCoreCycles ? ": core cycles per iteration"
                                               : ": results without core cycles, ns of wall time per iteration") +
-                   "</h3>\n";
-            out += ListPlot(merge, *r);
-        }
-    }
+                   "</h3>\n" + ListPlot(merge, *r);
+    });
+    std::string out;
+    for (const std::string& plot : plots) out += plot;
     if (out.empty()) return out;
     return "<h2>Results by processor model</h2>\n<p>Each dot is one result's median per iteration, in "
            "its processor model's colour; the black bar is the model's median, the ringed block "
