@@ -65,6 +65,8 @@ void CheckIterationCounts(Merge* merge) {
         int64_t agreed = counts.front();
         size_t most = 0;
         const ProgramResult* base = MergedProgramOf(merge->machines[merge->base], p);
+        // Where all agree (the usual case), there is nothing to count.
+        if (sorted.front() == sorted.back()) counts.clear();
         for (int64_t n : counts) {
             const auto run = std::equal_range(sorted.begin(), sorted.end(), n);
             const size_t k = static_cast<size_t>(run.second - run.first);
@@ -373,13 +375,18 @@ std::string BuildMerge(const MergeOptions& options, Merge* merge) {
     merge->machines.resize(n);
     std::vector<std::string> errors(n);
     std::vector<uint64_t> hashes(n);
-    // Each file's result is kept without the JSON it was read from.
-    ForEachIndexOf(n, [&options, merge, &errors, &hashes](size_t i) {
-        MergedMachine& m = merge->machines[i];
-        errors[i] = LoadResultFile(options.files[i], &m.result);
-        if (!errors[i].empty()) return;
-        m.file = options.full_paths ? m.result.file : BaseName(m.result.file);
-        hashes[i] = Hash(Fingerprint(m.result));
+    // Each file's result is kept without the JSON it was read from. The files go in blocks,
+    // each block's files read into the same buffers one after another.
+    constexpr size_t kFilesPerBlock = 64;
+    ForEachIndexOf((n + kFilesPerBlock - 1) / kFilesPerBlock, [&options, merge, &errors, &hashes, n](size_t block) {
+        ResultFileBuffers buffers;
+        for (size_t i = block * kFilesPerBlock; i < n && i < (block + 1) * kFilesPerBlock; ++i) {
+            MergedMachine& m = merge->machines[i];
+            errors[i] = LoadResultFile(options.files[i], &m.result, &buffers);
+            if (!errors[i].empty()) continue;
+            m.file = options.full_paths ? m.result.file : BaseName(m.result.file);
+            hashes[i] = Hash(Fingerprint(m.result));
+        }
     });
     for (const std::string& error : errors) {
         if (!error.empty()) return error;

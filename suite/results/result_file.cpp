@@ -13,6 +13,8 @@
 
 // A key as messages name it: "\"iterations\"".
 static std::string Named(const char* key) { return std::string("\"") + key + "\""; }
+// The program a message is about: " of bench-x87a-detail".
+static std::string Of(const std::string& program) { return " of " + program; }
 
 // Finite too: "1e999" is well-formed JSON, but read as infinity it would end up in the
 // comparison, and a JSON output cannot hold it.
@@ -21,14 +23,14 @@ static bool IsPositiveNumber(JsonValue v) {
 }
 
 // A list of positive numbers, or null or nothing. Returns "" or what is wrong, naming the
-// list as `name` and `where` do (made only then: merge reads thousands of lists).
-static std::string ReadSamples(JsonValue samples, const char* name, const std::string& where,
+// list by `name` and its program (made only then: merge reads thousands of lists).
+static std::string ReadSamples(JsonValue samples, const char* name, const std::string& program,
                                std::vector<double>* out) {
     if (samples.type() == Json::kNull) return "";
-    if (samples.type() != Json::kArray) return Named(name) + where + " is not a list";
+    if (samples.type() != Json::kArray) return Named(name) + Of(program) + " is not a list";
     out->reserve(samples.count());
     for (JsonValue v = samples.First(); v.exists(); v = v.Next(samples)) {
-        if (!IsPositiveNumber(v)) return Named(name) + where + " holds a value that is not a positive number";
+        if (!IsPositiveNumber(v)) return Named(name) + Of(program) + " holds a value that is not a positive number";
         out->push_back(v.number());
     }
     return "";
@@ -46,16 +48,16 @@ static bool Agrees(double stated, double derived) {
 
 // The runs of one measure: an object with a list of samples, or null or nothing. Returns
 // "" or what is wrong.
-static std::string ReadMeasure(JsonValue runs, const char* name, const std::string& where,
+static std::string ReadMeasure(JsonValue runs, const char* name, const std::string& program,
                                std::vector<double>* samples) {
     if (runs.type() == Json::kNull) return "";
-    if (runs.type() != Json::kObject) return Named(name) + where + " is neither an object nor null";
-    return ReadSamples(runs[key::kSamples], name, where, samples);
+    if (runs.type() != Json::kObject) return Named(name) + Of(program) + " is neither an object nor null";
+    return ReadSamples(runs[key::kSamples], name, program, samples);
 }
 
 // The median, min and max of one measure's runs must be those of its samples. Returns ""
 // or what is wrong.
-static std::string CheckSummary(JsonValue runs, const char* name, const std::string& where,
+static std::string CheckSummary(JsonValue runs, const char* name, const std::string& program,
                                 const std::vector<double>& samples) {
     if (samples.empty()) return "";
     // The median, min and max alone (Summarize would also find the MAD): a merge checks
@@ -65,10 +67,10 @@ static std::string CheckSummary(JsonValue runs, const char* name, const std::str
                                                      {key::kMax, *range.second}};
     for (const auto& f : stated) {
         JsonValue v = runs[f.first];
-        if (v.type() != Json::kNumber) return Named(name) + "'s " + Named(f.first) + where + " is not a number";
+        if (v.type() != Json::kNumber) return Named(name) + "'s " + Named(f.first) + Of(program) + " is not a number";
         if (!Agrees(v.number(), f.second))
             return Format("%s's %s%s is %.9g where its runs' samples give %.9g", Named(name).c_str(),
-                          Named(f.first).c_str(), where.c_str(), v.number(), f.second);
+                          Named(f.first).c_str(), Of(program).c_str(), v.number(), f.second);
     }
     return "";
 }
@@ -82,9 +84,9 @@ static std::string ReadProgram(JsonValue r, ProgramResult* p) {
     if (p->program.empty())
         return "an entry of " + Named(key::kResults) + " has no " + Named(key::kProgram) + " name";
     ProgramParts(p->program, &p->kernel, &p->region);
-    const std::string where = " of " + p->program;
+    const std::string& name = p->program;
     const JsonValue available = r[key::kAvailable];
-    if (available.type() != Json::kBool) return Named(key::kAvailable) + where + " is not true or false";
+    if (available.type() != Json::kBool) return Named(key::kAvailable) + Of(name) + " is not true or false";
     p->available = available.boolean();
     if (!p->available) {
         p->reason = TextOr(r[key::kReason], "");
@@ -94,23 +96,23 @@ static std::string ReadProgram(JsonValue r, ProgramResult* p) {
     const JsonValue median = s[key::kMedian], min = s[key::kMin], max = s[key::kMax];
     // Counts beyond 2^53 are not whole in a double and do not fit the 64-bit count.
     if (!IsPositiveNumber(iterations) || iterations.number() > 9007199254740992.0)
-        return Named(key::kIterations) + where + " is not a positive number below 2^53";
+        return Named(key::kIterations) + Of(name) + " is not a positive number below 2^53";
     if (s.type() != Json::kObject || !IsPositiveNumber(median) || !IsPositiveNumber(min) || !IsPositiveNumber(max) ||
         min.number() > median.number() || median.number() > max.number())
-        return Named(key::kSeconds) + where + " has no positive median, min and max in order";
+        return Named(key::kSeconds) + Of(name) + " has no positive median, min and max in order";
     p->iterations = static_cast<int64_t>(iterations.number());
     // Every timed run of each measure; older files have none, or only some.
     JsonValue runs[kMeasureCount];
     for (int m = 0; m < kMeasureCount; ++m) {
         runs[m] = m == kWallTime ? s : r[kMeasureKeys[m]];
-        const std::string error = ReadMeasure(runs[m], kMeasureKeys[m], where, &p->samples[m]);
+        const std::string error = ReadMeasure(runs[m], kMeasureKeys[m], name, &p->samples[m]);
         if (!error.empty()) return error;
         // Each measure was taken of the same runs: a list of another length is not them.
         if (m != kWallTime && !p->samples[m].empty() && p->samples[m].size() != p->samples[kWallTime].size())
-            return Named(kMeasureKeys[m]) + where + " holds another number of runs than " + Named(key::kSeconds);
+            return Named(kMeasureKeys[m]) + Of(name) + " holds another number of runs than " + Named(key::kSeconds);
     }
     for (int m = 0; m < kMeasureCount; ++m) {
-        const std::string error = CheckSummary(runs[m], kMeasureKeys[m], where, p->samples[m]);
+        const std::string error = CheckSummary(runs[m], kMeasureKeys[m], name, p->samples[m]);
         if (!error.empty()) return error;
     }
     if (p->samples[kWallTime].empty()) {
@@ -121,7 +123,7 @@ static std::string ReadProgram(JsonValue r, ProgramResult* p) {
     }
     JsonValue ticks = r[key::kTscTicksPerIteration];
     if (ticks.type() != Json::kNull && !IsPositiveNumber(ticks))
-        return Named(key::kTscTicksPerIteration) + where + " is neither a positive number nor null";
+        return Named(key::kTscTicksPerIteration) + Of(name) + " is neither a positive number nor null";
     if (p->samples[kCounterTicks].empty() && ticks.type() == Json::kNumber) p->stated_ticks_per_iteration = ticks.number();
     // Every figure the file states beside its runs must be the one they give.
     for (size_t f = 0; f < kFigureCount; ++f) {
@@ -129,15 +131,15 @@ static std::string ReadProgram(JsonValue r, ProgramResult* p) {
         if (!figure.json_key) continue;
         JsonValue v = r[figure.json_key];
         if (v.type() == Json::kNull) continue;
-        if (!IsPositiveNumber(v)) return Named(figure.json_key) + where + " is neither a positive number nor null";
+        if (!IsPositiveNumber(v)) return Named(figure.json_key) + Of(name) + " is neither a positive number nor null";
         const double derived = figure.value(*p);
         if (derived > 0 && !Agrees(v.number(), derived))
             return Format("%s%s is %.9g where its runs' samples give %.9g", Named(figure.json_key).c_str(),
-                          where.c_str(), v.number(), derived);
+                          Of(name).c_str(), v.number(), derived);
     }
     JsonValue matches = r[key::kPictureMatchesReference];
     if (matches.type() != Json::kNull && matches.type() != Json::kBool)
-        return Named(key::kPictureMatchesReference) + where + " is neither true, false nor null";
+        return Named(key::kPictureMatchesReference) + Of(name) + " is neither true, false nor null";
     p->picture_matches = matches.type() == Json::kBool ? (matches.boolean() ? 1 : 0) : -1;
     return "";
 }
@@ -219,8 +221,10 @@ static void ReadInterruption(JsonValue doc, Result* base) {
     base->rounds_planned = count(stop[key::kRoundsPlanned]);
 }
 
-std::string LoadResultFile(const std::string& path, Result* base) {
-    std::string text;
+std::string LoadResultFile(const std::string& path, Result* base, ResultFileBuffers* buffers) {
+    ResultFileBuffers own;
+    std::string& text = buffers ? buffers->text : own.text;
+    JsonTape& tape = buffers ? buffers->tape : own.tape;
     std::string error = ReadInputFile(path, kMaxResultFileBytes, &text);
     if (!error.empty()) return error;
     // Notepad and other Windows editors save UTF-8 with a byte-order mark in front: not
@@ -229,7 +233,6 @@ std::string LoadResultFile(const std::string& path, Result* base) {
     const size_t mark = text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
     if (mark) text.erase(0, mark);
     size_t where = 0;
-    JsonTape tape;
     const bool ok = JsonParseTape(text, &tape, &where);
     const JsonValue doc{&tape, 0};
     if (!ok)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "json_reader.h"
 #include "result.h"
 
 // What every output says of a run stopped by Ctrl-C after `done` rounds of `planned`.
@@ -21,7 +22,14 @@ constexpr size_t kMaxResultFileBytes = 4u << 20;
 // that shares none of them is refused. Returns "" or a message naming the problem.
 std::string LoadSavedResult(const std::string& path, const std::vector<std::string>& programs,
                             Result* base);
+// What reading a result file needs beside the result: the file's text and its parsed
+// nodes. One reader of many files (merge) keeps them from one file to the next, so that
+// neither is made afresh for each.
+struct ResultFileBuffers {
+    std::string text;
+    JsonTape tape;
+};
 // Reads and checks a saved result, whatever programs it has. A field of the wrong type, and
 // a figure that the file's own runs contradict (a median, a per-iteration figure), are
-// refused by name. Returns "" or a message.
-std::string LoadResultFile(const std::string& path, Result* result);
+// refused by name. Returns "" or a message. `buffers`, where given, are used and kept.
+std::string LoadResultFile(const std::string& path, Result* result, ResultFileBuffers* buffers = nullptr);
