@@ -517,13 +517,23 @@ DocTable MachineTable(const Merge& merge) {
     t.rows.resize(merge.machines.size());
     ForEachIndexOf(merge.machines.size(), [&merge, &t](size_t i) {
         const MergedMachine& m = merge.machines[i];
-        const ShownResult r = Shown(m);
-        std::string suite = r.suite_version.empty() ? "version not recorded" : r.suite_version;
+        ShownResult r = Shown(m);
+        std::string suite = r.suite_version.empty() ? "version not recorded" : std::move(r.suite_version);
         if (!r.kernels.empty()) suite += ", " + r.kernels + " kernels";
-        t.rows[i] = {m.name, r.label + (i == merge.base ? " (base)" : ""),
-                     r.processor + (r.cpuid.empty() || r.cpuid == r.processor ? "" : " (" + r.cpuid + ")"),
-                     MegaHertz(m.result.tsc_hz), MegaHertz(m.result.core_hz), r.os.empty() ? "not recorded" : r.os, r.file, suite,
-                     m.apart.empty() ? "yes" : "no: " + r.apart};
+        if (i == merge.base) r.label += " (base)";
+        if (!r.cpuid.empty() && r.cpuid != r.processor) r.processor += " (" + r.cpuid + ")";
+        // Each cell moved into the row, not copied (a collection has a row per result).
+        std::vector<std::string>& row = t.rows[i];
+        row.reserve(9);
+        row.push_back(m.name);
+        row.push_back(std::move(r.label));
+        row.push_back(std::move(r.processor));
+        row.push_back(MegaHertz(m.result.tsc_hz));
+        row.push_back(MegaHertz(m.result.core_hz));
+        row.push_back(r.os.empty() ? std::string("not recorded") : std::move(r.os));
+        row.push_back(std::move(r.file));
+        row.push_back(std::move(suite));
+        row.push_back(m.apart.empty() ? std::string("yes") : "no: " + r.apart);
     });
     return t;
 }

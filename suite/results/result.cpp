@@ -45,6 +45,7 @@ double PerIteration(const ProgramResult& p, Measure measure) {
 
 std::vector<double> SamplesPerIteration(const ProgramResult& p, Measure measure) {
     std::vector<double> per;
+    per.reserve(p.samples[measure].size());
     const double scale = PerIterationScale(p, measure);
     for (double s : p.samples[measure]) per.push_back(s * scale);
     return per;

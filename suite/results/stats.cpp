@@ -219,7 +219,9 @@ RankTest MannWhitney(const std::vector<double>& base, const std::vector<double>&
     RankTest test;
     const int m = static_cast<int>(base.size()), n = static_cast<int>(samples.size());
     if (m == 0 || n == 0) return test;
-    std::vector<double> pooled(samples);
+    std::vector<double> pooled;
+    pooled.reserve(samples.size() + base.size());
+    pooled.insert(pooled.end(), samples.begin(), samples.end());
     pooled.insert(pooled.end(), base.begin(), base.end());
     double tie_term = 0;
     const std::vector<int> ranks = DoubledRanks(pooled, &tie_term);
