@@ -53,20 +53,21 @@ std::string ResultApart(const Result& r) {
 void CheckIterationCounts(Merge* merge) {
     for (size_t p = 0; p < merge->programs.size(); ++p) {
         std::vector<int64_t> counts;
+        counts.reserve(merge->machines.size());
         for (const MergedMachine& m : merge->machines) {
             const ProgramResult* q = MergedProgramOf(m, p);
             if (m.apart.empty() && q) counts.push_back(q->iterations);
         }
         if (counts.empty()) continue;
+        int64_t agreed = counts.front();
+        // Where all agree (the usual case), there is nothing to count.
+        if (std::all_of(counts.begin(), counts.end(), [agreed](int64_t n) { return n == agreed; })) counts.clear();
         // The counts sorted, each run of one count at once; the first of the most common
         // in file order where two are as common and neither is the base's.
         std::vector<int64_t> sorted = counts;
         std::sort(sorted.begin(), sorted.end());
-        int64_t agreed = counts.front();
         size_t most = 0;
         const ProgramResult* base = MergedProgramOf(merge->machines[merge->base], p);
-        // Where all agree (the usual case), there is nothing to count.
-        if (sorted.front() == sorted.back()) counts.clear();
         for (int64_t n : counts) {
             const auto run = std::equal_range(sorted.begin(), sorted.end(), n);
             const size_t k = static_cast<size_t>(run.second - run.first);
@@ -245,20 +246,23 @@ ProgramRanking RankProgram(const Merge& merge, Measure measure, const std::vecto
 // Every program's lists: on core cycles where a result has its runs' core cycles, the
 // others on wall time in a list of their own.
 void RankPrograms(Merge* merge) {
-    // Each machine's model as an index into the sorted names of the models.
-    std::vector<std::string> names(merge->machines.size()), models;
-    ForEachIndexOf(names.size(), [merge, &names](size_t i) {
-        names[i] = merge->machines[i].model = ModelOf(merge->machines[i].result);
-    });
-    models = names;
-    std::sort(models.begin(), models.end());
-    models.erase(std::unique(models.begin(), models.end()), models.end());
+    // Each machine's model as an index into the sorted names of the models (the names
+    // sorted through pointers to them: no copy of each).
     const size_t n = merge->machines.size();
+    ForEachIndexOf(n, [merge](size_t i) { merge->machines[i].model = ModelOf(merge->machines[i].result); });
+    std::vector<const std::string*> sorted(n);
+    for (size_t i = 0; i < n; ++i) sorted[i] = &merge->machines[i].model;
+    std::sort(sorted.begin(), sorted.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+    std::vector<std::string> models;
+    for (const std::string* name : sorted) {
+        if (models.empty() || models.back() != *name) models.push_back(*name);
+    }
     std::vector<size_t> model_of(n);
     std::vector<char> counted(models.size(), 0);
     merge->models = 0;
     for (size_t i = 0; i < n; ++i) {
-        model_of[i] = static_cast<size_t>(std::lower_bound(models.begin(), models.end(), names[i]) - models.begin());
+        model_of[i] = static_cast<size_t>(std::lower_bound(models.begin(), models.end(), merge->machines[i].model) -
+                                          models.begin());
         if (merge->machines[i].apart.empty() && !counted[model_of[i]]) {
             counted[model_of[i]] = 1;
             ++merge->models;
@@ -323,20 +327,21 @@ void DropDuplicates(const std::vector<uint64_t>& hash, Merge* merge) {
             }
         }
     }
+    // The kept ones closed up in place: only those after a dropped one move.
     std::vector<size_t> kept_at(machines.size());
-    std::vector<MergedMachine> kept;
-    kept.reserve(machines.size());
+    size_t kept = 0;
     for (size_t i = 0; i < machines.size(); ++i) {
         if (same_as[i] < machines.size()) {
-            // The earlier one is kept already (moved).
+            // The earlier one is kept already, at kept_at.
             const size_t k = kept_at[same_as[i]];
-            merge->duplicates.push_back({kept[k].file, machines[i].file, machines[i].result.file, k});
+            merge->duplicates.push_back({machines[k].file, machines[i].file, machines[i].result.file, k});
             continue;
         }
-        kept_at[i] = kept.size();
-        kept.push_back(std::move(machines[i]));
+        kept_at[i] = kept;
+        if (kept != i) machines[kept] = std::move(machines[i]);
+        ++kept;
     }
-    machines = std::move(kept);
+    machines.resize(kept);
 }
 
 }  // namespace
@@ -393,10 +398,13 @@ std::string BuildMerge(const MergeOptions& options, Merge* merge) {
     }
     DropDuplicates(hashes, merge);
     // Two results under one label keep it, each with its file to tell them apart.
-    std::vector<std::string> labels;
-    for (const MergedMachine& m : merge->machines) labels.push_back(LabelOf(m.result));
-    std::sort(labels.begin(), labels.end());
-    ForEachIndexOf(merge->machines.size(), [merge, &labels](size_t i) {
+    // The labels sorted through pointers to them (no copy of each).
+    std::vector<const std::string*> labels;
+    labels.reserve(merge->machines.size());
+    for (const MergedMachine& m : merge->machines) labels.push_back(&LabelOf(m.result));
+    auto before = [](const std::string* a, const std::string* b) { return *a < *b; };
+    std::sort(labels.begin(), labels.end(), before);
+    ForEachIndexOf(merge->machines.size(), [merge, &labels, &before](size_t i) {
         MergedMachine& m = merge->machines[i];
         m.name = "M" + std::to_string(i + 1);
         m.label = LabelOf(m.result);
@@ -407,7 +415,7 @@ std::string BuildMerge(const MergeOptions& options, Merge* merge) {
                                       [](const ProgramResult& q) { return !q.available; }),
                        programs.end());
         programs.shrink_to_fit();
-        const auto run = std::equal_range(labels.begin(), labels.end(), m.label);
+        const auto run = std::equal_range(labels.begin(), labels.end(), &LabelOf(m.result), before);
         if (run.second - run.first > 1) m.label += " (" + m.file + ")";
     });
     std::string reasons;
