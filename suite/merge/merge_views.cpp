@@ -993,6 +993,7 @@ struct CsvPlaces {
     std::vector<Places> by_cycles, by_time;
 };
 constexpr size_t kCsvMachinesPerPart = 100;
+constexpr size_t kCsvPartsPerBatch = 16;
 
 // Fields joined as in a CSV line, without its line end.
 std::string CsvFields(const std::vector<std::string>& fields) {
@@ -1071,20 +1072,26 @@ std::string FormatMergeCsv(const Merge& merge) {
         lists.by_time.push_back(PlacesOn(merge.by_time[p], merge.machines.size()));
     }
     // The lines of kCsvMachinesPerPart machines to a part, the parts made on every
-    // processor and joined in order.
+    // processor a batch at a time and each batch joined to the text in order, so that no
+    // more than a batch is held beside it. The text's room is set from the first batch.
     const size_t machines = merge.machines.size();
-    std::vector<std::string> parts((machines + kCsvMachinesPerPart - 1) / kCsvMachinesPerPart);
-    ForEachIndexOf(parts.size(), [&merge, &lists, &parts, machines](size_t part) {
-        const size_t end = std::min(machines, (part + 1) * kCsvMachinesPerPart);
-        for (size_t i = part * kCsvMachinesPerPart; i < end; ++i) AppendMachineCsv(merge, lists, i, &parts[part]);
-    });
+    const size_t parts = (machines + kCsvMachinesPerPart - 1) / kCsvMachinesPerPart;
     std::string out = CsvLine(header);
-    size_t size = out.size();
-    for (const std::string& part : parts) size += part.size();
-    out.reserve(size);
-    for (std::string& part : parts) {
-        out += part;
-        std::string().swap(part);
+    std::vector<std::string> batch(kCsvPartsPerBatch);
+    for (size_t first = 0; first < parts; first += kCsvPartsPerBatch) {
+        const size_t count = std::min(kCsvPartsPerBatch, parts - first);
+        ForEachIndexOf(count, [&merge, &lists, &batch, first, machines](size_t k) {
+            const size_t part = first + k;
+            const size_t end = std::min(machines, (part + 1) * kCsvMachinesPerPart);
+            for (size_t i = part * kCsvMachinesPerPart; i < end; ++i) AppendMachineCsv(merge, lists, i, &batch[k]);
+        });
+        size_t size = 0;
+        for (size_t k = 0; k < count; ++k) size += batch[k].size();
+        if (first == 0) out.reserve(out.size() + size * parts / count + size / 8);
+        for (size_t k = 0; k < count; ++k) {
+            out += batch[k];
+            batch[k].clear();
+        }
     }
     return out;
 }
