@@ -1,10 +1,12 @@
 // Numbers as text, as the C library's printf writes them with "%.Nf" and "%.Ng", but
 // without going through printf for the common case: a merge of thousands of results
 // writes millions of figures, and printf's exact conversion is most of its time. The
-// value is scaled by an exact power of ten and rounded in double precision; where that
-// could round otherwise than the exact value (within a hundredth of a tie), where the
-// scaled value is too large for the check to hold, and for whatever else (exponent
-// forms, infinities), printf writes it.
+// value is scaled by an exact power of ten and rounded in double precision; within a
+// hundredth of a tie the scaled value's rounding error is found exactly (where doubles
+// are computed in double precision) and decides. Where even that cannot tell (an exact
+// tie), where the scaled value is too large for the check to hold, and for whatever else
+// (exponent forms, infinities), printf writes it.
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,15 +19,47 @@ namespace {
 const double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
-// `scaled` rounded to a whole number, as the exact value it approximates would be; false
-// where the rounding error of the scaling could decide it. `scaled` must lie below 2^40,
-// where a double's error is below 2^-12 (1 / 4096) of a unit.
-bool RoundedSafely(double scaled, uint64_t* whole) {
+// The rounding error of magnitude * power, the product computed in double precision:
+// exactly (the product plus it is the exact one), by Dekker's product with Veltkamp's
+// splitting of each factor into halves of 26 bits. Sets *error and returns true only where
+// doubles are computed in double precision and the product is far from overflow.
+bool ProductError(double magnitude, double power, double product, double* error) {
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+    const double split = 134217729.0;  // 2^27 + 1
+    double t = split * magnitude;
+    const double a_high = t - (t - magnitude), a_low = magnitude - a_high;
+    t = split * power;
+    const double b_high = t - (t - power), b_low = power - b_high;
+    *error = ((a_high * b_high - product) + a_high * b_low + a_low * b_high) + a_low * b_low;
+    return true;
+#else
+    (void)magnitude;
+    (void)power;
+    (void)product;
+    (void)error;
+    return false;
+#endif
+}
+
+// magnitude * power (a power of ten, exact) rounded to a whole number, as the exact
+// product would be; false where that cannot be told here. The product must lie below
+// 2^40, where a double's error is below 2^-12 (1 / 4096) of a unit.
+bool RoundedSafely(double magnitude, double power, uint64_t* whole) {
+    const double scaled = magnitude * power;
     // Cut toward zero, the floor of a positive value (no call to the C library's floor).
     const int64_t below = static_cast<int64_t>(scaled);
     const double fraction = scaled - static_cast<double>(below);  // exact below 2^52
-    if (fraction > 0.49 && fraction < 0.51) return false;
-    *whole = static_cast<uint64_t>(below) + (fraction > 0.5 ? 1 : 0);
+    bool up = fraction > 0.5;
+    if (fraction > 0.49 && fraction < 0.51) {
+        // Near a tie: fraction - 0.5 is exact there, and its sum with the product's error
+        // has the sign of the exact product's distance from the tie (zero only on it).
+        double error = 0;
+        if (!ProductError(magnitude, power, scaled, &error)) return false;
+        const double beyond = (fraction - 0.5) + error;
+        if (beyond == 0) return false;
+        up = beyond > 0;
+    }
+    *whole = static_cast<uint64_t>(below) + (up ? 1 : 0);
     return true;
 }
 
@@ -66,7 +100,7 @@ bool Fixed(double value, int decimals, std::string* out) {
     if (decimals < 0 || decimals > 9 || !(std::fabs(value) < kFastLimit)) return false;
     const double scaled = std::fabs(value) * kPowersOfTen[decimals];
     uint64_t whole = 0;
-    if (!(scaled < kFastLimit) || !RoundedSafely(scaled, &whole)) return false;
+    if (!(scaled < kFastLimit) || !RoundedSafely(std::fabs(value), kPowersOfTen[decimals], &whole)) return false;
     // Sign, up to 13 whole digits, the point and up to 9 decimals.
     char buffer[32];
     char* const end = buffer + sizeof buffer;
@@ -105,7 +139,7 @@ bool Significant(double value, int precision, std::string* out) {
     const int shift = precision - 1 - exponent;  // 0 .. precision + 3
     const double scaled = magnitude * kPowersOfTen[shift];
     uint64_t whole = 0;
-    if (!(scaled < kFastLimit) || !RoundedSafely(scaled, &whole)) return false;
+    if (!(scaled < kFastLimit) || !RoundedSafely(magnitude, kPowersOfTen[shift], &whole)) return false;
     // Rounding up to the next power of ten, or a power placed on the wrong side by an
     // inexact 10^-k: printf decides.
     if (whole < static_cast<uint64_t>(kPowersOfTen[precision - 1]) ||
