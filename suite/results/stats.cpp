@@ -33,15 +33,21 @@ static double SortedMedian(const double* sorted, size_t n) {
 
 // `samples` sorted, in `small` when they fit, else in `large`.
 static double* SortedCopy(const std::vector<double>& samples, double* small, std::vector<double>* large) {
-    double* sorted = small;
-    if (samples.size() > kSmallSamples) {
+    const size_t n = samples.size();
+    if (n > kSmallSamples) {
         large->assign(samples.begin(), samples.end());
-        sorted = large->data();
-    } else {
-        std::copy(samples.begin(), samples.end(), small);
+        std::sort(large->begin(), large->end());
+        return large->data();
     }
-    std::sort(sorted, sorted + samples.size());
-    return sorted;
+    // A few runs, the usual case, sorted by insertion as they are copied: no call to the
+    // library's copy or sort, whose setting up costs more than the work for so few.
+    for (size_t i = 0; i < n; ++i) {
+        const double value = samples[i];
+        size_t j = i;
+        for (; j > 0 && value < small[j - 1]; --j) small[j] = small[j - 1];
+        small[j] = value;
+    }
+    return small;
 }
 
 double Median(const std::vector<double>& samples) {
