@@ -422,12 +422,13 @@ std::string RatioNote(const Merge& merge, const MergeTable& t) {
     // results share a few such sentences: each is given once, with the machines it
     // concerns (the first few by name, the rest by their count).
     // Each machine's sentence on its own ("" for a machine without a comparison).
-    std::vector<std::string> sentence_of(merge.machines.size());
-    ForEachIndexOf(merge.machines.size(), [&merge, &sentence_of](size_t i) {
+    std::vector<std::string> sentence_of(merge.machines.size()), short_names;
+    for (const std::string& program : merge.programs) short_names.push_back(ShortProgram(program));
+    ForEachIndexOf(merge.machines.size(), [&merge, &sentence_of, &short_names](size_t i) {
         const MergedMachine& m = merge.machines[i];
         std::vector<std::pair<std::string, std::string>> programs;
         for (size_t p = 0; p < merge.programs.size(); ++p) {
-            if (m.cells[p].compared) programs.push_back({ShortProgram(merge.programs[p]), ComparedDecided(m.cells[p].comparison)});
+            if (m.cells[p].compared) programs.push_back({short_names[p], ComparedDecided(m.cells[p].comparison)});
         }
         if (programs.empty()) return;
         const std::vector<std::string> lines = DecisionLines(programs);
@@ -1003,7 +1004,9 @@ std::string CsvFields(const std::vector<std::string>& fields) {
 }
 
 // The lines of one machine, one per program it timed.
-void AppendMachineCsv(const Merge& merge, const CsvPlaces& lists, size_t i, std::string* out) {
+// `named`: each program's fields that name it (CsvProgramNameFields), made once.
+void AppendMachineCsv(const Merge& merge, const CsvPlaces& lists, const std::vector<std::string>& named, size_t i,
+                      std::string* out) {
     const MergedMachine& m = merge.machines[i];
     const ShownResult r = Shown(m);
     // The machine's own fields, made once for all its programs' lines.
@@ -1027,7 +1030,8 @@ void AppendMachineCsv(const Merge& merge, const CsvPlaces& lists, size_t i, std:
         const bool tested = c.compared && t.count > 0 && t.base_count > 0;
         *out += who;
         *out += ',';
-        AppendCsvProgramFields(*q, m.result.core_hz, out);
+        *out += named[p];
+        AppendCsvFigureFields(*q, m.result.core_hz, out);
         *out += ',';
         *out += machine;
         field(apart.empty() ? "yes" : "no");
@@ -1067,9 +1071,16 @@ std::string FormatMergeCsv(const Merge& merge) {
                                 "ranked_on", "rank", "ranked", "model_rank", "rank_in_model"};
     header.insert(header.end(), more, more + sizeof more / sizeof more[0]);
     CsvPlaces lists;
+    std::vector<std::string> named;
     for (size_t p = 0; p < merge.programs.size(); ++p) {
         lists.by_cycles.push_back(PlacesOn(merge.by_cycles[p], merge.machines.size()));
         lists.by_time.push_back(PlacesOn(merge.by_time[p], merge.machines.size()));
+        // As a result names it: a merge holds only the programs its results timed.
+        ProgramResult timed;
+        timed.program = merge.programs[p];
+        timed.available = true;
+        ProgramParts(timed.program, &timed.kernel, &timed.region);
+        named.push_back(CsvProgramNameFields(timed));
     }
     // The lines of kCsvMachinesPerPart machines to a part, the parts made on every
     // processor a batch at a time and each batch joined to the text in order, so that no
@@ -1080,10 +1091,10 @@ std::string FormatMergeCsv(const Merge& merge) {
     std::vector<std::string> batch(kCsvPartsPerBatch);
     for (size_t first = 0; first < parts; first += kCsvPartsPerBatch) {
         const size_t count = std::min(kCsvPartsPerBatch, parts - first);
-        ForEachIndexOf(count, [&merge, &lists, &batch, first, machines](size_t k) {
+        ForEachIndexOf(count, [&merge, &lists, &named, &batch, first, machines](size_t k) {
             const size_t part = first + k;
             const size_t end = std::min(machines, (part + 1) * kCsvMachinesPerPart);
-            for (size_t i = part * kCsvMachinesPerPart; i < end; ++i) AppendMachineCsv(merge, lists, i, &batch[k]);
+            for (size_t i = part * kCsvMachinesPerPart; i < end; ++i) AppendMachineCsv(merge, lists, named, i, &batch[k]);
         });
         size_t size = 0;
         for (size_t k = 0; k < count; ++k) size += batch[k].size();

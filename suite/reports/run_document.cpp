@@ -145,10 +145,20 @@ std::string CsvWhoFields(const std::string& label, const std::string& processor)
     return fields;
 }
 
-void AppendCsvProgramFields(const ProgramResult& p, double core_hz, std::string* out) {
+std::string CsvProgramNameFields(const ProgramResult& p) {
+    std::string fields;
     AppendCsvFields({ShownField(p.program), p.kernel >= 0 ? kKernelNames[p.kernel].short_name : "",
                      p.region >= 0 ? kRegionNames[p.region].short_name : "", p.available ? "yes" : "no"},
-                    out);
+                    &fields);
+    return fields;
+}
+
+void AppendCsvProgramFields(const ProgramResult& p, double core_hz, std::string* out) {
+    *out += CsvProgramNameFields(p);
+    AppendCsvFigureFields(p, core_hz, out);
+}
+
+void AppendCsvFigureFields(const ProgramResult& p, double core_hz, std::string* out) {
     for (size_t f = 0; f < kFigureCount; ++f) {
         if (f == kFiguresOnConsole) {
             *out += ',';

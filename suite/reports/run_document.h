@@ -23,6 +23,11 @@ std::vector<std::string> CsvProgramHeader();
 // figures empty where it is unavailable: appended to *out as a CSV line's fields, without
 // the line end (a merge writes tens of thousands).
 void AppendCsvProgramFields(const ProgramResult& p, double core_hz, std::string* out);
+// The same in two parts: the fields that name the program (program, kernel, view,
+// available), joined, then those of its figures and the core clock, appended after a comma
+// (a merge names each program once for all its lines).
+std::string CsvProgramNameFields(const ProgramResult& p);
+void AppendCsvFigureFields(const ProgramResult& p, double core_hz, std::string* out);
 // The first two of those fields, the label and the processor, joined as in a CSV line.
 std::string CsvWhoFields(const std::string& label, const std::string& processor);
 // What the console's columns mean, in a few lines that point to the rest.
