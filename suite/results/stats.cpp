@@ -106,11 +106,17 @@ std::string InstabilityReason(const Summary& s, const Summary* processor) {
 
 // The ranks of the pooled samples, 1 for the smallest; tied values share the mean of
 // their ranks. Doubled, so that every rank is a whole number.
-static std::vector<int> DoubledRanks(const std::vector<double>& pooled, double* tie_term) {
-    const int n = static_cast<int>(pooled.size());
-    std::vector<int> index(n);
+static std::vector<int> DoubledRanks(const double* pooled, int n, double* tie_term) {
+    // The runs' order: on the stack for a few.
+    int small[2 * kSmallSamples];
+    std::vector<int> large;
+    int* index = small;
+    if (n > static_cast<int>(2 * kSmallSamples)) {
+        large.resize(static_cast<size_t>(n));
+        index = large.data();
+    }
     for (int i = 0; i < n; ++i) index[i] = i;
-    std::sort(index.begin(), index.end(), [&](int a, int b) { return pooled[a] < pooled[b]; });
+    std::sort(index, index + n, [pooled](int a, int b) { return pooled[a] < pooled[b]; });
     std::vector<int> ranks(n);
     *tie_term = 0;
     for (int i = 0; i < n;) {
@@ -225,12 +231,18 @@ RankTest MannWhitney(const std::vector<double>& base, const std::vector<double>&
     RankTest test;
     const int m = static_cast<int>(base.size()), n = static_cast<int>(samples.size());
     if (m == 0 || n == 0) return test;
-    std::vector<double> pooled;
-    pooled.reserve(samples.size() + base.size());
-    pooled.insert(pooled.end(), samples.begin(), samples.end());
-    pooled.insert(pooled.end(), base.begin(), base.end());
+    // The samples, then the base: on the stack for a few.
+    double small[2 * kSmallSamples];
+    std::vector<double> large;
+    double* pooled = small;
+    if (samples.size() + base.size() > 2 * kSmallSamples) {
+        large.resize(samples.size() + base.size());
+        pooled = large.data();
+    }
+    std::copy(samples.begin(), samples.end(), pooled);
+    std::copy(base.begin(), base.end(), pooled + n);
     double tie_term = 0;
-    const std::vector<int> ranks = DoubledRanks(pooled, &tie_term);
+    const std::vector<int> ranks = DoubledRanks(pooled, m + n, &tie_term);
     int doubled_sum = 0;  // of the samples' ranks
     for (int i = 0; i < n; ++i) doubled_sum += ranks[i];
     test.u = (doubled_sum - n * (n + 1)) / 2.0;
@@ -356,14 +368,23 @@ void CompareSamples(const std::vector<double>& base, const std::vector<double>& 
                           "the least)", 100 * kTestLevel, r.base_count, r.count);
         return;
     }
-    std::vector<double> ratios;
-    ratios.reserve(base.size() * samples.size());
-    for (double b : base) {
-        for (double s : samples) ratios.push_back(s / b);
+    // Every pairwise ratio: on the stack for a few runs a side.
+    constexpr size_t kSmallRatios = 256;
+    const size_t count = base.size() * samples.size();
+    double small[kSmallRatios];
+    std::vector<double> large;
+    double* ratios = small;
+    if (count > kSmallRatios) {
+        large.resize(count);
+        ratios = large.data();
     }
-    std::sort(ratios.begin(), ratios.end());
+    size_t at = 0;
+    for (double b : base) {
+        for (double s : samples) ratios[at++] = s / b;
+    }
+    std::sort(ratios, ratios + count);
     r.low = ratios[static_cast<size_t>(k - 1)];
-    r.high = ratios[ratios.size() - static_cast<size_t>(k)];
+    r.high = ratios[count - static_cast<size_t>(k)];
     if (r.p >= kTestLevel) {
         // The same words for every comparison: made once (a merge makes tens of thousands).
         static const std::string kNotRejected =
