@@ -422,10 +422,24 @@ std::string RatioNote(const Merge& merge, const MergeTable& t) {
     // results share a few such sentences: each is given once, with the machines it
     // concerns (the first few by name, the rest by their count).
     // Each machine's sentence on its own ("" for a machine without a comparison).
+    // A machine whose every program is decided in the words of the machine before it has
+    // that one's sentence (most of a collection): it is marked, not made again.
     std::vector<std::string> sentence_of(merge.machines.size()), short_names;
+    std::vector<char> as_before(merge.machines.size(), 0);
     for (const std::string& program : merge.programs) short_names.push_back(ShortProgram(program));
-    ForEachIndexOf(merge.machines.size(), [&merge, &sentence_of, &short_names](size_t i) {
+    auto same_words = [&merge](const MergedMachine& a, const MergedMachine& b) {
+        for (size_t p = 0; p < merge.programs.size(); ++p) {
+            const MergeCell &x = a.cells[p], &y = b.cells[p];
+            if (x.compared != y.compared || (x.compared && !SameDecided(x.comparison, y.comparison))) return false;
+        }
+        return true;
+    };
+    ForEachIndexOf(merge.machines.size(), [&](size_t i) {
         const MergedMachine& m = merge.machines[i];
+        if (i > 0 && same_words(merge.machines[i - 1], m)) {
+            as_before[i] = 1;
+            return;
+        }
         std::vector<std::pair<std::string, std::string>> programs;
         for (size_t p = 0; p < merge.programs.size(); ++p) {
             if (m.cells[p].compared) programs.push_back({short_names[p], ComparedDecided(m.cells[p].comparison)});
@@ -440,18 +454,21 @@ std::string RatioNote(const Merge& merge, const MergeTable& t) {
     });
     std::vector<std::string> sentences;
     std::vector<std::vector<std::string>> names;
+    size_t made = 0, at = 0;  // the machine whose sentence holds, and where that stands
     for (size_t i = 0; i < merge.machines.size(); ++i) {
         const MergedMachine& m = merge.machines[i];
-        std::string& sentence = sentence_of[i];
+        const bool again = as_before[i] && i > 0;
+        if (!as_before[i]) made = i;
+        const std::string& sentence = sentence_of[made];
         if (sentence.empty()) continue;
-        size_t k = 0;
-        while (k < sentences.size() && sentences[k] != sentence) ++k;
-        if (k == sentences.size() || !IsCollection(merge)) {
-            k = sentences.size();
+        if (!again || !IsCollection(merge)) at = 0;
+        while (at < sentences.size() && sentences[at] != sentence) ++at;
+        if (at == sentences.size() || !IsCollection(merge)) {
+            at = sentences.size();
             sentences.push_back(sentence);
             names.push_back({});
         }
-        names[k].push_back(m.name);
+        names[at].push_back(m.name);
     }
     const size_t kNamed = 5;
     std::string decided;

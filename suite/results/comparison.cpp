@@ -51,6 +51,13 @@ std::string ComparedDecided(const ComparedProgram& p) {
     return DecidedBy(p.deciding, p.test.threshold);
 }
 
+bool SameDecided(const ComparedProgram& a, const ComparedProgram& b) {
+    const bool a_untested = std::string(a.test.verdict) == "no test", b_untested = std::string(b.test.verdict) == "no test";
+    if (a_untested || b_untested) return a_untested && b_untested && a.test.reason == b.test.reason;
+    return a.deciding.measure == b.deciding.measure && a.deciding.why == b.deciding.why &&
+           a.test.threshold == b.test.threshold;
+}
+
 std::string ComparedNote(const ComparedProgram& p) {
     return QuotableNote(p.program, "the base", "", MeasureName(p.deciding.measure), p.test);
 }

@@ -42,6 +42,8 @@ struct ComparedProgram {
 };
 // Its measure and threshold in words (DecidedBy), or "no test (why)".
 std::string ComparedDecided(const ComparedProgram& p);
+// Whether ComparedDecided gives the two the same words, told without making them.
+bool SameDecided(const ComparedProgram& a, const ComparedProgram& b);
 // Its result in a sentence to quote (QuotableNote), naming the other side "the base".
 std::string ComparedNote(const ComparedProgram& p);
 
