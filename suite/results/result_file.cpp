@@ -46,54 +46,93 @@ static bool Agrees(double stated, double derived) {
     return std::fabs(stated - derived) <= 1e-6 * std::fabs(derived);
 }
 
-// The runs of one measure: an object with a list of samples, or null or nothing. Returns
-// "" or what is wrong.
-static std::string ReadMeasure(JsonValue runs, const char* name, const std::string& program,
+// The members of a measure's object that are read: its runs' samples and what the file
+// states of them.
+enum RunsMember { kRunsSamples, kRunsMedian, kRunsMin, kRunsMax, kRunsMembers };
+
+// The runs of one measure: an object with a list of samples, or null or nothing. `found`:
+// its members (RunsMember). Returns "" or what is wrong.
+static std::string ReadMeasure(JsonValue runs, const JsonValue* found, const char* name, const std::string& program,
                                std::vector<double>* samples) {
     if (runs.type() == Json::kNull) return "";
     if (runs.type() != Json::kObject) return Named(name) + Of(program) + " is neither an object nor null";
-    return ReadSamples(runs[key::kSamples], name, program, samples);
+    return ReadSamples(found[kRunsSamples], name, program, samples);
 }
 
-// The median, min and max of one measure's runs must be those of its samples. Returns ""
-// or what is wrong.
-static std::string CheckSummary(JsonValue runs, const char* name, const std::string& program,
+// The median, min and max of one measure's runs must be those of its samples. `found`: the
+// object's members (RunsMember). Returns "" or what is wrong.
+static std::string CheckSummary(const JsonValue* found, const char* name, const std::string& program,
                                 const std::vector<double>& samples) {
     if (samples.empty()) return "";
     // The median, min and max alone (Summarize would also find the MAD): a merge checks
     // tens of thousands of lists.
     const auto range = std::minmax_element(samples.begin(), samples.end());
-    const std::pair<const char*, double> stated[] = {{key::kMedian, Median(samples)}, {key::kMin, *range.first},
-                                                     {key::kMax, *range.second}};
+    const struct {
+        const char* key;
+        RunsMember member;
+        double value;
+    } stated[] = {{key::kMedian, kRunsMedian, Median(samples)}, {key::kMin, kRunsMin, *range.first},
+                  {key::kMax, kRunsMax, *range.second}};
     for (const auto& f : stated) {
-        JsonValue v = runs[f.first];
-        if (v.type() != Json::kNumber) return Named(name) + "'s " + Named(f.first) + Of(program) + " is not a number";
-        if (!Agrees(v.number(), f.second))
+        const JsonValue v = found[f.member];
+        if (v.type() != Json::kNumber) return Named(name) + "'s " + Named(f.key) + Of(program) + " is not a number";
+        if (!Agrees(v.number(), f.value))
             return Format("%s's %s%s is %.9g where its runs' samples give %.9g", Named(name).c_str(),
-                          Named(f.first).c_str(), Of(program).c_str(), v.number(), f.second);
+                          Named(f.key).c_str(), Of(program).c_str(), v.number(), f.value);
     }
     return "";
 }
 
+// The members of an entry of "results" that are read, each found once in one walk over
+// the entry (a merge reads tens of thousands of entries): these, then each measure's runs
+// (kMeasureKeys), then each figure the file states (kFigures with a JSON key, in order).
+enum EntryMember {
+    kEntryProgram, kEntryAvailable, kEntryReason, kEntryIterations, kEntryTicksPerIteration, kEntryMatches,
+    kEntryRuns
+};
+struct ResultKeys {
+    JsonKeys entry, runs;
+};
+static ResultKeys ResultKeysOf() {
+    ResultKeys keys;
+    keys.entry = JsonKeysOf({key::kProgram, key::kAvailable, key::kReason, key::kIterations, key::kTscTicksPerIteration,
+                             key::kPictureMatchesReference});
+    for (int m = 0; m < kMeasureCount; ++m) JsonAddKey(&keys.entry, kMeasureKeys[m]);
+    for (const Figure& figure : kFigures) {
+        if (figure.json_key) JsonAddKey(&keys.entry, figure.json_key);
+    }
+    keys.runs = JsonKeysOf({key::kSamples, key::kMedian, key::kMin, key::kMax});
+    return keys;
+}
+
 // One entry of "results": "" when it is usable, else what is wrong with it.
-static std::string ReadProgram(JsonValue r, ProgramResult* p) {
+static std::string ReadProgram(JsonValue r, const ResultKeys& keys, ProgramResult* p) {
     if (r.type() != Json::kObject) return "an entry of " + Named(key::kResults) + " is not an object";
-    // Each member looked for once (a merge reads tens of thousands of entries).
-    const JsonValue program = r[key::kProgram];
+    JsonValue member[kJsonMostKeys];
+    JsonFind(r, keys.entry, member);
+    const JsonValue program = member[kEntryProgram];
     if (program.type() == Json::kString) p->program = program.text();
     if (p->program.empty())
         return "an entry of " + Named(key::kResults) + " has no " + Named(key::kProgram) + " name";
     ProgramParts(p->program, &p->kernel, &p->region);
     const std::string& name = p->program;
-    const JsonValue available = r[key::kAvailable];
+    const JsonValue available = member[kEntryAvailable];
     if (available.type() != Json::kBool) return Named(key::kAvailable) + Of(name) + " is not true or false";
     p->available = available.boolean();
     if (!p->available) {
-        p->reason = TextOr(r[key::kReason], "");
+        p->reason = TextOr(member[kEntryReason], "");
         return "";
     }
-    const JsonValue s = r[key::kSeconds], iterations = r[key::kIterations];
-    const JsonValue median = s[key::kMedian], min = s[key::kMin], max = s[key::kMax];
+    // Every timed run of each measure, and what the file states of them; older files have
+    // none, or only some.
+    JsonValue runs[kMeasureCount], found[kMeasureCount][kJsonMostKeys];
+    for (int m = 0; m < kMeasureCount; ++m) {
+        runs[m] = member[kEntryRuns + m];
+        JsonFind(runs[m], keys.runs, found[m]);
+    }
+    const JsonValue s = runs[kWallTime], iterations = member[kEntryIterations];
+    const JsonValue median = found[kWallTime][kRunsMedian], min = found[kWallTime][kRunsMin],
+                    max = found[kWallTime][kRunsMax];
     // Counts beyond 2^53 are not whole in a double and do not fit the 64-bit count.
     if (!IsPositiveNumber(iterations) || iterations.number() > 9007199254740992.0)
         return Named(key::kIterations) + Of(name) + " is not a positive number below 2^53";
@@ -101,18 +140,15 @@ static std::string ReadProgram(JsonValue r, ProgramResult* p) {
         min.number() > median.number() || median.number() > max.number())
         return Named(key::kSeconds) + Of(name) + " has no positive median, min and max in order";
     p->iterations = static_cast<int64_t>(iterations.number());
-    // Every timed run of each measure; older files have none, or only some.
-    JsonValue runs[kMeasureCount];
     for (int m = 0; m < kMeasureCount; ++m) {
-        runs[m] = m == kWallTime ? s : r[kMeasureKeys[m]];
-        const std::string error = ReadMeasure(runs[m], kMeasureKeys[m], name, &p->samples[m]);
+        const std::string error = ReadMeasure(runs[m], found[m], kMeasureKeys[m], name, &p->samples[m]);
         if (!error.empty()) return error;
         // Each measure was taken of the same runs: a list of another length is not them.
         if (m != kWallTime && !p->samples[m].empty() && p->samples[m].size() != p->samples[kWallTime].size())
             return Named(kMeasureKeys[m]) + Of(name) + " holds another number of runs than " + Named(key::kSeconds);
     }
     for (int m = 0; m < kMeasureCount; ++m) {
-        const std::string error = CheckSummary(runs[m], kMeasureKeys[m], name, p->samples[m]);
+        const std::string error = CheckSummary(found[m], kMeasureKeys[m], name, p->samples[m]);
         if (!error.empty()) return error;
     }
     if (p->samples[kWallTime].empty()) {
@@ -121,15 +157,16 @@ static std::string ReadProgram(JsonValue r, ProgramResult* p) {
         p->stated_wall.min = min.number();
         p->stated_wall.max = max.number();
     }
-    JsonValue ticks = r[key::kTscTicksPerIteration];
+    const JsonValue ticks = member[kEntryTicksPerIteration];
     if (ticks.type() != Json::kNull && !IsPositiveNumber(ticks))
         return Named(key::kTscTicksPerIteration) + Of(name) + " is neither a positive number nor null";
     if (p->samples[kCounterTicks].empty() && ticks.type() == Json::kNumber) p->stated_ticks_per_iteration = ticks.number();
     // Every figure the file states beside its runs must be the one they give.
+    size_t stated = kEntryRuns + kMeasureCount;
     for (size_t f = 0; f < kFigureCount; ++f) {
         const Figure& figure = kFigures[f];
         if (!figure.json_key) continue;
-        JsonValue v = r[figure.json_key];
+        const JsonValue v = member[stated++];
         if (v.type() == Json::kNull) continue;
         if (!IsPositiveNumber(v)) return Named(figure.json_key) + Of(name) + " is neither a positive number nor null";
         const double derived = figure.value(*p);
@@ -137,7 +174,7 @@ static std::string ReadProgram(JsonValue r, ProgramResult* p) {
             return Format("%s%s is %.9g where its runs' samples give %.9g", Named(figure.json_key).c_str(),
                           Of(name).c_str(), v.number(), derived);
     }
-    JsonValue matches = r[key::kPictureMatchesReference];
+    const JsonValue matches = member[kEntryMatches];
     if (matches.type() != Json::kNull && matches.type() != Json::kBool)
         return Named(key::kPictureMatchesReference) + Of(name) + " is neither true, false nor null";
     p->picture_matches = matches.type() == Json::kBool ? (matches.boolean() ? 1 : 0) : -1;
@@ -248,9 +285,10 @@ std::string LoadResultFile(const std::string& path, Result* base, ResultFileBuff
     base->programs.clear();
     const JsonValue results = doc[key::kResults];
     base->programs.reserve(results.count());
+    const ResultKeys keys = ResultKeysOf();
     for (JsonValue r = results.First(); r.exists(); r = r.Next(results)) {
         ProgramResult p;
-        error = ReadProgram(r, &p);
+        error = ReadProgram(r, keys, &p);
         if (!error.empty()) return shape + error;
         base->programs.push_back(std::move(p));
     }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 #include <string>
 #include <vector>
@@ -642,6 +643,49 @@ struct JsonValue {
         return JsonValue();
     }
 };
+
+// Keys a reader asks an object for many of at once (JsonFind), each with its length and
+// hash made once.
+constexpr size_t kJsonMostKeys = 16;
+struct JsonKeys {
+    size_t count = 0;
+    const char* key[kJsonMostKeys] = {};
+    size_t size[kJsonMostKeys] = {};
+    uint64_t hash[kJsonMostKeys] = {};
+};
+// Adds `key` to `keys` (at most kJsonMostKeys; returns whether it was added).
+inline bool JsonAddKey(JsonKeys* keys, const char* key) {
+    if (keys->count == kJsonMostKeys) return false;
+    keys->key[keys->count] = key;
+    keys->size[keys->count] = std::strlen(key);
+    keys->hash[keys->count] = JsonKeyHash(key, keys->size[keys->count]);
+    ++keys->count;
+    return true;
+}
+inline JsonKeys JsonKeysOf(std::initializer_list<const char*> list) {
+    JsonKeys keys;
+    for (const char* key : list) JsonAddKey(&keys, key);
+    return keys;
+}
+
+// The members of `object` named in `keys`, found in one walk over its members:
+// found[k] is the member keys.key[k], a null value where there is none (or where `object`
+// is not an object), as object[keys.key[k]] would give each.
+inline void JsonFind(JsonValue object, const JsonKeys& keys, JsonValue* found) {
+    for (size_t k = 0; k < keys.count; ++k) found[k] = JsonValue();
+    if (object.type() != Json::kObject) return;
+    const std::string& text = *object.tape->text;
+    const JsonNode* const nodes = object.tape->nodes.data();
+    for (size_t at = object.at + 1; at < nodes[object.at].end; at = nodes[at].end) {
+        const JsonNode& n = nodes[at];
+        for (size_t k = 0; k < keys.count; ++k) {
+            if (n.key_hash != keys.hash[k]) continue;
+            if (!n.key_escaped ? n.key_size == keys.size[k] && std::memcmp(&text[n.key], keys.key[k], keys.size[k]) == 0
+                               : JsonUnescaped(text, n.key, n.key_size, true) == keys.key[k])
+                found[k] = JsonValue{object.tape, at};
+        }
+    }
+}
 
 // The tree of the value at `at` of a tape.
 inline Json JsonTree(const JsonTape& tape, size_t at) {
