@@ -138,7 +138,7 @@ MachineSpeedUp SpeedUpOf(const MergedMachine& m, int base_program, int other_pro
     const ProgramResult* base = ComparableProgram(m, base_program);
     const ProgramResult* other = ComparableProgram(m, other_program);
     if (!base || !other) return s;
-    s.measure = DecidingMeasure(*base, *other).measure;
+    s.measure = DecidingMeasureOf(*base, *other);
     s.value = SpeedUp(*base, *other, s.measure);
     return s;
 }
@@ -1011,7 +1011,7 @@ struct CsvPlaces {
     std::vector<Places> by_cycles, by_time;
 };
 constexpr size_t kCsvMachinesPerPart = 100;
-constexpr size_t kCsvPartsPerBatch = 16;
+constexpr size_t kCsvPartsPerBatch = 40;
 
 // Fields joined as in a CSV line, without its line end.
 std::string CsvFields(const std::vector<std::string>& fields) {

@@ -35,12 +35,15 @@ static double PerIterationScale(const ProgramResult& p, Measure measure) {
     return p.iterations > 0 ? unit / static_cast<double>(p.iterations) : 0;
 }
 
+// The median of `measure`'s runs, as MeasureSummary gives it, without the spread.
+static double MeasureMedian(const ProgramResult& p, Measure measure) {
+    return !p.samples[measure].empty() ? Median(p.samples[measure]) : MeasureSummary(p, measure).median;
+}
+
 double PerIteration(const ProgramResult& p, Measure measure) {
     // An early file states the ticks per iteration itself: that figure, as it stands.
     if (measure == kCounterTicks && p.samples[measure].empty()) return p.stated_ticks_per_iteration;
-    // The median alone, as MeasureSummary gives it: the spread is not needed here.
-    const double median = !p.samples[measure].empty() ? Median(p.samples[measure]) : MeasureSummary(p, measure).median;
-    return median * PerIterationScale(p, measure);
+    return MeasureMedian(p, measure) * PerIterationScale(p, measure);
 }
 
 std::vector<double> SamplesPerIteration(const ProgramResult& p, Measure measure) {
@@ -57,6 +60,11 @@ std::string UnstableReason(const ProgramResult& p) {
                              p.samples[kProcessorTime].empty() ? nullptr : &processor);
 }
 
+Measure DecidingMeasureOf(const ProgramResult& base, const ProgramResult& other) {
+    auto both = [&](Measure m) { return !base.samples[m].empty() && !other.samples[m].empty(); };
+    return both(kCoreCycles) ? kCoreCycles : both(kProcessorTime) ? kProcessorTime : kWallTime;
+}
+
 Deciding DecidingMeasure(const ProgramResult& base, const ProgramResult& other) {
     // What a side lacks of a better measure, for the reader of the verdict.
     auto lacking = [&](Measure m) {
@@ -64,14 +72,14 @@ Deciding DecidingMeasure(const ProgramResult& base, const ProgramResult& other) 
                    ? std::string(MeasureName(m)) + " on one side only"
                    : std::string("no ") + MeasureName(m);
     };
-    auto both = [&](Measure m) { return !base.samples[m].empty() && !other.samples[m].empty(); };
-    if (both(kCoreCycles)) return {kCoreCycles, ""};
-    if (both(kProcessorTime)) return {kProcessorTime, lacking(kCoreCycles)};
+    const Measure measure = DecidingMeasureOf(base, other);
+    if (measure == kCoreCycles) return {kCoreCycles, ""};
+    if (measure == kProcessorTime) return {kProcessorTime, lacking(kCoreCycles)};
     return {kWallTime, lacking(kCoreCycles) + ", " + lacking(kProcessorTime)};
 }
 
 double SpeedUp(const ProgramResult& base, const ProgramResult& other, Measure measure) {
-    const double b = MeasureSummary(base, measure).median, o = MeasureSummary(other, measure).median;
+    const double b = MeasureMedian(base, measure), o = MeasureMedian(other, measure);
     return b > 0 && o > 0 ? b / o : 0;
 }
 

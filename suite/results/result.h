@@ -82,6 +82,8 @@ struct Deciding {
     Measure measure = kWallTime;
     std::string why;
 };
+// The measure alone, without the words of why.
+Measure DecidingMeasureOf(const ProgramResult& base, const ProgramResult& other);
 Deciding DecidingMeasure(const ProgramResult& base, const ProgramResult& other);
 // How many times as fast `other` is as `base` on `measure` (the deciding one): the
 // base's median for the picture / the other's, as the kernels of one run are compared
