@@ -42,20 +42,19 @@ std::string Digits(double value, const char* none) {
 // Half the range of the runs of `measure` as a share of their median: "0.4%". None where
 // the file holds no runs of that measure, only their median (the ticks of earlier
 // versions); an early file's wall time has the min and max it states.
+// The spread of a summary's median, min and max: "0.4%", or none without a median.
+std::string SpreadOf(const Summary& s) {
+    if (!(s.median > 0)) return "";
+    std::string text = FormatNumber("%.1f", 50.0 * (s.max - s.min) / s.median);
+    text += '%';
+    return text;
+}
 std::string SpreadText(const ProgramResult& p, Measure measure) {
     const std::vector<double>& samples = p.samples[measure];
     if (samples.empty() && measure != kWallTime) return "";
     // The median, min and max alone (MeasureSummary would also find the MAD): every cell of
     // a merge's tables has one.
-    Summary s;
-    if (samples.empty()) {
-        s = MeasureSummary(p, measure);
-    } else {
-        s.median = Median(samples);
-        s.min = *std::min_element(samples.begin(), samples.end());
-        s.max = *std::max_element(samples.begin(), samples.end());
-    }
-    return s.median > 0 ? FormatNumber("%.1f", 50.0 * (s.max - s.min) / s.median) + "%" : std::string();
+    return SpreadOf(samples.empty() ? MeasureSummary(p, measure) : MedianAndRange(samples));
 }
 
 // A program's name without "bench-"; a file may name programs this version does not know.
@@ -220,10 +219,14 @@ MergeTable FigureTable(const Merge& merge, Measure measure) {
         for (size_t p = 0; p < merge.programs.size(); ++p) {
             const ProgramResult* q = MergedProgramOf(m, p);
             if (!q) continue;
-            std::string figure = Digits(PerIteration(*q, measure), kNoFigure);
+            // Where the runs are there, the figure and its spread from one sort of them.
+            const std::vector<double>& runs = q->samples[measure];
+            const Summary s = runs.empty() ? Summary() : MedianAndRange(runs);
+            std::string figure = Digits(runs.empty() ? PerIteration(*q, measure) : s.median * PerIterationScale(*q, measure),
+                                        kNoFigure);
             if (!m.apart.empty() || !m.cells[p].apart.empty()) figure = "(" + figure + ")";
             t.cells[p][2 * i] = std::move(figure);
-            t.cells[p][2 * i + 1] = SpreadText(*q, measure);
+            t.cells[p][2 * i + 1] = runs.empty() ? SpreadText(*q, measure) : SpreadOf(s);
         }
     });
     return t;

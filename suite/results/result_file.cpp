@@ -66,13 +66,13 @@ static std::string CheckSummary(const JsonValue* found, const char* name, const 
     if (samples.empty()) return "";
     // The median, min and max alone (Summarize would also find the MAD): a merge checks
     // tens of thousands of lists.
-    const auto range = std::minmax_element(samples.begin(), samples.end());
+    const Summary runs = MedianAndRange(samples);
     const struct {
         const char* key;
         RunsMember member;
         double value;
-    } stated[] = {{key::kMedian, kRunsMedian, Median(samples)}, {key::kMin, kRunsMin, *range.first},
-                  {key::kMax, kRunsMax, *range.second}};
+    } stated[] = {{key::kMedian, kRunsMedian, runs.median}, {key::kMin, kRunsMin, runs.min},
+                  {key::kMax, kRunsMax, runs.max}};
     for (const auto& f : stated) {
         const JsonValue v = found[f.member];
         if (v.type() != Json::kNumber) return Named(name) + "'s " + Named(f.key) + Of(program) + " is not a number";

@@ -56,6 +56,19 @@ double Median(const std::vector<double>& samples) {
     return SortedMedian(SortedCopy(samples, small, &large), samples.size());
 }
 
+Summary MedianAndRange(const std::vector<double>& samples) {
+    Summary s;
+    const size_t n = samples.size();
+    if (n == 0) return s;
+    double small[kSmallSamples];
+    std::vector<double> large;
+    const double* sorted = SortedCopy(samples, small, &large);
+    s.min = sorted[0];
+    s.max = sorted[n - 1];
+    s.median = SortedMedian(sorted, n);
+    return s;
+}
+
 Summary Summarize(const std::vector<double>& samples) {
     Summary s;
     const size_t n = samples.size();

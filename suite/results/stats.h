@@ -33,6 +33,8 @@ struct Summary {
     int outliers = 0;         // samples beyond kOutlierScaledMads scaled MADs
 };
 Summary Summarize(const std::vector<double>& samples);
+// The median, min and max alone, from one sort (the rest of the summary left at zero).
+Summary MedianAndRange(const std::vector<double>& samples);
 double Median(const std::vector<double>& samples);
 // Why a program's samples (wall time) are unstable, or "" when they are not. `processor`,
 // the same runs' processor time where measured, tells what caused it.

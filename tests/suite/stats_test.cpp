@@ -41,6 +41,11 @@ TEST(SuiteStats, RobustSummaryOfCraftedSamples) {
         EXPECT_NEAR(s.mad, c.mad, 1e-12);
         EXPECT_NEAR(s.relative_mad, c.mad / c.median, 1e-12);
         EXPECT_EQ(s.outliers, c.outliers);
+        // The median and range alone, from one sort, are the same.
+        const Summary range = MedianAndRange(c.samples);
+        EXPECT_EQ(range.median, s.median);
+        EXPECT_EQ(range.min, s.min);
+        EXPECT_EQ(range.max, s.max);
         const std::string reason = InstabilityReason(s);
         EXPECT_EQ(!reason.empty(), c.unstable) << reason;
         if (c.outliers > 0 && c.unstable) {
