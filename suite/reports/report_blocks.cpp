@@ -267,19 +267,26 @@ std::string MarkdownTable(const std::vector<std::string>& header, const Rows& ro
     return out;
 }
 
-std::string Escaped(const std::string& text) {
-    // Text with nothing to escape, the usual case, as it is.
-    if (AllPlain(text, kPlainInHtml)) return text;
-    std::string out;
+// Escaped(text) appended to *out; text with nothing to escape, the usual case, as it is.
+static void AppendEscaped(const std::string& text, std::string* out) {
+    if (AllPlain(text, kPlainInHtml)) {
+        *out += text;
+        return;
+    }
     for (char ch : ShownText(text)) {
         switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += ch;
+            case '&': *out += "&amp;"; break;
+            case '<': *out += "&lt;"; break;
+            case '>': *out += "&gt;"; break;
+            case '"': *out += "&quot;"; break;
+            default: *out += ch;
         }
     }
+}
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    AppendEscaped(text, &out);
     return out;
 }
 
@@ -298,10 +305,12 @@ std::string HtmlTable(const std::vector<std::string>& header, const Rows& rows, 
             const bool right = i >= align.size() || align[i] == 'r';
             const bool figure = right && !row[i].empty() &&
                                 ((row[i][0] >= '0' && row[i][0] <= '9') || row[i][0] == '(');
-            *text += span > 1 && i + 1 == row.size()
-                         ? Format("<td colspan=\"%d\">", static_cast<int>(span))
-                         : std::string(figure ? "<td class=\"n\">" : "<td>");
-            *text += Escaped(row[i]) + "</td>";
+            if (span > 1 && i + 1 == row.size())
+                *text += Format("<td colspan=\"%d\">", static_cast<int>(span));
+            else
+                *text += figure ? "<td class=\"n\">" : "<td>";
+            AppendEscaped(row[i], text);
+            *text += "</td>";
         }
         *text += "</tr>\n";
     }, &out);
