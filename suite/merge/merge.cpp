@@ -141,36 +141,42 @@ std::string ChooseBase(const std::string& wanted, Merge* merge) {
 const std::string& LabelOf(const Result& r) { return r.label.empty() ? r.processor : r.label; }
 
 // Everything that makes a result itself, in bytes: the machine and every program's samples
-// and stated figures. Two files with the same bytes hold the same result.
-std::string Fingerprint(const Result& r) {
-    std::string f;
-    f.reserve(2048);
+// and stated figures, each piece given to take(bytes, size) in turn. Two files with the
+// same bytes hold the same result.
+template <typename Take>
+void FingerprintBytes(const Result& r, const Take& take) {
     for (const std::string* text : {&r.label, &r.processor, &r.cpuid, &r.os, &r.cpu.vendor, &r.cpu.brand,
                                     &r.suite_version, &r.kernels, &r.emulation_evidence}) {
-        f += *text;
-        f += '\0';
+        take(text->data(), text->size());
+        take("", 1);  // its ending NUL
     }
     // Numbers as their bytes: the same value, the same bytes.
     const double numbers[] = {static_cast<double>(r.cpu.family), static_cast<double>(r.cpu.model),
                               static_cast<double>(r.cpu.stepping), static_cast<double>(r.emulated),
                               static_cast<double>(r.interrupted), static_cast<double>(r.rounds_done),
                               static_cast<double>(r.rounds_planned), r.tsc_hz, r.core_hz};
-    f.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    take(numbers, sizeof numbers);
     for (const ProgramResult& p : r.programs) {
-        f += p.program;
-        f += '\0';
+        take(p.program.data(), p.program.size());
+        take("", 1);
         const double iterations = static_cast<double>(p.iterations);
-        f.append(reinterpret_cast<const char*>(&iterations), sizeof iterations);
-        f += p.available ? '+' : '-';
+        take(&iterations, sizeof iterations);
+        take(p.available ? "+" : "-", 1);
         for (const std::vector<double>& samples : p.samples) {
             const double count = static_cast<double>(samples.size());
-            f.append(reinterpret_cast<const char*>(&count), sizeof count);
-            f.append(reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(double));
+            take(&count, sizeof count);
+            take(samples.data(), samples.size() * sizeof(double));
         }
         const double stated[] = {p.stated_wall.median, p.stated_wall.min, p.stated_wall.max,
                                  p.stated_ticks_per_iteration};
-        f.append(reinterpret_cast<const char*>(stated), sizeof stated);
+        take(stated, sizeof stated);
     }
+}
+
+// The fingerprint as one text, to compare two whole.
+std::string Fingerprint(const Result& r) {
+    std::string f;
+    FingerprintBytes(r, [&f](const void* bytes, size_t size) { f.append(static_cast<const char*>(bytes), size); });
     return f;
 }
 
@@ -290,25 +296,47 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A 64-bit hash of the text: FNV-1a's step taken over eight bytes at a time, each followed
-// by a shift that mixes the high bits down. Files whose fingerprints hash alike are
-// compared whole.
-uint64_t Hash(const std::string& text) {
+// A 64-bit hash of bytes given piece by piece: FNV-1a's step taken over eight bytes at a
+// time, each followed by a shift that mixes the high bits down, and over the last few one
+// at a time. The same bytes hash alike however they are split into pieces. Files whose
+// fingerprints hash alike are compared whole.
+struct Hashing {
     uint64_t h = 14695981039346656037ull;
-    size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        h = (h ^ word) * 1099511628211ull;
-        h ^= h >> 29;
+    unsigned char pending[8] = {};
+    size_t filled = 0;
+};
+void HashBytes(Hashing* hashing, const void* data, size_t size) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size;) {
+        const size_t take = std::min(size - i, sizeof hashing->pending - hashing->filled);
+        std::memcpy(hashing->pending + hashing->filled, bytes + i, take);
+        hashing->filled += take;
+        i += take;
+        if (hashing->filled == sizeof hashing->pending) {
+            uint64_t word;
+            std::memcpy(&word, hashing->pending, 8);
+            hashing->h = (hashing->h ^ word) * 1099511628211ull;
+            hashing->h ^= hashing->h >> 29;
+            hashing->filled = 0;
+        }
     }
-    for (; i < text.size(); ++i) h = (h ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
+}
+uint64_t HashEnd(const Hashing& hashing) {
+    uint64_t h = hashing.h;
+    for (size_t i = 0; i < hashing.filled; ++i) h = (h ^ hashing.pending[i]) * 1099511628211ull;
     return h;
+}
+
+// The hash of Fingerprint(r), made without the text.
+uint64_t FingerprintHash(const Result& r) {
+    Hashing hashing;
+    FingerprintBytes(r, [&hashing](const void* bytes, size_t size) { HashBytes(&hashing, bytes, size); });
+    return HashEnd(hashing);
 }
 
 // Each file that holds the result of an earlier one (the same fingerprint) is dropped and
 // listed with the earlier one; the others keep their order.
-// `hash`: each machine's Hash(Fingerprint(...)).
+// `hash`: each machine's FingerprintHash.
 void DropDuplicates(const std::vector<uint64_t>& hash, Merge* merge) {
     std::vector<MergedMachine>& machines = merge->machines;
     std::vector<size_t> order(machines.size());
@@ -390,7 +418,7 @@ std::string BuildMerge(const MergeOptions& options, Merge* merge) {
             errors[i] = LoadResultFile(options.files[i], &m.result, &buffers);
             if (!errors[i].empty()) continue;
             m.file = options.full_paths ? m.result.file : BaseName(m.result.file);
-            hashes[i] = Hash(Fingerprint(m.result));
+            hashes[i] = FingerprintHash(m.result);
         }
     });
     for (const std::string& error : errors) {
