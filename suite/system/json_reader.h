@@ -352,11 +352,21 @@ struct JsonTape {
     std::vector<JsonNode> nodes;
 };
 
+// Strings scanned eight bytes at a time: on 64-bit machines that store the first byte
+// lowest (a 32-bit build would find the lowest set bit of a 64-bit word through the
+// compiler's support library, whose code is not a Pentium's).
+#if JSON_FAST_LITTLE_ENDIAN && defined(__GNUC__) && defined(__SIZEOF_POINTER__) && __SIZEOF_POINTER__ == 8
+#define JSON_FAST_STRINGS 1
+#else
+#define JSON_FAST_STRINGS 0
+#endif
+
 // How many of the eight bytes at `at`, from the first, are plain (not a quote, a
 // backslash or a control byte below 0x20): a byte equal to q leaves a zero in the word
 // XORed with q in every byte, and a zero or a byte below 0x20 borrows when 1 or 0x20 is
 // taken from it, setting its high bit; the lowest such byte always shows (the bytes above
 // it may show without reason, but are not looked at).
+#if JSON_FAST_STRINGS
 inline size_t JsonPlainOfEight(const unsigned char* at) {
     constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
     uint64_t word;
@@ -366,6 +376,7 @@ inline size_t JsonPlainOfEight(const unsigned char* at) {
                               ((word - kOnes * 0x20) & ~word)) & kHigh;
     return special ? static_cast<size_t>(__builtin_ctzll(special)) / 8 : 8;
 }
+#endif
 
 // Steps over a string at the cursor, checking its escapes; *escaped when it holds one.
 inline void JsonScanString(JsonCursor& c, uint32_t* begin, uint32_t* size, bool* escaped) {
@@ -382,7 +393,7 @@ inline void JsonScanString(JsonCursor& c, uint32_t* begin, uint32_t* size, bool*
         // A run of plain characters at once: eight at a time to the first that is not,
         // the last few one by one.
         size_t i = c.i;
-#if JSON_FAST_LITTLE_ENDIAN && defined(__GNUC__)
+#if JSON_FAST_STRINGS
         for (size_t plain = 8; plain == 8 && i + 8 <= length; i += plain) plain = JsonPlainOfEight(text + i);
 #endif
         while (classes[text[i]] & kJsonPlain) ++i;
