@@ -60,20 +60,21 @@ void CheckIterationCounts(Merge* merge) {
         }
         if (counts.empty()) continue;
         int64_t agreed = counts.front();
-        // Where all agree (the usual case), there is nothing to count.
-        if (std::all_of(counts.begin(), counts.end(), [agreed](int64_t n) { return n == agreed; })) counts.clear();
-        // The counts sorted, each run of one count at once; the first of the most common
-        // in file order where two are as common and neither is the base's.
-        std::vector<int64_t> sorted = counts;
-        std::sort(sorted.begin(), sorted.end());
-        size_t most = 0;
-        const ProgramResult* base = MergedProgramOf(merge->machines[merge->base], p);
-        for (int64_t n : counts) {
-            const auto run = std::equal_range(sorted.begin(), sorted.end(), n);
-            const size_t k = static_cast<size_t>(run.second - run.first);
-            if (k > most || (k == most && base && n == base->iterations)) {
-                most = k;
-                agreed = n;
+        // Where they differ (all agree as a rule), the counts sorted, each run of one count
+        // at once; the first of the most common in file order where two are as common and
+        // neither is the base's.
+        if (!std::all_of(counts.begin(), counts.end(), [agreed](int64_t n) { return n == agreed; })) {
+            std::vector<int64_t> sorted = counts;
+            std::sort(sorted.begin(), sorted.end());
+            size_t most = 0;
+            const ProgramResult* base = MergedProgramOf(merge->machines[merge->base], p);
+            for (int64_t n : counts) {
+                const auto run = std::equal_range(sorted.begin(), sorted.end(), n);
+                const size_t k = static_cast<size_t>(run.second - run.first);
+                if (k > most || (k == most && base && n == base->iterations)) {
+                    most = k;
+                    agreed = n;
+                }
             }
         }
         for (MergedMachine& m : merge->machines) {

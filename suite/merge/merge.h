@@ -12,7 +12,8 @@
 
 struct MergeOptions {
     std::vector<std::string> files;
-    // The files merge writes, in the order they are written (FormatMergeOutput).
+    // The files merge writes (FormatMergeOutput), in the order they are checked; the CSV
+    // is written last.
     std::vector<Output> outputs = OutputList({"--markdown", "--html", "--csv", "--bbcode"});
     std::string base;
     bool full_paths = false;  // --full-paths: each file by its path as given

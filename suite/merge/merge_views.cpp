@@ -42,19 +42,16 @@ std::string Digits(double value, const char* none) {
 // Half the range of the runs of `measure` as a share of their median: "0.4%". None where
 // the file holds no runs of that measure, only their median (the ticks of earlier
 // versions); an early file's wall time has the min and max it states.
-// The spread of a summary's median, min and max: "0.4%", or none without a median.
-std::string SpreadOf(const Summary& s) {
-    if (!(s.median > 0)) return "";
-    std::string text = FormatNumber("%.1f", 50.0 * (s.max - s.min) / s.median);
-    text += '%';
-    return text;
-}
 std::string SpreadText(const ProgramResult& p, Measure measure) {
     const std::vector<double>& samples = p.samples[measure];
     if (samples.empty() && measure != kWallTime) return "";
     // The median, min and max alone (MeasureSummary would also find the MAD): every cell of
     // a merge's tables has one.
-    return SpreadOf(samples.empty() ? MeasureSummary(p, measure) : MedianAndRange(samples));
+    const Summary s = samples.empty() ? MeasureSummary(p, measure) : MedianAndRange(samples);
+    if (!(s.median > 0)) return "";
+    std::string text = FormatNumber("%.1f", 50.0 * (s.max - s.min) / s.median);
+    text += '%';
+    return text;
 }
 
 // A program's name without "bench-"; a file may name programs this version does not know.
@@ -219,14 +216,10 @@ MergeTable FigureTable(const Merge& merge, Measure measure) {
         for (size_t p = 0; p < merge.programs.size(); ++p) {
             const ProgramResult* q = MergedProgramOf(m, p);
             if (!q) continue;
-            // Where the runs are there, the figure and its spread from one sort of them.
-            const std::vector<double>& runs = q->samples[measure];
-            const Summary s = runs.empty() ? Summary() : MedianAndRange(runs);
-            std::string figure = Digits(runs.empty() ? PerIteration(*q, measure) : s.median * PerIterationScale(*q, measure),
-                                        kNoFigure);
+            std::string figure = Digits(PerIteration(*q, measure), kNoFigure);
             if (!m.apart.empty() || !m.cells[p].apart.empty()) figure = "(" + figure + ")";
             t.cells[p][2 * i] = std::move(figure);
-            t.cells[p][2 * i + 1] = runs.empty() ? SpreadText(*q, measure) : SpreadOf(s);
+            t.cells[p][2 * i + 1] = SpreadText(*q, measure);
         }
     });
     return t;
@@ -460,8 +453,8 @@ std::string RatioNote(const Merge& merge, const MergeTable& t) {
     size_t made = 0, at = 0;  // the machine whose sentence holds, and where that stands
     for (size_t i = 0; i < merge.machines.size(); ++i) {
         const MergedMachine& m = merge.machines[i];
-        const bool again = as_before[i] && i > 0;
-        if (!as_before[i]) made = i;
+        const bool again = as_before[i] != 0;
+        if (!again) made = i;
         const std::string& sentence = sentence_of[made];
         if (sentence.empty()) continue;
         if (!again || !IsCollection(merge)) at = 0;

@@ -30,7 +30,7 @@ Summary MeasureSummary(const ProgramResult& p, Measure measure) {
 }
 
 // Seconds are shown per iteration in ns; ticks and cycles as they are.
-double PerIterationScale(const ProgramResult& p, Measure measure) {
+static double PerIterationScale(const ProgramResult& p, Measure measure) {
     const double unit = measure == kWallTime || measure == kProcessorTime ? 1e9 : 1.0;
     return p.iterations > 0 ? unit / static_cast<double>(p.iterations) : 0;
 }

@@ -63,9 +63,6 @@ struct Result {
 // The summary of the runs of `measure` (whole pictures); for an early file's wall time, the
 // median, min and max it states. Zeros where the measure was not taken.
 Summary MeasureSummary(const ProgramResult& p, Measure measure);
-// What turns a whole picture's figure of `measure` into one per iteration: 1e9 over the
-// iteration count for the times (ns), one over it for ticks and cycles; 0 without a count.
-double PerIterationScale(const ProgramResult& p, Measure measure);
 // The median of `measure` per iteration, in ns for the times, else in ticks or cycles; 0
 // where there is none.
 double PerIteration(const ProgramResult& p, Measure measure);

@@ -2,7 +2,6 @@
 // merge.
 #include "result_file.h"
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -85,30 +84,27 @@ static std::string CheckSummary(const JsonValue* found, const char* name, const 
 
 // The members of an entry of "results" that are read, each found once in one walk over
 // the entry (a merge reads tens of thousands of entries): these, then each measure's runs
-// (kMeasureKeys), then each figure the file states (kFigures with a JSON key, in order).
+// (kMeasureKeys, in their order).
 enum EntryMember {
     kEntryProgram, kEntryAvailable, kEntryReason, kEntryIterations, kEntryTicksPerIteration, kEntryMatches,
-    kEntryRuns
+    kEntryRuns, kEntryMembers = kEntryRuns + kMeasureCount
 };
 struct ResultKeys {
-    JsonKeys entry, runs;
+    JsonKeys<kEntryMembers> entry;
+    JsonKeys<kRunsMembers> runs;
 };
 static ResultKeys ResultKeysOf() {
-    ResultKeys keys;
-    keys.entry = JsonKeysOf({key::kProgram, key::kAvailable, key::kReason, key::kIterations, key::kTscTicksPerIteration,
-                             key::kPictureMatchesReference});
-    for (int m = 0; m < kMeasureCount; ++m) JsonAddKey(&keys.entry, kMeasureKeys[m]);
-    for (const Figure& figure : kFigures) {
-        if (figure.json_key) JsonAddKey(&keys.entry, figure.json_key);
-    }
-    keys.runs = JsonKeysOf({key::kSamples, key::kMedian, key::kMin, key::kMax});
-    return keys;
+    const char* entry[kEntryMembers] = {key::kProgram, key::kAvailable, key::kReason, key::kIterations,
+                                        key::kTscTicksPerIteration, key::kPictureMatchesReference};
+    for (int m = 0; m < kMeasureCount; ++m) entry[kEntryRuns + m] = kMeasureKeys[m];
+    const char* const runs[kRunsMembers] = {key::kSamples, key::kMedian, key::kMin, key::kMax};
+    return {JsonKeysOf(entry), JsonKeysOf(runs)};
 }
 
 // One entry of "results": "" when it is usable, else what is wrong with it.
 static std::string ReadProgram(JsonValue r, const ResultKeys& keys, ProgramResult* p) {
     if (r.type() != Json::kObject) return "an entry of " + Named(key::kResults) + " is not an object";
-    JsonValue member[kJsonMostKeys];
+    JsonValue member[kEntryMembers];
     JsonFind(r, keys.entry, member);
     const JsonValue program = member[kEntryProgram];
     if (program.type() == Json::kString) p->program = program.text();
@@ -125,7 +121,7 @@ static std::string ReadProgram(JsonValue r, const ResultKeys& keys, ProgramResul
     }
     // Every timed run of each measure, and what the file states of them; older files have
     // none, or only some.
-    JsonValue runs[kMeasureCount], found[kMeasureCount][kJsonMostKeys];
+    JsonValue runs[kMeasureCount], found[kMeasureCount][kRunsMembers];
     for (int m = 0; m < kMeasureCount; ++m) {
         runs[m] = member[kEntryRuns + m];
         JsonFind(runs[m], keys.runs, found[m]);
@@ -162,11 +158,10 @@ static std::string ReadProgram(JsonValue r, const ResultKeys& keys, ProgramResul
         return Named(key::kTscTicksPerIteration) + Of(name) + " is neither a positive number nor null";
     if (p->samples[kCounterTicks].empty() && ticks.type() == Json::kNumber) p->stated_ticks_per_iteration = ticks.number();
     // Every figure the file states beside its runs must be the one they give.
-    size_t stated = kEntryRuns + kMeasureCount;
     for (size_t f = 0; f < kFigureCount; ++f) {
         const Figure& figure = kFigures[f];
         if (!figure.json_key) continue;
-        const JsonValue v = member[stated++];
+        const JsonValue v = r[figure.json_key];
         if (v.type() == Json::kNull) continue;
         if (!IsPositiveNumber(v)) return Named(figure.json_key) + Of(name) + " is neither a positive number nor null";
         const double derived = figure.value(*p);

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <utility>
 #include <string>
 #include <vector>
@@ -613,6 +612,14 @@ inline bool JsonParseTape(const std::string& text, JsonTape* tape, size_t* where
     return c.ok && c.i == text.size();
 }
 
+// Whether node `n` of a tape over `text` is the member named `key` (`size` bytes, its
+// hash `hash`): the hashes first, the keys themselves only where those are equal.
+inline bool JsonKeyIs(const std::string& text, const JsonNode& n, const char* key, size_t size, uint64_t hash) {
+    if (n.key_hash != hash) return false;
+    return !n.key_escaped ? n.key_size == size && std::memcmp(&text[n.key], key, size) == 0
+                          : JsonUnescaped(text, n.key, n.key_size, true) == key;
+}
+
 // One value of a parsed document: what a reader asks of it. A member that is missing, or
 // asked of what is not an object, reads as null.
 struct JsonValue {
@@ -645,55 +652,43 @@ struct JsonValue {
         const std::string& text = *tape->text;
         const JsonNode* const nodes = tape->nodes.data();
         for (size_t k = at + 1; k < nodes[at].end; k = nodes[k].end) {
-            const JsonNode& n = nodes[k];
-            if (n.key_hash != hash) continue;
-            if (!n.key_escaped ? n.key_size == size && std::memcmp(&text[n.key], key, size) == 0
-                               : JsonUnescaped(text, n.key, n.key_size, true) == key)
-                return JsonValue{tape, k};
+            if (JsonKeyIs(text, nodes[k], key, size, hash)) return JsonValue{tape, k};
         }
         return JsonValue();
     }
 };
 
-// Keys a reader asks an object for many of at once (JsonFind), each with its length and
-// hash made once.
-constexpr size_t kJsonMostKeys = 16;
+// `N` keys a reader asks an object for at once (JsonFind), each with its length and hash
+// made once.
+template <size_t N>
 struct JsonKeys {
-    size_t count = 0;
-    const char* key[kJsonMostKeys] = {};
-    size_t size[kJsonMostKeys] = {};
-    uint64_t hash[kJsonMostKeys] = {};
+    const char* key[N];
+    size_t size[N];
+    uint64_t hash[N];
 };
-// Adds `key` to `keys` (at most kJsonMostKeys; returns whether it was added).
-inline bool JsonAddKey(JsonKeys* keys, const char* key) {
-    if (keys->count == kJsonMostKeys) return false;
-    keys->key[keys->count] = key;
-    keys->size[keys->count] = std::strlen(key);
-    keys->hash[keys->count] = JsonKeyHash(key, keys->size[keys->count]);
-    ++keys->count;
-    return true;
-}
-inline JsonKeys JsonKeysOf(std::initializer_list<const char*> list) {
-    JsonKeys keys;
-    for (const char* key : list) JsonAddKey(&keys, key);
+template <size_t N>
+JsonKeys<N> JsonKeysOf(const char* const (&list)[N]) {
+    JsonKeys<N> keys;
+    for (size_t k = 0; k < N; ++k) {
+        keys.key[k] = list[k];
+        keys.size[k] = std::strlen(list[k]);
+        keys.hash[k] = JsonKeyHash(list[k], keys.size[k]);
+    }
     return keys;
 }
 
 // The members of `object` named in `keys`, found in one walk over its members:
 // found[k] is the member keys.key[k], a null value where there is none (or where `object`
 // is not an object), as object[keys.key[k]] would give each.
-inline void JsonFind(JsonValue object, const JsonKeys& keys, JsonValue* found) {
-    for (size_t k = 0; k < keys.count; ++k) found[k] = JsonValue();
+template <size_t N>
+void JsonFind(JsonValue object, const JsonKeys<N>& keys, JsonValue (&found)[N]) {
+    for (JsonValue& v : found) v = JsonValue();
     if (object.type() != Json::kObject) return;
     const std::string& text = *object.tape->text;
     const JsonNode* const nodes = object.tape->nodes.data();
     for (size_t at = object.at + 1; at < nodes[object.at].end; at = nodes[at].end) {
-        const JsonNode& n = nodes[at];
-        for (size_t k = 0; k < keys.count; ++k) {
-            if (n.key_hash != keys.hash[k]) continue;
-            if (!n.key_escaped ? n.key_size == keys.size[k] && std::memcmp(&text[n.key], keys.key[k], keys.size[k]) == 0
-                               : JsonUnescaped(text, n.key, n.key_size, true) == keys.key[k])
-                found[k] = JsonValue{object.tape, at};
+        for (size_t k = 0; k < N; ++k) {
+            if (JsonKeyIs(text, nodes[at], keys.key[k], keys.size[k], keys.hash[k])) found[k] = JsonValue{object.tape, at};
         }
     }
 }

@@ -41,11 +41,15 @@ bool ProductError(double magnitude, double power, double product, double* error)
 #endif
 }
 
+// Below 2^40 a double's error is below 2^-12 (1 / 4096) of a unit.
+const double kFastLimit = 1099511627776.0;  // 2^40
+
 // magnitude * power (a power of ten, exact) rounded to a whole number, as the exact
-// product would be; false where that cannot be told here. The product must lie below
-// 2^40, where a double's error is below 2^-12 (1 / 4096) of a unit.
+// product would be; false where that cannot be told here, and where the product reaches
+// kFastLimit.
 bool RoundedSafely(double magnitude, double power, uint64_t* whole) {
     const double scaled = magnitude * power;
+    if (!(scaled < kFastLimit)) return false;
     // Cut toward zero, the floor of a positive value (no call to the C library's floor).
     const int64_t below = static_cast<int64_t>(scaled);
     const double fraction = scaled - static_cast<double>(below);  // exact below 2^52
@@ -93,14 +97,11 @@ char* Digits(uint64_t whole, int count, char* end) {
     return at;
 }
 
-const double kFastLimit = 1099511627776.0;  // 2^40
-
 // "%.Nf"; false where printf must write it.
 bool Fixed(double value, int decimals, std::string* out) {
     if (decimals < 0 || decimals > 9 || !(std::fabs(value) < kFastLimit)) return false;
-    const double scaled = std::fabs(value) * kPowersOfTen[decimals];
     uint64_t whole = 0;
-    if (!(scaled < kFastLimit) || !RoundedSafely(std::fabs(value), kPowersOfTen[decimals], &whole)) return false;
+    if (!RoundedSafely(std::fabs(value), kPowersOfTen[decimals], &whole)) return false;
     // Sign, up to 13 whole digits, the point and up to 9 decimals.
     char buffer[32];
     char* const end = buffer + sizeof buffer;
@@ -137,9 +138,8 @@ bool Significant(double value, int precision, std::string* out) {
     }
     if (exponent < -4 || magnitude >= kPowersOfTen[precision]) return false;
     const int shift = precision - 1 - exponent;  // 0 .. precision + 3
-    const double scaled = magnitude * kPowersOfTen[shift];
     uint64_t whole = 0;
-    if (!(scaled < kFastLimit) || !RoundedSafely(magnitude, kPowersOfTen[shift], &whole)) return false;
+    if (!RoundedSafely(magnitude, kPowersOfTen[shift], &whole)) return false;
     // Rounding up to the next power of ten, or a power placed on the wrong side by an
     // inexact 10^-k: printf decides.
     if (whole < static_cast<uint64_t>(kPowersOfTen[precision - 1]) ||
